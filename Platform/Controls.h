@@ -1,0 +1,294 @@
+// Controls and their windows. TControl has bounds, font, colour, hint and the input
+// notifications; TWinControl adds a window that may or may not exist, created through the
+// current window host (real Qt windows, or the headless host of the tests); TCustomControl adds
+// a persistent Canvas and Paint. Invalidate asks for a paint soon; Repaint paints now.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Classes.h"
+#include "Graphics.h"
+#include "Sets.h"
+#include "Types.h"
+
+class TControl;
+class TWinControl;
+
+enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+enum TShiftStateItem : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateItem, uint16_t>;
+enum TBorderStyle : uint8_t { bsNone, bsSingle };
+enum TControlStyleItem : uint8_t {
+  csAcceptsControls, csCaptureMouse, csClickEvents, csFramed, csSetCaption, csOpaque,
+  csDoubleClicks
+};
+using TControlStyle = TSet<TControlStyleItem, uint32_t>;
+
+// Window styles the platform understands: the border styles shrink the client rectangle.
+inline constexpr uint32_t WS_CHILD = 0x40000000;
+inline constexpr uint32_t WS_VISIBLE = 0x10000000;
+inline constexpr uint32_t WS_CLIPCHILDREN = 0x02000000;
+inline constexpr uint32_t WS_BORDER = 0x00800000;          // a flat one-pixel frame
+inline constexpr uint32_t WS_EX_CLIENTEDGE = 0x00000200;  // a two-pixel sunken edge
+
+struct TCreateParams {
+  String Caption;
+  uint32_t Style = 0;
+  uint32_t ExStyle = 0;
+  int32_t X = 0, Y = 0, Width = 0, Height = 0;
+  TWinControl* Parent = nullptr;
+  String WinClassName;  // which kind of native window the host makes
+};
+
+// Pixels the border of these styles takes from each side of the window.
+int32_t BorderWidthOf(const TCreateParams& Params);
+
+// The control messages a control handles (see CMFontChanged and CMHintShow).
+inline constexpr uint32_t CM_FONTCHANGED = 0xB00E;
+inline constexpr uint32_t CM_HINTSHOW = 0xB030;
+
+// What a hint request carries: CursorPos in (client coordinates), HintStr out (empty: no hint).
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  TPoint CursorPos;
+  TRect CursorRect;  // while the pointer stays inside, a shown hint is kept without asking again
+  String HintStr;
+  int32_t HintMaxWidth = 0;
+  TPoint HintPos;
+};
+
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
+                                       int32_t X, int32_t Y)>;
+
+// ---- The window host ---------------------------------------------------------------------------
+
+// One native window of a TWinControl, made by a window host.
+class TWindow {
+ public:
+  virtual ~TWindow() = default;
+  virtual void SetBounds(const TRect& BoundsInParent) = 0;
+  virtual void SetVisible(bool Visible) = 0;
+  virtual void Invalidate() = 0;  // a paint soon
+  virtual void Repaint() = 0;     // a paint now, before returning
+  // The device canvas that paints and measures of the window's control go to.
+  virtual TCanvas& DeviceCanvas() = 0;
+  // The control changed something the window shows itself (text, font, colour, ...).
+  virtual void ControlChanged() {}
+};
+
+class TWindowHost {
+ public:
+  virtual ~TWindowHost() = default;
+  virtual std::unique_ptr<TWindow> CreateWindow(TWinControl& Control,
+                                                const TCreateParams& Params) = 0;
+};
+
+// The host new windows are created on; nil until a host is installed.
+TWindowHost* WindowHost();
+// Installs a host for the process and returns the previous one (not owned).
+TWindowHost* SetWindowHost(TWindowHost* Host);
+
+// ---- Controls --------------------------------------------------------------------------------
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* Value);
+
+  int32_t Left() const { return FLeft; }
+  int32_t Top() const { return FTop; }
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  void SetLeft(int32_t Value) { SetBounds(Value, FTop, FWidth, FHeight); }
+  void SetTop(int32_t Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
+  void SetWidth(int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+  void SetHeight(int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+  // Stores the bounds; a changed size reaches the window and then Resize.
+  virtual void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+  TRect BoundsRect() const { return Rect(FLeft, FTop, FLeft + FWidth, FTop + FHeight); }
+  // The drawable area in client coordinates, origin (0, 0).
+  virtual TRect ClientRect() const;
+  int32_t ClientWidth() const { return RectWidth(ClientRect()); }
+  int32_t ClientHeight() const { return RectHeight(ClientRect()); }
+  void SetClientSize(int32_t AWidth, int32_t AHeight);
+
+  TAlign Align() const { return FAlign; }
+  void SetAlign(TAlign Value);
+  bool Visible() const { return FVisible; }
+  virtual void SetVisible(bool Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  TFont* Font() { return &FFont; }
+  const TFont* Font() const { return &FFont; }
+  void SetFont(TFont* Value) { FFont.Assign(Value); }
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool Value);
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool Value) { FShowHint = Value; }
+  const String& Hint() const { return FHint; }
+  void SetHint(const String& Value) { FHint = Value; }
+  const String& Caption() const { return FCaption; }
+  void SetCaption(const String& Value);
+  TControlStyle ControlStyle() const { return FControlStyle; }
+  void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
+
+  const TNotifyEvent& OnResize() const { return FOnResize; }
+  void SetOnResize(TNotifyEvent Handler) { FOnResize = std::move(Handler); }
+  const TMouseEvent& OnMouseDown() const { return FOnMouseDown; }
+  void SetOnMouseDown(TMouseEvent Handler) { FOnMouseDown = std::move(Handler); }
+  const TNotifyEvent& OnClick() const { return FOnClick; }
+  void SetOnClick(TNotifyEvent Handler) { FOnClick = std::move(Handler); }
+
+  virtual void Invalidate();  // a repaint soon, when there is a window
+  virtual void Repaint();     // a repaint now, when there is a window
+
+  // Entry points for the window host and for tests: they deliver a platform notification.
+  void PerformMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    MouseDown(Button, Shift, X, Y);
+  }
+  void PerformHintShow(THintInfo& HintInfo) { CMHintShow(HintInfo); }
+  void PerformClick() { Click(); }
+
+ protected:
+  virtual void Resize();  // the size notification; fires OnResize
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  virtual void Click();
+  // CM_FONTCHANGED, sent after every change of Font. The platform's handling repaints.
+  virtual void CMFontChanged();
+  // CM_HINTSHOW, sent before the control's hint is shown. The platform's handling leaves
+  // HintStr as the host set it (the control's Hint).
+  virtual void CMHintShow(THintInfo& HintInfo);
+  // A property the window shows itself changed.
+  void WindowPropertyChanged();
+  virtual TWindow* ControlWindow() const { return nullptr; }
+
+ private:
+  friend class TWinControl;
+  void FontChanged();
+  void ParentFontChanged();
+
+  TWinControl* FParent = nullptr;
+  int32_t FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  TAlign FAlign = alNone;
+  bool FVisible = true;
+  TColor FColor = clBtnFace;
+  TFont FFont;
+  bool FParentFont = true;
+  bool FShowHint = false;
+  String FHint;
+  String FCaption;
+  TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  TNotifyEvent FOnResize;
+  TMouseEvent FOnMouseDown;
+  TNotifyEvent FOnClick;
+  bool FUpdatingParentFont = false;
+};
+
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;  // destroys the window and its children's
+
+  bool HandleAllocated() const { return FWindow != nullptr; }
+  // Creates the window (and the parent's first) when there is none and a host is installed.
+  void HandleNeeded();
+  TWindow* Window() const { return FWindow.get(); }
+  // Destroys the window and creates it again, when it exists.
+  void RecreateWnd();
+
+  int ControlCount() const { return static_cast<int>(FControls.size()); }
+  TControl* Controls(int Index) const { return FControls.at(static_cast<size_t>(Index)); }
+
+  TRect ClientRect() const override;  // inside the border of the window's styles
+  void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
+  void SetVisible(bool Value) override;
+
+  bool Ctl3D() const { return FCtl3D; }
+  void SetCtl3D(bool Value);
+  bool DoubleBuffered() const { return FDoubleBuffered; }
+  void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
+  int TabOrder() const { return FTabOrder; }
+  void SetTabOrder(int Value) { FTabOrder = Value; }
+
+  void Invalidate() override;
+  void Repaint() override;
+
+  // Lays out the aligned children: alTop, alBottom, alLeft, alRight, then alClient.
+  void Realign();
+
+  // Called by the window host to paint the control on its window's device canvas.
+  virtual void PaintWindow() {}
+
+  // The styles the window was last created with (or would be created with now).
+  TCreateParams WindowParams();
+
+ protected:
+  virtual void CreateParams(TCreateParams& Params);
+  // Asks the host for a window, then sends the first size notification (Resize).
+  virtual void CreateWnd();
+  virtual void DestroyWnd();
+  TWindow* ControlWindow() const override { return FWindow.get(); }
+
+ private:
+  friend class TControl;
+  void InsertControl(TControl* Control);
+  void RemoveControl(TControl* Control);
+  void AlignControls(TRect& Remaining, TAlign Which);
+
+  std::unique_ptr<TWindow> FWindow;
+  std::vector<TControl*> FControls;  // children in insertion order; not owned
+  int32_t FBorderWidth = 0;          // of the styles the window was created with
+  bool FCtl3D = true;
+  bool FDoubleBuffered = false;
+  int FTabOrder = -1;
+  bool FAligning = false;
+};
+
+// The canvas of a custom control. It keeps the drawing state across paints and windows and
+// draws on the device canvas of the control's window; without a window nothing is drawn and
+// texts measure 0 x 0.
+class TControlCanvas : public TCanvas {
+ public:
+  explicit TControlCanvas(TWinControl& Control) : FControl(Control) {}
+  // The device the calls go to, with this canvas's state applied; nil without a window.
+  TCanvas* Device();
+  void Flush() override;
+
+ protected:
+  void DoFillRect(const TRect& R) override;
+  void DoRectangle(const TRect& R) override;
+  void DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t EllipseHeight) override;
+  void DoLine(TPoint From, TPoint To) override;
+  void DoTextOut(int32_t X, int32_t Y, const String& Text) override;
+  TSize DoTextExtent(const String& Text) override;
+  int32_t DoDrawText(const String& Text, const TRect& R, uint32_t Format) override;
+  void DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) override;
+  void DoStretchDraw(const TRect& R, const TGraphic& Graphic) override;
+  void DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override;
+
+ private:
+  TWinControl& FControl;
+  TCanvas* FSynced = nullptr;  // the device the state was last applied to
+  uint32_t FFontGeneration = 0, FBrushGeneration = 0, FPenGeneration = 0;
+};
+
+class TCustomControl : public TWinControl {
+ public:
+  explicit TCustomControl(TComponent* AOwner);
+  ~TCustomControl() override;
+
+  TCanvas* Canvas() { return FCanvas.get(); }
+  void PaintWindow() override;
+
+ protected:
+  virtual void Paint() {}
+
+ private:
+  std::unique_ptr<TControlCanvas> FCanvas;
+};

@@ -1,0 +1,349 @@
+// Colours, fonts, brushes and pens; the canvas every drawing goes through; bitmaps with row
+// access to their pixels; and pictures that load images from files or memory.
+// TCanvas is a front: its public calls normalise their input and keep the drawing state
+// (Font, Brush, Pen, pen position); backends implement only the protected Do... primitives.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Classes.h"
+#include "Sets.h"
+#include "Types.h"
+
+// ---- Colours ---------------------------------------------------------------------------------
+
+// $00BBGGRR for plain colours; a high byte of $FF names a system colour by its index.
+using TColor = int32_t;
+
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clMaroon = 0x000080;
+inline constexpr TColor clGreen = 0x008000;
+inline constexpr TColor clOlive = 0x008080;
+inline constexpr TColor clNavy = 0x800000;
+inline constexpr TColor clPurple = 0x800080;
+inline constexpr TColor clTeal = 0x808000;
+inline constexpr TColor clGray = 0x808080;
+inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clRed = 0x0000FF;
+inline constexpr TColor clLime = 0x00FF00;
+inline constexpr TColor clYellow = 0x00FFFF;
+inline constexpr TColor clBlue = 0xFF0000;
+inline constexpr TColor clFuchsia = 0xFF00FF;
+inline constexpr TColor clAqua = 0xFFFF00;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clSkyBlue = static_cast<TColor>(0xF0CAA6);
+inline constexpr TColor clMoneyGreen = static_cast<TColor>(0xC0DCC0);
+inline constexpr TColor clCream = static_cast<TColor>(0xF0FBFF);
+inline constexpr TColor clMedGray = static_cast<TColor>(0xA4A0A0);
+
+inline constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000);
+inline constexpr TColor clScrollBar = clSystemColor | 0;
+inline constexpr TColor clBackground = clSystemColor | 1;
+inline constexpr TColor clActiveCaption = clSystemColor | 2;
+inline constexpr TColor clInactiveCaption = clSystemColor | 3;
+inline constexpr TColor clMenu = clSystemColor | 4;
+inline constexpr TColor clWindow = clSystemColor | 5;
+inline constexpr TColor clWindowFrame = clSystemColor | 6;
+inline constexpr TColor clMenuText = clSystemColor | 7;
+inline constexpr TColor clWindowText = clSystemColor | 8;
+inline constexpr TColor clCaptionText = clSystemColor | 9;
+inline constexpr TColor clActiveBorder = clSystemColor | 10;
+inline constexpr TColor clInactiveBorder = clSystemColor | 11;
+inline constexpr TColor clAppWorkSpace = clSystemColor | 12;
+inline constexpr TColor clHighlight = clSystemColor | 13;
+inline constexpr TColor clHighlightText = clSystemColor | 14;
+inline constexpr TColor clBtnFace = clSystemColor | 15;
+inline constexpr TColor clBtnShadow = clSystemColor | 16;
+inline constexpr TColor clGrayText = clSystemColor | 17;
+inline constexpr TColor clBtnText = clSystemColor | 18;
+inline constexpr TColor clInactiveCaptionText = clSystemColor | 19;
+inline constexpr TColor clBtnHighlight = clSystemColor | 20;
+inline constexpr TColor cl3DDkShadow = clSystemColor | 21;
+inline constexpr TColor cl3DLight = clSystemColor | 22;
+inline constexpr TColor clInfoText = clSystemColor | 23;
+inline constexpr TColor clInfoBk = clSystemColor | 24;
+
+inline constexpr TColor clNone = 0x1FFFFFFF;
+inline constexpr TColor clDefault = 0x20000000;
+
+// The plain $00BBGGRR value of a colour: system colours are looked up in the platform's one
+// table of them (clWindow white, clWindowText black, clBtnFace $F0F0F0, ...); plain colours
+// come back unchanged.
+TColor ColorToRGB(TColor Color);
+
+constexpr uint8_t GetRValue(TColor C) { return static_cast<uint8_t>(C & 0xFF); }
+constexpr uint8_t GetGValue(TColor C) { return static_cast<uint8_t>((C >> 8) & 0xFF); }
+constexpr uint8_t GetBValue(TColor C) { return static_cast<uint8_t>((C >> 16) & 0xFF); }
+constexpr TColor RGB(uint8_t R, uint8_t G, uint8_t B) {
+  return static_cast<TColor>(R | (G << 8) | (B << 16));
+}
+
+// ---- Fonts, brushes, pens --------------------------------------------------------------------
+
+// Base of the canvas state objects: OnChange after every change, and a generation counter that
+// lets a canvas see cheaply whether the state moved since it last looked.
+class TGraphicsObject : public TPersistent {
+ public:
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent Handler) { FOnChange = std::move(Handler); }
+  uint32_t Generation() const { return FGeneration; }
+
+ protected:
+  void Changed();
+
+ private:
+  TNotifyEvent FOnChange;
+  uint32_t FGeneration = 0;
+};
+
+enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TFontStyles = TSet<TFontStyle, uint8_t>;
+using TFontCharset = uint8_t;
+inline constexpr TFontCharset DEFAULT_CHARSET = 1;
+
+// Pixel sizes are derived at 96 DPI so a layout is the same on every screen:
+// Height = -MulDiv(Size, 96, 72), negative meaning the character height without leading.
+inline constexpr int FontPixelsPerInch = 96;
+
+class TFont : public TGraphicsObject {
+ public:
+  TFont();
+
+  const String& Name() const { return FName; }
+  void SetName(const String& Value);
+  int Size() const;  // points, derived from Height
+  void SetSize(int Value);
+  int Height() const { return FHeight; }
+  void SetHeight(int Value);
+  TFontStyles Style() const { return FStyle; }
+  void SetStyle(TFontStyles Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  TFontCharset Charset() const { return FCharset; }
+  void SetCharset(TFontCharset Value);
+
+  // Accepts another TFont: copies every attribute, colour included, with one OnChange.
+  void Assign(TPersistent* Source) override;
+  bool SameAs(const TFont& Other) const;
+
+ private:
+  String FName;
+  int FHeight;
+  TFontStyles FStyle;
+  TColor FColor;
+  TFontCharset FCharset;
+};
+
+enum TBrushStyle : uint8_t { bsSolid, bsClear };
+
+class TBrush : public TGraphicsObject {
+ public:
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  TBrushStyle Style() const { return FStyle; }
+  void SetStyle(TBrushStyle Value);
+  void Assign(TPersistent* Source) override;
+
+ private:
+  TColor FColor = clWhite;
+  TBrushStyle FStyle = bsSolid;
+};
+
+enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
+
+class TPen : public TGraphicsObject {
+ public:
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  int Width() const { return FWidth; }
+  void SetWidth(int Value);
+  TPenStyle Style() const { return FStyle; }
+  void SetStyle(TPenStyle Value);
+  void Assign(TPersistent* Source) override;
+
+ private:
+  TColor FColor = clBlack;
+  int FWidth = 1;
+  TPenStyle FStyle = psSolid;
+};
+
+// ---- Canvas ----------------------------------------------------------------------------------
+
+// DrawText format flags.
+inline constexpr uint32_t DT_TOP = 0x0000;
+inline constexpr uint32_t DT_LEFT = 0x0000;
+inline constexpr uint32_t DT_CENTER = 0x0001;
+inline constexpr uint32_t DT_RIGHT = 0x0002;
+inline constexpr uint32_t DT_VCENTER = 0x0004;
+inline constexpr uint32_t DT_BOTTOM = 0x0008;
+inline constexpr uint32_t DT_WORDBREAK = 0x0010;
+inline constexpr uint32_t DT_SINGLELINE = 0x0020;
+inline constexpr uint32_t DT_NOPREFIX = 0x0800;
+inline constexpr uint32_t DT_END_ELLIPSIS = 0x8000;
+
+class TGraphic;
+
+class TCanvas : public TPersistent {
+ public:
+  TCanvas();
+  ~TCanvas() override;
+
+  // The persistent drawing state: it carries over between calls and between paints.
+  TFont* Font() { return &FFont; }
+  TBrush* Brush() { return &FBrush; }
+  TPen* Pen() { return &FPen; }
+  void SetFont(TFont* Value) { FFont.Assign(Value); }
+  TPoint PenPos() const { return FPenPos; }
+
+  // Fills R with the brush (a bsClear brush paints nothing). Right and bottom edges exclusive.
+  void FillRect(const TRect& R);
+  // Outline with the pen, inside filled with the brush; the outline covers Left..Right-1.
+  void Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+  // Like Rectangle with corners rounded by an ellipse X3 wide and Y3 high.
+  void RoundRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3);
+  void MoveTo(int32_t X, int32_t Y);
+  // A pen line from the pen position up to, not including, (X, Y); the pen moves there.
+  void LineTo(int32_t X, int32_t Y);
+  // Text with its top-left corner at (X, Y); a bsSolid brush paints the text cell behind it.
+  void TextOut(int32_t X, int32_t Y, const String& Text);
+  int32_t TextWidth(const String& Text);
+  int32_t TextHeight(const String& Text);
+  TSize TextExtent(const String& Text);
+  // Text laid out in R by the DT_ flags; returns the height of the text drawn. The text is
+  // taken by const reference and never changed (an ellipsis is applied to a copy).
+  int32_t DrawText(const String& Text, const TRect& R, uint32_t Format);
+  // A graphic at its own size with its top-left corner at (X, Y); nothing for nil or empty.
+  void Draw(int32_t X, int32_t Y, const TGraphic* Graphic);
+  void StretchDraw(const TRect& R, const TGraphic* Graphic);
+  // Copies SourceRect of Source into Dest of this canvas.
+  void CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect);
+
+  // Ends drawing that a backend may still hold pending (for example before the pixels beneath
+  // are read directly). Drawing may continue afterwards.
+  virtual void Flush() {}
+
+ protected:
+  virtual void DoFillRect(const TRect& R) = 0;
+  virtual void DoRectangle(const TRect& R) = 0;
+  virtual void DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t EllipseHeight) = 0;
+  virtual void DoLine(TPoint From, TPoint To) = 0;
+  virtual void DoTextOut(int32_t X, int32_t Y, const String& Text) = 0;
+  virtual TSize DoTextExtent(const String& Text) = 0;
+  virtual int32_t DoDrawText(const String& Text, const TRect& R, uint32_t Format) = 0;
+  virtual void DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) = 0;
+  virtual void DoStretchDraw(const TRect& R, const TGraphic& Graphic) = 0;
+  virtual void DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) = 0;
+
+ private:
+  TFont FFont;
+  TBrush FBrush;
+  TPen FPen;
+  TPoint FPenPos;
+};
+
+// ---- Graphics, bitmaps, pictures -------------------------------------------------------------
+
+class TBitmap;
+
+// An image that can be drawn on a canvas. Every graphic keeps its decoded pixels as a bitmap.
+class TGraphic : public TPersistent {
+ public:
+  virtual int32_t Width() const = 0;
+  virtual int32_t Height() const = 0;
+  bool Empty() const { return Width() <= 0 || Height() <= 0; }
+  virtual const TBitmap& Pixels() const = 0;
+  // A copy of the same class holding the same image.
+  virtual std::unique_ptr<TGraphic> Clone() const = 0;
+
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent Handler) { FOnChange = std::move(Handler); }
+
+ protected:
+  void Changed();
+
+ private:
+  TNotifyEvent FOnChange;
+};
+
+// pfDevice: the screen's format, 4 bytes a pixel blue, green, red, unused.
+// pf24bit: 3 bytes a pixel blue, green, red. pf32bit: blue, green, red, alpha (straight).
+enum TPixelFormat : uint8_t { pfDevice, pf24bit, pf32bit };
+
+// Decoded images larger than this raise EInvalidGraphic instead of being allocated.
+inline constexpr int64_t MaxDecodedImageBytes = int64_t{256} * 1024 * 1024;
+
+class TBitmap : public TGraphic {
+ public:
+  TBitmap();
+  ~TBitmap() override;
+
+  int32_t Width() const override { return FWidth; }
+  int32_t Height() const override { return FHeight; }
+  void SetWidth(int32_t Value) { SetSize(Value, FHeight); }
+  void SetHeight(int32_t Value) { SetSize(FWidth, Value); }
+  // Resizes the pixel store (new pixels are black); an unchanged size keeps the pixels.
+  // Negative sizes count as 0; a size over MaxDecodedImageBytes raises EInvalidGraphic.
+  void SetSize(int32_t Width, int32_t Height);
+  TPixelFormat PixelFormat() const { return FPixelFormat; }
+  // Converts the pixels to the new format.
+  void SetPixelFormat(TPixelFormat Value);
+
+  int32_t BytesPerPixel() const;
+  int32_t Stride() const { return FStride; }  // bytes per row, a multiple of 4
+  // Row Y, top-down (row 1 follows row 0 by Stride bytes). EInvalidGraphic when Y is outside.
+  uint8_t* ScanLine(int32_t Y);
+  const uint8_t* ScanLine(int32_t Y) const;
+
+  // A raster canvas over the pixels, created on first use and kept.
+  TCanvas* Canvas();
+
+  void Assign(TPersistent* Source) override;  // another TBitmap: size, format and pixels
+  const TBitmap& Pixels() const override { return *this; }
+  std::unique_ptr<TGraphic> Clone() const override;
+
+ private:
+  void Reallocate(int32_t Width, int32_t Height, TPixelFormat Format);
+
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
+  int32_t FStride = 0;
+  TPixelFormat FPixelFormat = pfDevice;
+  std::vector<uint8_t> FPixels;
+  std::unique_ptr<TCanvas> FCanvas;
+};
+
+// The raster canvas over a bitmap's pixels (implemented by the Qt raster backend).
+std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap);
+
+// Holds at most one graphic. Loading replaces it only when the new image decoded completely;
+// a file that cannot be read or decoded raises EInvalidGraphic naming the file and the reason
+// and leaves the picture as it was.
+class TPicture : public TPersistent {
+ public:
+  TPicture();
+  ~TPicture() override;
+
+  TGraphic* Graphic() const { return FGraphic.get(); }
+  // Stores a copy of Value (nil clears the picture).
+  void SetGraphic(const TGraphic* Value);
+  int32_t Width() const { return FGraphic ? FGraphic->Width() : 0; }
+  int32_t Height() const { return FGraphic ? FGraphic->Height() : 0; }
+
+  // Another TPicture or a TGraphic (copied); nil clears.
+  void Assign(TPersistent* Source) override;
+
+  // JPEG through libjpeg-turbo; BMP, PNG, GIF and ICO through Qt's image readers.
+  void LoadFromFile(const String& FileName);
+  void LoadFromMemory(const void* Data, size_t Size, const String& Name = "<memory>");
+
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent Handler) { FOnChange = std::move(Handler); }
+
+ private:
+  void Changed();
+
+  std::unique_ptr<TGraphic> FGraphic;
+  TNotifyEvent FOnChange;
+};

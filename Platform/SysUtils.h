@@ -1,0 +1,30 @@
+// The platform's exceptions, the assertion, integer-to-text and the pseudo-random generator.
+// Every error the platform or the control raises derives from Exception.
+#pragma once
+
+#include <stdexcept>
+
+#include "Types.h"
+
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const String& Message) : std::runtime_error(Message) {}
+  String Message() const { return what(); }
+};
+
+class EAssertionFailed : public Exception { using Exception::Exception; };
+class EConvertError : public Exception { using Exception::Exception; };
+class EListError : public Exception { using Exception::Exception; };
+class EInvalidGraphic : public Exception { using Exception::Exception; };
+class EInvalidOperation : public Exception { using Exception::Exception; };
+
+// Raises EAssertionFailed with Message when Condition is false.
+void Assert(bool Condition, const String& Message = "Assertion failure");
+
+String IntToStr(int64_t Value);
+
+// Pseudo-random numbers: Randomize seeds from the clock; Random(N) is uniform in 0..N-1
+// (0 when N <= 0). RandSeed sets a fixed seed for repeatable runs.
+void Randomize();
+void RandSeed(uint64_t Seed);
+int32_t Random(int32_t N);
