@@ -1,0 +1,41 @@
+// The raster canvas: TCanvas drawn with QPainter on a QImage, either an image owned elsewhere
+// (a window's back buffer) or the pixels of a TBitmap. Shapes are drawn without antialiasing so
+// that pixels land exactly where the half-open rectangles say; text goes through QFontMetrics
+// and QTextLayout. Fonts and their metrics are kept between calls, and one QPainter stays open
+// until Flush, a rebind or the end of the canvas.
+#pragma once
+
+#include <memory>
+
+#include "Graphics.h"
+
+class QImage;
+
+class TRasterCanvas : public TCanvas {
+ public:
+  explicit TRasterCanvas(QImage* Target = nullptr);
+  explicit TRasterCanvas(TBitmap& Bitmap);
+  ~TRasterCanvas() override;
+
+  // Draws on Target from now on (nil: nothing is drawn, texts are still measured).
+  void SetTarget(QImage* Target);
+  // The image drawn on; for a bitmap canvas, an image over the bitmap's current pixels.
+  QImage* Image();
+  void Flush() override;
+
+ protected:
+  void DoFillRect(const TRect& R) override;
+  void DoRectangle(const TRect& R) override;
+  void DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t EllipseHeight) override;
+  void DoLine(TPoint From, TPoint To) override;
+  void DoTextOut(int32_t X, int32_t Y, const String& Text) override;
+  TSize DoTextExtent(const String& Text) override;
+  int32_t DoDrawText(const String& Text, const TRect& R, uint32_t Format) override;
+  void DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) override;
+  void DoStretchDraw(const TRect& R, const TGraphic& Graphic) override;
+  void DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> FImpl;
+};
