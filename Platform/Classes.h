@@ -50,7 +50,8 @@ class TComponent : public TPersistent {
   intptr_t Tag() const { return FTag; }
   void SetTag(intptr_t Value) { FTag = Value; }
 
-  // True while the owner's destructor is freeing this component.
+  // True once the destructor of this component or of any owner above it has begun. The derived
+  // destructors of the component being deleted itself run before that, and see false.
   bool Destroying() const { return FDestroying; }
 
  protected:

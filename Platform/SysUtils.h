@@ -2,6 +2,8 @@
 // Every error the platform or the control raises derives from Exception.
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <stdexcept>
 
 #include "Types.h"
@@ -28,3 +30,11 @@ String IntToStr(int64_t Value);
 void Randomize();
 void RandSeed(uint64_t Seed);
 int32_t Random(int32_t N);
+
+// Where an error goes that cannot be raised to a caller (one caught at the boundary of the event
+// loop, or in a destructor): to the handler the application installed, which shows it; without
+// one, a line on standard error.
+using TExceptionHandler = std::function<void(const std::exception& E)>;
+void ApplicationHandleException(const std::exception& E);
+// Installs Handler and returns the previous one (empty: standard error).
+TExceptionHandler SetApplicationExceptionHandler(TExceptionHandler Handler);

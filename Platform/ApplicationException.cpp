@@ -1,0 +1,24 @@
+// The process-wide handler for errors that have no caller to go to.
+#include <cstdio>
+#include <utility>
+
+#include "SysUtils.h"
+
+namespace {
+TExceptionHandler& Handler() {
+  static TExceptionHandler TheHandler;
+  return TheHandler;
+}
+}  // namespace
+
+void ApplicationHandleException(const std::exception& E) {
+  if (Handler()) {
+    Handler()(E);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", E.what());
+}
+
+TExceptionHandler SetApplicationExceptionHandler(TExceptionHandler NewHandler) {
+  return std::exchange(Handler(), std::move(NewHandler));
+}

@@ -1,0 +1,463 @@
+// The system colour table, the canvas state objects, the canvas front, bitmaps and pictures.
+#include "Graphics.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "Jpeg.h"
+#include "Qt/ImageReader.h"
+
+// ---- Colours ---------------------------------------------------------------------------------
+
+namespace {
+
+// The default system colours of current Windows versions, indexed like clScrollBar..clInfoBk.
+constexpr std::array<TColor, 25> SystemColors = {
+    0xC8C8C8,  // clScrollBar
+    0x000000,  // clBackground
+    0xD1B499,  // clActiveCaption
+    0xDBCDBF,  // clInactiveCaption
+    0xF0F0F0,  // clMenu
+    0xFFFFFF,  // clWindow
+    0x646464,  // clWindowFrame
+    0x000000,  // clMenuText
+    0x000000,  // clWindowText
+    0x000000,  // clCaptionText
+    0xB4B4B4,  // clActiveBorder
+    0xFCF7F4,  // clInactiveBorder
+    0xABABAB,  // clAppWorkSpace
+    0xD77800,  // clHighlight
+    0xFFFFFF,  // clHighlightText
+    0xF0F0F0,  // clBtnFace
+    0xA0A0A0,  // clBtnShadow
+    0x6D6D6D,  // clGrayText
+    0x000000,  // clBtnText
+    0x000000,  // clInactiveCaptionText
+    0xFFFFFF,  // clBtnHighlight
+    0x696969,  // cl3DDkShadow
+    0xE3E3E3,  // cl3DLight
+    0x000000,  // clInfoText
+    0xE1FFFF,  // clInfoBk
+};
+
+}  // namespace
+
+TColor ColorToRGB(TColor Color) {
+  if (Color == clNone) return clWhite;
+  if (Color == clDefault) return clBlack;
+  const uint32_t Bits = static_cast<uint32_t>(Color);
+  if ((Bits & 0xFF000000u) == 0xFF000000u) {
+    const uint32_t Index = Bits & 0x00FFFFFFu;
+    return Index < SystemColors.size() ? SystemColors[Index] : clBlack;
+  }
+  // Other high bytes carry no colour of their own here; the low three bytes are the colour.
+  return static_cast<TColor>(Bits & 0x00FFFFFFu);
+}
+
+// ---- Fonts, brushes, pens --------------------------------------------------------------------
+
+void TGraphicsObject::Changed() {
+  ++FGeneration;
+  if (FOnChange) FOnChange(this);
+}
+
+namespace {
+
+// Windows' MulDiv: A * B / C in 64 bits, rounded half away from zero.
+int MulDiv(int A, int B, int C) {
+  if (C == 0) return -1;
+  int64_t Product = int64_t{A} * B;
+  const bool Negative = (Product < 0) != (C < 0);
+  const int64_t Num = Product < 0 ? -Product : Product;
+  const int64_t Den = C < 0 ? -int64_t{C} : C;
+  const int64_t Q = (Num + Den / 2) / Den;
+  return static_cast<int>(Negative ? -Q : Q);
+}
+
+}  // namespace
+
+TFont::TFont()
+    : FName("Tahoma"), FHeight(-11), FStyle(), FColor(clWindowText), FCharset(DEFAULT_CHARSET) {}
+
+void TFont::SetName(const String& Value) {
+  if (FName == Value) return;
+  FName = Value;
+  Changed();
+}
+
+// A positive Height is a cell height; it is read as the same size as its negative so that a
+// size stays a size in points either way.
+int TFont::Size() const {
+  return FHeight < 0 ? -MulDiv(FHeight, 72, FontPixelsPerInch) : MulDiv(FHeight, 72,
+                                                                        FontPixelsPerInch);
+}
+
+void TFont::SetSize(int Value) { SetHeight(-MulDiv(Value, FontPixelsPerInch, 72)); }
+
+void TFont::SetHeight(int Value) {
+  if (FHeight == Value) return;
+  FHeight = Value;
+  Changed();
+}
+
+void TFont::SetStyle(TFontStyles Value) {
+  if (FStyle == Value) return;
+  FStyle = Value;
+  Changed();
+}
+
+void TFont::SetColor(TColor Value) {
+  if (FColor == Value) return;
+  FColor = Value;
+  Changed();
+}
+
+void TFont::SetCharset(TFontCharset Value) {
+  if (FCharset == Value) return;
+  FCharset = Value;
+  Changed();
+}
+
+void TFont::Assign(TPersistent* Source) {
+  if (auto* F = dynamic_cast<TFont*>(Source)) {
+    if (SameAs(*F)) return;
+    FName = F->FName;
+    FHeight = F->FHeight;
+    FStyle = F->FStyle;
+    FColor = F->FColor;
+    FCharset = F->FCharset;
+    Changed();
+    return;
+  }
+  TGraphicsObject::Assign(Source);
+}
+
+bool TFont::SameAs(const TFont& Other) const {
+  return FName == Other.FName && FHeight == Other.FHeight && FStyle == Other.FStyle &&
+         FColor == Other.FColor && FCharset == Other.FCharset;
+}
+
+void TBrush::SetColor(TColor Value) {
+  if (FColor == Value) return;
+  FColor = Value;
+  Changed();
+}
+
+void TBrush::SetStyle(TBrushStyle Value) {
+  if (FStyle == Value) return;
+  FStyle = Value;
+  Changed();
+}
+
+void TBrush::Assign(TPersistent* Source) {
+  if (auto* B = dynamic_cast<TBrush*>(Source)) {
+    if (FColor == B->FColor && FStyle == B->FStyle) return;
+    FColor = B->FColor;
+    FStyle = B->FStyle;
+    Changed();
+    return;
+  }
+  TGraphicsObject::Assign(Source);
+}
+
+void TPen::SetColor(TColor Value) {
+  if (FColor == Value) return;
+  FColor = Value;
+  Changed();
+}
+
+void TPen::SetWidth(int Value) {
+  if (FWidth == Value) return;
+  FWidth = Value;
+  Changed();
+}
+
+void TPen::SetStyle(TPenStyle Value) {
+  if (FStyle == Value) return;
+  FStyle = Value;
+  Changed();
+}
+
+void TPen::Assign(TPersistent* Source) {
+  if (auto* P = dynamic_cast<TPen*>(Source)) {
+    if (FColor == P->FColor && FWidth == P->FWidth && FStyle == P->FStyle) return;
+    FColor = P->FColor;
+    FWidth = P->FWidth;
+    FStyle = P->FStyle;
+    Changed();
+    return;
+  }
+  TGraphicsObject::Assign(Source);
+}
+
+// ---- Canvas ----------------------------------------------------------------------------------
+
+TCanvas::TCanvas() = default;
+TCanvas::~TCanvas() = default;
+
+void TCanvas::FillRect(const TRect& R) {
+  if (IsRectEmpty(R)) return;
+  DoFillRect(R);
+}
+
+void TCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+  const TRect R = Rect(X1, Y1, X2, Y2);
+  if (IsRectEmpty(R)) return;
+  DoRectangle(R);
+}
+
+void TCanvas::RoundRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3) {
+  const TRect R = Rect(X1, Y1, X2, Y2);
+  if (IsRectEmpty(R)) return;
+  DoRoundRect(R, Max(X3, 0), Max(Y3, 0));
+}
+
+void TCanvas::MoveTo(int32_t X, int32_t Y) { FPenPos = Point(X, Y); }
+
+void TCanvas::LineTo(int32_t X, int32_t Y) {
+  const TPoint To = Point(X, Y);
+  // The end point is excluded, so a line to the pen position has no pixels.
+  if (To != FPenPos) DoLine(FPenPos, To);
+  FPenPos = To;
+}
+
+void TCanvas::TextOut(int32_t X, int32_t Y, const String& Text) {
+  if (Text.empty()) return;
+  DoTextOut(X, Y, Text);
+}
+
+int32_t TCanvas::TextWidth(const String& Text) { return TextExtent(Text).cx; }
+
+int32_t TCanvas::TextHeight(const String& Text) { return TextExtent(Text).cy; }
+
+TSize TCanvas::TextExtent(const String& Text) { return DoTextExtent(Text); }
+
+int32_t TCanvas::DrawText(const String& Text, const TRect& R, uint32_t Format) {
+  if (Text.empty()) return 0;
+  return DoDrawText(Text, R, Format);
+}
+
+void TCanvas::Draw(int32_t X, int32_t Y, const TGraphic* Graphic) {
+  if (!Graphic || Graphic->Empty()) return;
+  DoDraw(X, Y, *Graphic);
+}
+
+void TCanvas::StretchDraw(const TRect& R, const TGraphic* Graphic) {
+  if (!Graphic || Graphic->Empty() || IsRectEmpty(R)) return;
+  DoStretchDraw(R, *Graphic);
+}
+
+void TCanvas::CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect) {
+  if (!Source || IsRectEmpty(Dest) || IsRectEmpty(SourceRect)) return;
+  DoCopyRect(Dest, *Source, SourceRect);
+}
+
+// ---- Graphics and bitmaps --------------------------------------------------------------------
+
+void TGraphic::Changed() {
+  if (FOnChange) FOnChange(this);
+}
+
+namespace {
+
+int32_t BytesPerPixelOf(TPixelFormat Format) { return Format == pf24bit ? 3 : 4; }
+
+int64_t StrideOf(int32_t Width, TPixelFormat Format) {
+  return (int64_t{Width} * BytesPerPixelOf(Format) + 3) & ~int64_t{3};
+}
+
+void CheckBitmapSize(int32_t Width, int32_t Height, TPixelFormat Format) {
+  if (StrideOf(Width, Format) * Height > MaxDecodedImageBytes)
+    throw EInvalidGraphic("Bitmap of " + IntToStr(Width) + " x " + IntToStr(Height) +
+                          " pixels exceeds the size limit");
+}
+
+}  // namespace
+
+TBitmap::TBitmap() = default;
+
+// The canvas is freed first: it may still hold a painter on the pixels.
+TBitmap::~TBitmap() { FCanvas.reset(); }
+
+int32_t TBitmap::BytesPerPixel() const { return BytesPerPixelOf(FPixelFormat); }
+
+void TBitmap::SetSize(int32_t Width, int32_t Height) {
+  Width = Max(Width, 0);
+  Height = Max(Height, 0);
+  if (Width == FWidth && Height == FHeight) return;
+  CheckBitmapSize(Width, Height, FPixelFormat);
+  Reallocate(Width, Height, FPixelFormat);
+  Changed();
+}
+
+void TBitmap::Reallocate(int32_t Width, int32_t Height, TPixelFormat Format) {
+  if (FCanvas) FCanvas->Flush();
+  const int32_t Stride = static_cast<int32_t>(StrideOf(Width, Format));
+  std::vector<uint8_t> Pixels(static_cast<size_t>(Stride) * static_cast<size_t>(Height), 0);
+  if (Format == pfDevice)
+    for (int32_t Y = 0; Y < Height; ++Y)
+      for (int32_t X = 0; X < Width; ++X) Pixels[size_t(Y) * size_t(Stride) + size_t(X) * 4 + 3] = 0xFF;
+  FPixels.swap(Pixels);
+  FWidth = Width;
+  FHeight = Height;
+  FStride = Stride;
+  FPixelFormat = Format;
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat Value) {
+  if (Value == FPixelFormat) return;
+  CheckBitmapSize(FWidth, FHeight, Value);
+  if (FCanvas) FCanvas->Flush();
+  const std::vector<uint8_t> Old = std::move(FPixels);
+  const int32_t OldStride = FStride;
+  const int32_t OldBpp = BytesPerPixel();
+  const bool OldHasAlpha = FPixelFormat == pf32bit;
+  FPixels.clear();
+  Reallocate(FWidth, FHeight, Value);
+  const int32_t NewBpp = BytesPerPixel();
+  for (int32_t Y = 0; Y < FHeight; ++Y) {
+    const uint8_t* S = Old.data() + size_t(Y) * size_t(OldStride);
+    uint8_t* D = FPixels.data() + size_t(Y) * size_t(FStride);
+    for (int32_t X = 0; X < FWidth; ++X, S += OldBpp, D += NewBpp) {
+      D[0] = S[0];
+      D[1] = S[1];
+      D[2] = S[2];
+      // Straight alpha keeps the colour as it is; only pf32bit carries the alpha over.
+      if (NewBpp == 4) D[3] = (Value == pf32bit && OldHasAlpha) ? S[3] : 0xFF;
+    }
+  }
+  Changed();
+}
+
+uint8_t* TBitmap::ScanLine(int32_t Y) {
+  if (Y < 0 || Y >= FHeight) throw EInvalidGraphic("Scan line index out of range");
+  if (FCanvas) FCanvas->Flush();
+  return FPixels.data() + size_t(Y) * size_t(FStride);
+}
+
+const uint8_t* TBitmap::ScanLine(int32_t Y) const {
+  if (Y < 0 || Y >= FHeight) throw EInvalidGraphic("Scan line index out of range");
+  if (FCanvas) FCanvas->Flush();
+  return FPixels.data() + size_t(Y) * size_t(FStride);
+}
+
+TCanvas* TBitmap::Canvas() {
+  if (!FCanvas) FCanvas = CreateBitmapCanvas(*this);
+  return FCanvas.get();
+}
+
+void TBitmap::Assign(TPersistent* Source) {
+  if (Source == this) return;
+  if (auto* G = dynamic_cast<TGraphic*>(Source)) {
+    const TBitmap& From = G->Pixels();
+    if (From.FCanvas) From.FCanvas->Flush();
+    if (FCanvas) FCanvas->Flush();
+    FPixels = From.FPixels;
+    FWidth = From.FWidth;
+    FHeight = From.FHeight;
+    FStride = From.FStride;
+    FPixelFormat = From.FPixelFormat;
+    Changed();
+    return;
+  }
+  TGraphic::Assign(Source);
+}
+
+std::unique_ptr<TGraphic> TBitmap::Clone() const {
+  auto Copy = std::make_unique<TBitmap>();
+  Copy->Assign(const_cast<TBitmap*>(this));
+  return Copy;
+}
+
+// ---- Pictures --------------------------------------------------------------------------------
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::Changed() {
+  if (FOnChange) FOnChange(this);
+}
+
+void TPicture::SetGraphic(const TGraphic* Value) {
+  if (Value == FGraphic.get()) return;
+  std::unique_ptr<TGraphic> Copy = Value ? Value->Clone() : nullptr;
+  FGraphic = std::move(Copy);
+  // Drawing on the held graphic is a change of the picture too.
+  if (FGraphic) FGraphic->SetOnChange([this](TObject*) { Changed(); });
+  Changed();
+}
+
+void TPicture::Assign(TPersistent* Source) {
+  if (Source == this) return;
+  if (!Source) {
+    SetGraphic(nullptr);
+  } else if (auto* P = dynamic_cast<TPicture*>(Source)) {
+    SetGraphic(P->Graphic());
+  } else if (auto* G = dynamic_cast<TGraphic*>(Source)) {
+    SetGraphic(G);
+  } else {
+    TPersistent::Assign(Source);
+  }
+}
+
+namespace {
+
+bool StartsWith(const uint8_t* Data, size_t Size, std::initializer_list<uint8_t> Magic) {
+  return Size >= Magic.size() && std::equal(Magic.begin(), Magic.end(), Data);
+}
+
+// Qt's reader name for the format the data's first bytes announce; nil for none we read.
+const char* QtFormatOf(const uint8_t* Data, size_t Size) {
+  if (StartsWith(Data, Size, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return "png";
+  if (StartsWith(Data, Size, {'G', 'I', 'F', '8', '7', 'a'}) ||
+      StartsWith(Data, Size, {'G', 'I', 'F', '8', '9', 'a'}))
+    return "gif";
+  if (StartsWith(Data, Size, {'B', 'M'})) return "bmp";
+  if (StartsWith(Data, Size, {0x00, 0x00, 0x01, 0x00})) return "ico";
+  return nullptr;
+}
+
+struct TFileCloser {
+  void operator()(std::FILE* F) const { std::fclose(F); }
+};
+
+}  // namespace
+
+void TPicture::LoadFromFile(const String& FileName) {
+  std::unique_ptr<std::FILE, TFileCloser> File(std::fopen(FileName.c_str(), "rb"));
+  if (!File) throw EInvalidGraphic("Cannot open " + FileName + ": " + std::strerror(errno));
+  std::vector<uint8_t> Data;
+  uint8_t Chunk[65536];
+  for (;;) {
+    const size_t N = std::fread(Chunk, 1, sizeof Chunk, File.get());
+    Data.insert(Data.end(), Chunk, Chunk + N);
+    // No image file this large decodes within the limit, so it is not read to the end.
+    if (static_cast<int64_t>(Data.size()) > MaxDecodedImageBytes)
+      throw EInvalidGraphic(FileName + ": file exceeds the decoding limit");
+    if (N < sizeof Chunk) break;
+  }
+  if (std::ferror(File.get()))
+    throw EInvalidGraphic("Cannot read " + FileName + ": " + std::strerror(errno));
+  LoadFromMemory(Data.data(), Data.size(), FileName);
+}
+
+void TPicture::LoadFromMemory(const void* Data, size_t Size, const String& Name) {
+  const auto* Bytes = static_cast<const uint8_t*>(Data);
+  if (!Bytes || Size == 0) throw EInvalidGraphic(Name + ": the file is empty");
+  std::unique_ptr<TGraphic> Decoded;
+  if (IsJpegData(Bytes, Size)) {
+    auto Jpeg = std::make_unique<TJPEGImage>();
+    Jpeg->LoadFromMemory(Bytes, Size, Name);
+    Decoded = std::move(Jpeg);
+  } else if (const char* Format = QtFormatOf(Bytes, Size)) {
+    Decoded = ReadImageWithQt(Bytes, Size, Format, Name);
+  } else {
+    throw EInvalidGraphic(Name + ": unknown image format");
+  }
+  FGraphic = std::move(Decoded);
+  FGraphic->SetOnChange([this](TObject*) { Changed(); });
+  Changed();
+}

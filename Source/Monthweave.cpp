@@ -1,0 +1,180 @@
+// Construction and destruction, the window's border, the property setters, the date and
+// the navigation by month, by year and to today.
+#include "Monthweave.h"
+
+#include <string>
+
+TCustomMonthweave::TCustomMonthweave(TComponent* AOwner) : TCustomControl(AOwner) {
+  SetControlStyle(ControlStyle() - TControlStyle{csSetCaption});
+  FColors = std::make_unique<TMonthweaveColors>(this);
+  FHeader = std::make_unique<TMonthweaveHeaderOption>(this);
+  FWeekBar = std::make_unique<TMonthweaveWeekBarOption>(this);
+  FSelection.SetCapacity(MaxCells);
+  FBackgroundImage = std::make_unique<TPicture>();
+  FBackgroundImage->SetOnChange([this](TObject* Sender) { BackgroundImageChanged(Sender); });
+  FBackgroundImageColor = clWindow;
+  FBackgroundBitmap = std::make_unique<TBitmap>();
+  // The options come before the font: with moAutoFontSize set, the font change below records
+  // the size and computes no layout before a month exists.
+  FOptions = {moTrailingDays, moLines, moAutoFontSize, moClickTrailingDay};
+  FBorderStyle = bsSingle;
+  FSelectionEllipse = 0;
+  FFontSize = 9;
+  Font()->SetSize(9);
+  SetParentFont(false);
+  SetDoubleBuffered(true);
+  SetWidth(200);
+  SetHeight(150);
+  SetColor(clWhite);
+  ResetCells();
+  SetDate(DateOf(Today()));
+}
+
+TCustomMonthweave::~TCustomMonthweave() {
+  // The application gets every cell's data back while the control is still whole. A destructor
+  // cannot raise, so a failing OnFreeDay is reported and the remaining cells are still offered.
+  for (int32_t I = 0; I < FCellCount; ++I) {
+    PDayCell Cell = &FCells[static_cast<size_t>(I)];
+    if (Cell->Data == nullptr) continue;
+    try {
+      DoFreeDay(Cell);
+    } catch (const std::exception& E) {
+      ApplicationHandleException(E);
+    }
+  }
+  FBackgroundImage.reset();
+  FBackgroundBitmap.reset();
+  FWeekBar.reset();
+  FHeader.reset();
+  FColors.reset();
+}
+
+void TCustomMonthweave::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  if (FBorderStyle == bsSingle && Ctl3D()) {
+    Params.Style &= ~WS_BORDER;
+    Params.ExStyle |= WS_EX_CLIENTEDGE;
+  } else if (FBorderStyle == bsSingle) {
+    Params.Style |= WS_BORDER;
+  } else {
+    Params.Style &= ~WS_BORDER;
+  }
+}
+
+// ---- Properties --------------------------------------------------------------------------------
+
+void TCustomMonthweave::SetHeader(TMonthweaveHeaderOption* Value) { FHeader->Assign(Value); }
+
+void TCustomMonthweave::SetWeekBar(TMonthweaveWeekBarOption* Value) { FWeekBar->Assign(Value); }
+
+void TCustomMonthweave::SetColors(TMonthweaveColors* Value) { FColors->Assign(Value); }
+
+void TCustomMonthweave::SetBackgroundImage(TPicture* Value) { FBackgroundImage->Assign(Value); }
+
+void TCustomMonthweave::SetBackgroundImageColor(TColor Value) {
+  if (FBackgroundImageColor == Value) return;
+  FBackgroundImageColor = Value;
+  if (BackgroundVisible()) Invalidate();
+}
+
+void TCustomMonthweave::SetBackgroundDisplay(TMonthweaveBackgroundDisplay Value) {
+  if (FBackgroundDisplay == Value) return;
+  FBackgroundDisplay = Value;
+  if (BackgroundVisible()) Invalidate();
+}
+
+void TCustomMonthweave::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  RecreateWnd();
+}
+
+void TCustomMonthweave::SetOptions(TMonthweaveOptions Value) {
+  if (FOptions == Value) return;
+  FOptions = Value;
+  Invalidate();
+  SetShowHint(FOptions.Contains(moHint));
+}
+
+void TCustomMonthweave::SetSelectionEllipse(int32_t Value) {
+  if (FSelectionEllipse == Value) return;
+  FSelectionEllipse = Value;
+  Invalidate();
+}
+
+// ---- Reactions to the settings objects ---------------------------------------------------------
+
+void TCustomMonthweave::ColorsChanged() { Invalidate(); }
+
+void TCustomMonthweave::HeaderChanged(bool Relayout) {
+  if (Relayout) CalcLayout();
+  Invalidate();
+}
+
+void TCustomMonthweave::WeekBarChanged(bool Relayout) {
+  if (Relayout) CalcLayout();
+  Invalidate();
+}
+
+void TCustomMonthweave::BackgroundImageChanged(TObject*) { Invalidate(); }
+
+// ---- Date and navigation -----------------------------------------------------------------------
+
+namespace {
+
+// The grid of a month starts on the Sunday on or before the 1st and ends on the Saturday on or
+// after the last day; both must be dates the platform can represent.
+void CheckGridInRange(TDateTime D) {
+  const TDateTime First = StartOfTheMonth(D);
+  const TDateTime Last = DateOf(EndOfTheMonth(D));
+  const int Before = DayOfTheWeek(First) % 7;
+  const int LastWeekDay = DayOfTheWeek(Last);
+  const int After = LastWeekDay == 7 ? 6 : 6 - LastWeekDay;
+  if (!IsValidDateTime(First - Before) || !IsValidDateTime(Last + After))
+    throw EConvertError("The month of " + std::to_string(D) +
+                        " cannot be shown: its weeks reach outside the years 1 to 9999");
+}
+
+}  // namespace
+
+void TCustomMonthweave::SetDate(TDate Value) {
+  CheckDateTime(Value);
+  PDayCell Cell = FindCell(Value);
+  if (Value != FDate) {
+    if (Cell == nullptr || (IsTrailingDay(Cell) && FOptions.Contains(moClickTrailingDay))) {
+      CheckGridInRange(Value);
+      BuildMonth(Value);
+    }
+    FDate = Value;
+    Cell = FindCell(Value);
+    if (Cell != nullptr) {
+      SelectCell(Cell);
+      FSelectedCell = Cell;
+      FFocusedCell = Cell;
+      Invalidate();
+    }
+  }
+  if (Cell != nullptr) DoSelectDay(Cell);
+}
+
+void TCustomMonthweave::RelayoutIfRowsChanged(int32_t PreviousRowCount) {
+  if (FRowCount == PreviousRowCount) return;
+  CalcLayout();
+  Invalidate();
+}
+
+void TCustomMonthweave::Navigate(TDateTime NewDate) {
+  const int32_t Rows = FRowCount;
+  SetDate(NewDate);
+  RelayoutIfRowsChanged(Rows);
+}
+
+void TCustomMonthweave::NextMonth() { Navigate(IncMonth(FDate, 1)); }
+
+void TCustomMonthweave::PrevMonth() { Navigate(IncMonth(FDate, -1)); }
+
+void TCustomMonthweave::NextYear() { Navigate(IncYear(FDate, 1)); }
+
+void TCustomMonthweave::PrevYear() { Navigate(IncYear(FDate, -1)); }
+
+void TCustomMonthweave::GoToday() { Navigate(Today()); }

@@ -1,0 +1,112 @@
+// The layout: the week bar, header and day grid regions, the cell size, each cell's four
+// rectangles (computed lazily) and the font size of the day numbers.
+#include "Monthweave.h"
+
+namespace {
+
+// Coordinates are summed in 64 bits and clamped, so extreme bar sizes or client sizes give
+// degenerate rectangles instead of overflowing.
+int32_t Add(int64_t A, int64_t B) { return ClampToInt32(A + B); }
+
+constexpr int32_t MinWeekBarWidth = 25;
+constexpr int32_t MinHeaderHeight = 20;
+// The font-size search counts up until "31" no longer fits; this bounds it for canvases whose
+// measure does not grow (no device) and for cells thousands of pixels large.
+constexpr int32_t MaxDayFontSize = 1000;
+
+}  // namespace
+
+bool TCustomMonthweave::HeaderVisible() const { return FHeader->Visible(); }
+
+bool TCustomMonthweave::WeekBarVisible() const { return FWeekBar->Visible(); }
+
+void TCustomMonthweave::CalcLayout() {
+  Assert(FRowCount > 0, "Assertion failure");
+  const TRect C = ClientRect();
+  FDaysRect = C;
+  if (WeekBarVisible()) {
+    const int32_t W = Max(FWeekBar->Width(), MinWeekBarWidth);
+    FWeekBarRect = Rect(C.Left, C.Top, Add(C.Left, W), C.Bottom);
+    FDaysRect.Left = Add(C.Left, W);
+  }
+  if (HeaderVisible()) {
+    const int32_t H = Max(FHeader->Height(), MinHeaderHeight);
+    const int32_t X = WeekBarVisible() ? FWeekBarRect.Right : C.Left;
+    FHeaderRect = Rect(X, C.Top, C.Right, Add(C.Top, H));
+    FDaysRect.Top = Add(C.Top, H);
+  }
+  FCellWidth = RectWidth(FDaysRect) / 7;
+  FCellHeight = RectHeight(FDaysRect) / FRowCount;
+  InvalidateCellRects();
+  FDayFontDirty = true;
+}
+
+void TCustomMonthweave::InvalidateCellRects() {
+  const int32_t Count = FCellCount > 0 ? FCellCount : MaxCells;
+  for (int32_t I = 0; I < Count; ++I) CalcCellRects(&FCells[static_cast<size_t>(I)], true);
+}
+
+void TCustomMonthweave::CalcCellRects(PDayCell Cell, bool Reset) {
+  if (Reset) {
+    Cell->States.Exclude(dcRectsValid);
+    return;
+  }
+  const int32_t Column = Cell->Index % 7;
+  const int32_t Row = Cell->Index / 7;
+  const int32_t Left = Add(FDaysRect.Left, int64_t{Column} * FCellWidth);
+  const int32_t Top = Add(FDaysRect.Top, int64_t{Row} * FCellHeight);
+  Cell->CellRect = Rect(Left, Top, Add(Left, FCellWidth), Add(Top, FCellHeight));
+
+  TRect R = Cell->CellRect;
+  InflateRect(R, -2, -2);
+  if (FOptions.Contains(moDayOnly) || FCellWidth < int64_t{3} * FDigitExtent.cx) {
+    Cell->DayRect = R;
+    Cell->StaticRect = EmptyRect;
+    Cell->InfoRect = EmptyRect;
+  } else {
+    const int32_t D = Min(RectHeight(R) / 3, RectWidth(R) / 3);
+    Cell->DayRect = Rect(R.Left, R.Top, Add(R.Left, D), Add(R.Top, D));
+    Cell->StaticRect = Rect(Add(R.Left, D), R.Top, R.Right, Add(R.Top, D));
+    if (FCellHeight < int64_t{2} * FDigitExtent.cy)
+      Cell->InfoRect = EmptyRect;
+    else
+      Cell->InfoRect = Rect(R.Left, Add(R.Top, D), R.Right, R.Bottom);
+  }
+  if (FDayFontDirty) CalcDayFontSize(Cell->DayRect);
+  Cell->States.Include(dcRectsValid);
+}
+
+void TCustomMonthweave::CalcDayFontSize(const TRect& DayRect) {
+  if (!FOptions.Contains(moAutoFontSize)) {
+    FDayFontSize = FFontSize;
+  } else {
+    TFont* CanvasFont = Canvas()->Font();
+    const int32_t SavedSize = CanvasFont->Size();
+    CanvasFont->SetSize(6);
+    for (;;) {
+      const TSize Extent = Canvas()->TextExtent("31");
+      CanvasFont->SetSize(CanvasFont->Size() + 1);
+      if (RectWidth(DayRect) < Extent.cx || RectHeight(DayRect) < Extent.cy) break;
+      if (CanvasFont->Size() > MaxDayFontSize) break;
+    }
+    FDayFontSize = CanvasFont->Size() - 1;
+    CanvasFont->SetSize(SavedSize);
+  }
+  FDayFontDirty = false;
+}
+
+void TCustomMonthweave::CreateWnd() {
+  TCustomControl::CreateWnd();
+  FDigitExtent = Canvas()->TextExtent("31");
+}
+
+void TCustomMonthweave::Resize() {
+  TCustomControl::Resize();
+  CalcLayout();
+}
+
+void TCustomMonthweave::CMFontChanged() {
+  TCustomControl::CMFontChanged();
+  FFontSize = Font()->Size();
+  if (!FOptions.Contains(moAutoFontSize)) CalcLayout();
+}

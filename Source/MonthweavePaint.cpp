@@ -1,0 +1,323 @@
+// Painting: the fixed paint pipeline (background, week bar, header, background image, cells,
+// grid lines) and the painting of one day cell (fill, blend, focus frame and its three texts).
+#include <array>
+#include <cstddef>
+
+#include "Monthweave.h"
+
+namespace {
+
+// The TWeek of each header column from left to right: the header reads Sunday to Saturday.
+constexpr std::array<TWeek, 7> HeaderDayOrder{7, 1, 2, 3, 4, 5, 6};
+// Indexed by TWeek; fixed English abbreviations, not the locale's names.
+constexpr std::array<const char*, 8> DayNames{"", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+constexpr uint32_t DayTextFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+constexpr uint32_t StaticTextFormat = DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_RIGHT;
+constexpr uint32_t InfoTextFormat = DT_END_ELLIPSIS | DT_WORDBREAK;
+constexpr uint32_t WeekNumberFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+
+int32_t Add(int64_t A, int64_t B) { return ClampToInt32(A + B); }
+
+// Halves every byte of Row towards the matching byte of the colour pattern (blue, green, red
+// repeated). Working in blocks of 48 bytes, a multiple of both 3 and the vector width, keeps
+// the inner loop free of the modulo so the compiler vectorises it.
+constexpr size_t BlendBlock = 48;
+
+void BlendRow(uint8_t* Row, size_t Bytes, const std::array<uint8_t, BlendBlock>& Pattern) {
+  size_t I = 0;
+  for (; I + BlendBlock <= Bytes; I += BlendBlock) {
+    uint8_t* P = Row + I;
+    for (size_t J = 0; J < BlendBlock; ++J)
+      P[J] = static_cast<uint8_t>((P[J] & Pattern[J]) + ((P[J] ^ Pattern[J]) >> 1));
+  }
+  for (size_t J = 0; I + J < Bytes; ++J)
+    Row[I + J] = static_cast<uint8_t>((Row[I + J] & Pattern[J]) + ((Row[I + J] ^ Pattern[J]) >> 1));
+}
+
+}  // namespace
+
+bool TCustomMonthweave::BackgroundVisible() const {
+  return FOptions.Contains(moBackground) && FBackgroundImage->Graphic() != nullptr;
+}
+
+bool TCustomMonthweave::LinesVisible() const { return FOptions.Contains(moLines); }
+
+bool TCustomMonthweave::AlphaBlendSelection() const {
+  return FOptions.Contains(moAlphaBlendingSelection);
+}
+
+// The layout is recomputed when a region is empty, a cell dimension is 0, or the month on the
+// grid has another number of rows than the layout was made for (a date set directly).
+bool TCustomMonthweave::LayoutNeeded() const {
+  return IsRectEmpty(FWeekBarRect) || IsRectEmpty(FHeaderRect) || IsRectEmpty(FDaysRect) ||
+         FCellHeight == 0 || FCellWidth == 0 || RectHeight(FDaysRect) / FRowCount != FCellHeight;
+}
+
+void TCustomMonthweave::Paint() {
+  TCustomControl::Paint();
+  if (LayoutNeeded()) CalcLayout();
+  TCanvas* C = Canvas();
+  C->Brush()->SetColor(Color());
+  C->FillRect(ClientRect());
+  if (WeekBarVisible()) PaintWeekBar();
+  if (HeaderVisible()) PaintHeader();
+  if (BackgroundVisible()) PaintBackground(C, FDaysRect);
+  PrepareCells();
+  for (int32_t I = 0; I < FCellCount; ++I) PaintCell(C, &FCells[static_cast<size_t>(I)]);
+  if (LinesVisible()) PaintLines(C, FDaysRect);
+}
+
+void TCustomMonthweave::PaintWeekBar() {
+  TCanvas* C = Canvas();
+  TColor Back;
+  DoGetWeekbarColor(ctBackgroundColor, Back);
+  C->Brush()->SetColor(Back);
+  C->FillRect(FWeekBarRect);
+
+  const int32_t X1 = FWeekBarRect.Right;
+  const int32_t Y0 = FWeekBarRect.Top;
+  const int32_t Y1 = FWeekBarRect.Bottom;
+  TRect TextArea = FWeekBarRect;
+  C->Pen()->SetWidth(1);
+  C->Pen()->SetColor(clWhite);
+  if (FWeekBar->Flat()) {
+    C->MoveTo(Add(X1, -2), Y0);
+    C->LineTo(Add(X1, -2), Y1);
+    TextArea.Right = Add(X1, -2);
+  } else {
+    C->MoveTo(Add(X1, -3), Y0);
+    C->LineTo(Add(X1, -3), Y1);
+    C->Pen()->SetColor(clGray);
+    C->MoveTo(Add(X1, -1), Y0);
+    C->LineTo(Add(X1, -1), Y1);
+    TextArea.Right = Add(X1, -3);
+  }
+
+  TColor Fore;
+  DoGetWeekbarColor(ctForegroundColor, Fore);
+  // The numbers are drawn in the control's Font, so the first paint looks like every later one.
+  C->Font()->Assign(Font());
+  C->Font()->SetColor(Fore);
+
+  TDateTime Week = StartOfTheMonth(FDate);
+  const TDateTime YearStart = StartOfTheYear(FDate);
+  for (int32_t I = 0; I < FRowCount; ++I) {
+    const int32_t Top = Add(FDaysRect.Top, int64_t{I} * FCellHeight);
+    const TRect RowRect = Rect(TextArea.Left, Top, TextArea.Right, Add(Top, FCellHeight));
+    if (I > 0) Week = IncWeek(Week, 1);
+    const int32_t Number = static_cast<int32_t>(Trunc(WeekSpan(YearStart, Week))) + 1;
+    if (!DoPaintWeekBar(C, Number, RowRect)) C->DrawText(IntToStr(Number), RowRect, WeekNumberFormat);
+  }
+}
+
+void TCustomMonthweave::PaintHeader() {
+  TCanvas* C = Canvas();
+  for (int32_t I = 1; I <= 7; ++I) {
+    const TWeek Day = HeaderDayOrder[static_cast<size_t>(I - 1)];
+    const int32_t Left = Add(FHeaderRect.Left, int64_t{I - 1} * FCellWidth);
+    const TRect R = Rect(Left, FHeaderRect.Top, Add(Left, FCellWidth), FHeaderRect.Bottom);
+
+    TColor Back;
+    DoGetHeaderColor(Day, ctBackgroundColor, Back);
+    C->Brush()->SetColor(Back);
+    C->FillRect(R);
+
+    String Text;
+    DoGetHeaderText(Day, Text);
+    if (Text.empty()) Text = DayNames[Day];
+
+    TColor Fore;
+    DoGetHeaderColor(Day, ctForegroundColor, Fore);
+    C->Font()->Assign(Font());
+    C->Font()->SetColor(Fore);
+    C->Font()->SetStyle(FHeader->Bold() ? TFontStyles{fsBold} : TFontStyles{});
+
+    if (DoPaintHeader(C, Day, Text, R)) continue;
+    C->TextOut(Add(R.Left, (int64_t{RectWidth(R)} - C->TextWidth(Text)) / 2),
+               Add(R.Top, (int64_t{RectHeight(R)} - C->TextHeight(Text)) / 2), Text);
+    if (I < 7 && FHeader->Flat()) {
+      C->Pen()->SetColor(clWindow);
+      C->Pen()->SetWidth(1);
+      C->MoveTo(Add(R.Right, -1), Add(R.Top, 3));
+      C->LineTo(Add(R.Right, -1), Add(R.Bottom, -3));
+    }
+  }
+}
+
+void TCustomMonthweave::PaintBackground(TCanvas* ACanvas, const TRect& D) {
+  FBackgroundBitmap->SetSize(Width(), Height());
+  TCanvas* B = FBackgroundBitmap->Canvas();
+  const int32_t GW = RectWidth(D);
+  const int32_t GH = RectHeight(D);
+  B->Brush()->SetColor(FBackgroundImageColor);
+  B->FillRect(Rect(0, 0, GW, GH));
+
+  const TGraphic* Picture = FBackgroundImage->Graphic();
+  const int32_t PW = Picture->Width();
+  const int32_t PH = Picture->Height();
+  const int32_t FreeX = Max(Add(GW, -int64_t{PW}), 0);
+  const int32_t FreeY = Max(Add(GH, -int64_t{PH}), 0);
+  switch (FBackgroundDisplay) {
+    case dsLeftTop: B->Draw(0, 0, Picture); break;
+    case dsLeftBottom: B->Draw(0, FreeY, Picture); break;
+    case dsRightTop: B->Draw(FreeX, 0, Picture); break;
+    case dsRightBottom: B->Draw(FreeX, FreeY, Picture); break;
+    case dsCenter: B->Draw(FreeX / 2, FreeY / 2, Picture); break;
+    case dsTile:
+      // A picture without pixels would never step forward: it draws nothing.
+      if (PW <= 0 || PH <= 0) break;
+      for (int64_t Y = 0; Y < GH; Y += PH)
+        for (int64_t X = 0; X < GW; X += PW)
+          B->Draw(static_cast<int32_t>(X), static_cast<int32_t>(Y), Picture);
+      break;
+    case dsStretch: B->StretchDraw(Rect(0, 0, GW, GH), Picture); break;
+  }
+  ACanvas->Draw(D.Left, D.Top, FBackgroundBitmap.get());
+}
+
+void TCustomMonthweave::PaintLines(TCanvas* ACanvas, const TRect& D) {
+  TPen* Pen = ACanvas->Pen();
+  Pen->SetStyle(psSolid);
+  Pen->SetWidth(1);
+  Pen->SetColor(FColors->Line());
+  const int32_t HW = FCellWidth / 2;
+  const int32_t HH = FCellHeight / 2;
+  int64_t Y = D.Top;
+  for (int32_t I = 1; I < FRowCount; ++I) {
+    Y += FCellHeight;
+    ACanvas->MoveTo(Add(D.Left, HW), ClampToInt32(Y));
+    ACanvas->LineTo(Add(D.Right, -int64_t{HW}), ClampToInt32(Y));
+  }
+  int64_t X = D.Left;
+  for (int32_t I = 0; I < 6; ++I) {
+    X += FCellWidth;
+    ACanvas->MoveTo(ClampToInt32(X), Add(D.Top, HH));
+    ACanvas->LineTo(ClampToInt32(X), Add(D.Bottom, -int64_t{HH}));
+  }
+}
+
+// ---- One day cell ------------------------------------------------------------------------------
+
+void TCustomMonthweave::PaintCell(TCanvas* ACanvas, PDayCell Cell) {
+  TColor CellColor;
+  DoGetColor(Cell, ctBackgroundColor, CellColor);
+  TRect R = Cell->CellRect;
+  InflateRect(R, -1, -1);
+  const bool Focused = Cell == FFocusedCell;
+  if (!BackgroundVisible()) {
+    FillCell(CellColor, R, Focused);
+  } else if (IsSelected(Cell)) {
+    if (AlphaBlendSelection())
+      BlendCell(CellColor, R, Focused);
+    else
+      FillCell(CellColor, R, Focused);
+  }
+
+  if (IsTrailingDay(Cell) && !FOptions.Contains(moTrailingDays)) return;
+  PaintDayText(ACanvas, Cell, IntToStr(DayOf(Cell->Date)));
+  if (FOptions.Contains(moDayOnly)) return;
+  String Static;
+  DoGetText(Cell, ttStaticText, Static);
+  if (!Static.empty()) PaintStaticText(ACanvas, Cell, Static);
+  String Info;
+  DoGetText(Cell, ttInfoText, Info);
+  if (!Info.empty()) PaintInfoText(ACanvas, Cell, Info);
+}
+
+void TCustomMonthweave::FillCell(TColor Color, const TRect& R, bool Focused) {
+  TCanvas* C = Canvas();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(Color);
+  if (Focused && FSelectionEllipse > 0)
+    C->RoundRect(R.Left, R.Top, R.Right, R.Bottom, FSelectionEllipse, FSelectionEllipse);
+  else
+    C->FillRect(R);
+  if (Focused) FrameCell(R);
+}
+
+void TCustomMonthweave::BlendCell(TColor Color, const TRect& R, bool Focused) {
+  const int32_t W = RectWidth(R);
+  const int32_t H = RectHeight(R);
+  // A cell without pixels has nothing to blend; its frame is still drawn.
+  if (W > 0 && H > 0) {
+    TBitmap Blended;
+    Blended.SetSize(W, H);
+    Blended.SetPixelFormat(pf24bit);
+    TRect Source = R;
+    OffsetRect(Source, -FDaysRect.Left, -FDaysRect.Top);
+    Blended.Canvas()->CopyRect(Rect(0, 0, W, H), FBackgroundBitmap->Canvas(), Source);
+    AlphaBlend(&Blended, Color);
+    Canvas()->Draw(R.Left, R.Top, &Blended);
+  }
+  if (Focused) FrameCell(R);
+}
+
+void TCustomMonthweave::FrameCell(const TRect& R) {
+  TCanvas* C = Canvas();
+  C->Brush()->SetStyle(bsClear);
+  C->Pen()->SetColor(FocusFrameColor);
+  if (FSelectionEllipse > 0)
+    C->RoundRect(R.Left, R.Top, R.Right, R.Bottom, FSelectionEllipse, FSelectionEllipse);
+  else
+    C->Rectangle(R.Left, R.Top, R.Right, R.Bottom);  // a square outline marks the focused day
+}
+
+void TCustomMonthweave::AlphaBlend(TBitmap* Bitmap, TColor Color) {
+  // A system colour is resolved first; its index is no colour to mix with.
+  const TColor Rgb = ColorToRGB(Color);
+  std::array<uint8_t, BlendBlock> Pattern;
+  for (size_t I = 0; I < BlendBlock; I += 3) {
+    Pattern[I] = GetBValue(Rgb);
+    Pattern[I + 1] = GetGValue(Rgb);
+    Pattern[I + 2] = GetRValue(Rgb);
+  }
+  if (Bitmap->PixelFormat() != pf24bit) Bitmap->SetPixelFormat(pf24bit);
+  const int32_t W = Bitmap->Width();
+  const int32_t H = Bitmap->Height();
+  if (W <= 0 || H <= 0) return;
+  const size_t RowBytes = static_cast<size_t>(W) * 3;
+  if (H == 1) {
+    BlendRow(Bitmap->ScanLine(0), RowBytes, Pattern);
+    return;
+  }
+  uint8_t* Row = Bitmap->ScanLine(0);
+  const ptrdiff_t Stride = Bitmap->ScanLine(1) - Row;
+  for (int32_t Y = 0; Y < H; ++Y, Row += Stride) BlendRow(Row, RowBytes, Pattern);
+}
+
+void TCustomMonthweave::PrepareTextFont(TCanvas* ACanvas, TMWTextType TextType, PDayCell Cell) {
+  static constexpr std::array<TMWColorType, 3> Roles{ctForegroundColor, ctStaticsColor,
+                                                     ctInfoColor};
+  TColor TextColor;
+  DoGetColor(Cell, Roles[TextType], TextColor);
+  ACanvas->Font()->Assign(Font());
+  ACanvas->Font()->SetColor(TextColor);
+}
+
+void TCustomMonthweave::PaintDayText(TCanvas* ACanvas, PDayCell Cell, const String& Text) {
+  PrepareTextFont(ACanvas, ttDayText, Cell);
+  if (DoPaintText(ACanvas, ttDayText, Cell)) return;
+  ACanvas->Brush()->SetStyle(bsClear);
+  TFont* CanvasFont = ACanvas->Font();
+  const int32_t SavedSize = CanvasFont->Size();
+  CanvasFont->SetSize(FDayFontSize);
+  ACanvas->DrawText(Text, Cell->DayRect, DayTextFormat);
+  CanvasFont->SetSize(SavedSize);
+}
+
+void TCustomMonthweave::PaintStaticText(TCanvas* ACanvas, PDayCell Cell, const String& Text) {
+  PrepareTextFont(ACanvas, ttStaticText, Cell);
+  if (DoPaintText(ACanvas, ttStaticText, Cell)) return;
+  ACanvas->Brush()->SetStyle(bsClear);
+  ACanvas->DrawText(Text, Cell->StaticRect, StaticTextFormat);
+}
+
+void TCustomMonthweave::PaintInfoText(TCanvas* ACanvas, PDayCell Cell, const String& Text) {
+  PrepareTextFont(ACanvas, ttInfoText, Cell);
+  if (DoPaintText(ACanvas, ttInfoText, Cell)) return;
+  ACanvas->Brush()->SetStyle(bsClear);
+  TRect R = Cell->InfoRect;
+  InflateRect(R, -2, -2);
+  ACanvas->DrawText(Text, R, InfoTextFormat);
+}

@@ -1,0 +1,94 @@
+// Selection: the selected cells and the focused cell, mouse presses on the grid, the
+// multi-select switch and the per-day hint.
+#include "Monthweave.h"
+
+void TCustomMonthweave::SelectCell(PDayCell Cell) {
+  if (FSelection.IndexOf(Cell) >= 0) return;
+  if (!FMultiSelect) ClearSelection();
+  FSelection.Add(Cell);
+  Cell->States.Include(dcSelected);
+}
+
+void TCustomMonthweave::UnselectCell(PDayCell Cell) {
+  Cell->States.Exclude(dcSelected);
+  FSelection.Remove(Cell);
+  if (Cell == FSelectedCell)
+    FSelectedCell = FSelection.Count() > 0 ? FSelection.Last() : nullptr;
+}
+
+void TCustomMonthweave::UnselectAll() {
+  for (int32_t I = FSelection.Count() - 1; I >= 0; --I) UnselectCell(FSelection.Items(I));
+}
+
+void TCustomMonthweave::ClearSelection() {
+  FFocusedCell = nullptr;
+  FSelectedCell = nullptr;
+  bool Changed = false;
+  while (FSelection.Count() > 0) {
+    PDayCell Cell = FSelection.First();
+    if (Cell->States.Contains(dcSelected)) {
+      Cell->States.Exclude(dcSelected);
+      Changed = true;
+    }
+    FSelection.Delete(0);
+  }
+  if (Changed) Invalidate();
+}
+
+void TCustomMonthweave::SetMultiSelect(bool Value) {
+  if (FMultiSelect == Value) return;
+  FMultiSelect = Value;
+  PDayCell Last = FSelection.Count() > 0 ? FSelection.Last() : nullptr;
+  ClearSelection();
+  if (Last != nullptr) {
+    SelectCell(Last);
+    Invalidate();
+  }
+}
+
+PDayCell TCustomMonthweave::Selected(int32_t Index) const {
+  if (Index >= 0 && Index >= FSelection.Count()) return nullptr;
+  return FSelection.Items(Index);  // a negative index raises the list's error
+}
+
+void TCustomMonthweave::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button == mbRight && !FOptions.Contains(moRightClickSelect)) return;
+  PDayCell Cell = CellAt(X, Y);
+  if (Cell == nullptr) return;
+  if (IsTrailingDay(Cell) && !FOptions.Contains(moTrailingDays)) return;
+
+  const bool Ctrl = Shift.Contains(ssCtrl);
+  if (IsSelected(Cell)) {
+    if (Ctrl) {
+      UnselectCell(Cell);
+      FFocusedCell = nullptr;
+    } else {
+      UnselectAll();
+      SelectCell(Cell);
+      FFocusedCell = Cell;
+    }
+    Invalidate();
+    return;
+  }
+
+  // Without Ctrl a press replaces the whole selection, also in multi-select mode.
+  const bool MultiSelect = FMultiSelect;
+  if (!Ctrl) FMultiSelect = false;
+  SelectCell(Cell);
+  if (!Ctrl) FMultiSelect = MultiSelect;
+
+  const int32_t Rows = FRowCount;
+  SetDate(Cell->Date);
+  RelayoutIfRowsChanged(Rows);
+}
+
+void TCustomMonthweave::CMHintShow(THintInfo& HintInfo) {
+  TCustomControl::CMHintShow(HintInfo);
+  if (!FOptions.Contains(moHint)) return;
+  PDayCell Cell = CellAt(HintInfo.CursorPos.X, HintInfo.CursorPos.Y);
+  if (Cell == nullptr) return;
+  String Text;
+  DoGetHintText(Cell, Text);
+  HintInfo.HintStr = Text;
+}

@@ -1,0 +1,166 @@
+// Writes the small test images of this folder (run once; the images are kept in the tree).
+// Build: g++ -std=c++20 MakeImages.cpp $(pkg-config --cflags --libs Qt6Gui libjpeg) -fPIC
+// Run from this folder: ./a.out
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void Save(const std::string& Name, const Bytes& Data) {
+  std::ofstream(Name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
+}
+
+// Rgb holds Width * Height * 3 bytes, red first.
+Bytes EncodeJpeg(int Width, int Height, const Bytes& Rgb) {
+  jpeg_compress_struct Info{};
+  jpeg_error_mgr Err{};
+  Info.err = jpeg_std_error(&Err);
+  jpeg_create_compress(&Info);
+  unsigned char* Out = nullptr;
+  unsigned long OutSize = 0;
+  jpeg_mem_dest(&Info, &Out, &OutSize);
+  Info.image_width = static_cast<JDIMENSION>(Width);
+  Info.image_height = static_cast<JDIMENSION>(Height);
+  Info.input_components = 3;
+  Info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&Info);
+  jpeg_set_quality(&Info, 95, TRUE);
+  for (int C = 0; C < 3; ++C) Info.comp_info[C].h_samp_factor = Info.comp_info[C].v_samp_factor = 1;
+  jpeg_start_compress(&Info, TRUE);
+  while (Info.next_scanline < Info.image_height) {
+    JSAMPROW Row = const_cast<unsigned char*>(&Rgb[Info.next_scanline * Width * 3]);
+    jpeg_write_scanlines(&Info, &Row, 1);
+  }
+  jpeg_finish_compress(&Info);
+  Bytes Result(Out, Out + OutSize);
+  jpeg_destroy_compress(&Info);
+  free(Out);
+  return Result;
+}
+
+Bytes FlatRgb(int Width, int Height, unsigned char R, unsigned char G, unsigned char B) {
+  Bytes Rgb;
+  for (int I = 0; I < Width * Height; ++I) Rgb.insert(Rgb.end(), {R, G, B});
+  return Rgb;
+}
+
+// A GIF of one colour; LZW codes stay 3 bits wide because a clear code follows every two pixels.
+Bytes FlatGif(int Width, int Height, unsigned char R, unsigned char G, unsigned char B) {
+  Bytes D = {'G', 'I', 'F', '8', '9', 'a'};
+  auto Word = [&D](int V) { D.insert(D.end(), {static_cast<unsigned char>(V & 0xFF),
+                                               static_cast<unsigned char>(V >> 8)}); };
+  Word(Width);
+  Word(Height);
+  D.insert(D.end(), {0x80, 0, 0, R, G, B, 0, 0, 0});  // global table of two colours
+  D.push_back(0x2C);
+  Word(0);
+  Word(0);
+  Word(Width);
+  Word(Height);
+  D.push_back(0);
+  D.push_back(2);  // minimum code size
+  std::vector<int> Codes;
+  for (int P = 0; P < Width * Height; ++P) {
+    if (P % 2 == 0) Codes.push_back(4);
+    Codes.push_back(0);
+  }
+  Codes.push_back(5);
+  Bytes Packed;
+  unsigned Acc = 0;
+  int Bits = 0;
+  for (int C : Codes) {
+    Acc |= static_cast<unsigned>(C) << Bits;
+    Bits += 3;
+    while (Bits >= 8) {
+      Packed.push_back(static_cast<unsigned char>(Acc & 0xFF));
+      Acc >>= 8;
+      Bits -= 8;
+    }
+  }
+  if (Bits > 0) Packed.push_back(static_cast<unsigned char>(Acc));
+  for (size_t I = 0; I < Packed.size(); I += 255) {
+    const size_t N = std::min<size_t>(255, Packed.size() - I);
+    D.push_back(static_cast<unsigned char>(N));
+    D.insert(D.end(), Packed.begin() + static_cast<long>(I), Packed.begin() + static_cast<long>(I + N));
+  }
+  D.push_back(0);
+  D.push_back(0x3B);
+  return D;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication App(argc, argv);
+  std::mt19937 Rng(20240601);
+  auto RandomBytes = [&Rng](size_t N) {
+    Bytes B(N);
+    for (auto& V : B) V = static_cast<unsigned char>(Rng());
+    return B;
+  };
+
+  const Bytes Flat = EncodeJpeg(24, 16, FlatRgb(24, 16, 220, 40, 30));
+  Save("flat-24x16.jpg", Flat);
+
+  // A gradient has a long entropy-coded segment, so cutting it ends the data inside the scan.
+  Bytes Gradient;
+  for (int Y = 0; Y < 48; ++Y)
+    for (int X = 0; X < 64; ++X)
+      Gradient.insert(Gradient.end(), {static_cast<unsigned char>(X * 4),
+                                       static_cast<unsigned char>(Y * 5),
+                                       static_cast<unsigned char>((X * Y) & 0xFF)});
+  const Bytes Full = EncodeJpeg(64, 48, Gradient);
+  Save("truncated.jpg", Bytes(Full.begin(), Full.begin() + static_cast<long>(Full.size() * 6 / 10)));
+
+  Bytes Huge = Flat;
+  for (size_t I = 0; I + 9 < Huge.size(); ++I)
+    if (Huge[I] == 0xFF && Huge[I + 1] == 0xC0) {
+      Huge[I + 5] = Huge[I + 7] = 60000 >> 8;
+      Huge[I + 6] = Huge[I + 8] = 60000 & 0xFF;
+      break;
+    }
+  Save("huge-60000x60000.jpg", Huge);
+
+  Bytes Random = RandomBytes(256);
+  Random[0] = 0x5A;  // no image format starts with 'Z'
+  Save("random.bin", Random);
+  Bytes JpegNoise = {0xFF, 0xD8, 0xFF, 0xE0};
+  const Bytes Noise = RandomBytes(200);
+  JpegNoise.insert(JpegNoise.end(), Noise.begin(), Noise.end());
+  Save("noise-after-jpeg-marker.jpg", JpegNoise);
+  Bytes PngNoise = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  PngNoise.insert(PngNoise.end(), Noise.begin(), Noise.end());
+  Save("noise-after-png-signature.png", PngNoise);
+  Save("empty.jpg", {});
+
+  QImage Png(20, 10, QImage::Format_RGB32);
+  Png.fill(QColor(30, 144, 255));
+  Png.save("flat-20x10.png");
+  QImage Alpha(4, 4, QImage::Format_ARGB32);
+  Alpha.fill(QColor(255, 0, 0, 128));
+  Alpha.save("alpha-4x4.png");
+  QImage Bmp(8, 6, QImage::Format_RGB32);
+  Bmp.fill(QColor(10, 200, 90));
+  Bmp.save("flat-8x6.bmp");
+  Save("flat-5x5.gif", FlatGif(5, 5, 250, 120, 10));
+  QImage Icon(16, 16, QImage::Format_ARGB32);
+  Icon.fill(QColor(250, 200, 0));
+  QImageWriter IconWriter("icon-16x16.ico", "ico");
+  IconWriter.write(Icon);
+  return 0;
+}
