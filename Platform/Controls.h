@@ -206,6 +206,8 @@ class TWinControl : public TControl {
   TControl* Controls(int Index) const { return FControls.at(static_cast<size_t>(Index)); }
 
   TRect ClientRect() const override;  // inside the border of the window's styles
+  // Pixels the border takes from each side: of the window's styles, or of CreateParams now.
+  int32_t BorderWidth() const;
   void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
   void SetVisible(bool Value) override;
 
@@ -234,6 +236,8 @@ class TWinControl : public TControl {
   virtual void CreateWnd();
   virtual void DestroyWnd();
   TWindow* ControlWindow() const override { return FWindow.get(); }
+  // The part of the client rectangle the aligned children share (a panel keeps its bevels).
+  virtual void AdjustClientRect(TRect& Rect) { (void)Rect; }
 
  private:
   friend class TControl;
@@ -242,6 +246,7 @@ class TWinControl : public TControl {
   void AlignControls(TRect& Remaining, TAlign Which);
 
   std::unique_ptr<TWindow> FWindow;
+  TCreateParams FParams;             // what the window was created with
   std::vector<TControl*> FControls;  // children in insertion order; not owned
   int32_t FBorderWidth = 0;          // of the styles the window was created with
   bool FCtl3D = true;

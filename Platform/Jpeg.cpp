@@ -1,0 +1,158 @@
+// JPEG decoding on libjpeg-turbo's decompression API. libjpeg reports fatal errors through
+// error_exit, which must not return; it longjmps back to the one frame that called setjmp, and
+// that frame holds no C++ objects, so nothing is skipped. Cleanup is RAII in the caller.
+#include "Jpeg.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+bool IsJpegData(const void* Data, size_t Size) {
+  const auto* B = static_cast<const uint8_t*>(Data);
+  return B && Size >= 3 && B[0] == 0xFF && B[1] == 0xD8 && B[2] == 0xFF;
+}
+
+namespace {
+
+struct TJpegErrors {
+  jpeg_error_mgr Pub;  // first member: libjpeg's pointer to it is a pointer to the whole
+  std::jmp_buf Jump;
+  char Reason[JMSG_LENGTH_MAX];
+  // Set once every row is decoded: a missing end marker after that loses no pixels.
+  bool RowsComplete;
+};
+
+TJpegErrors& ErrorsOf(j_common_ptr Info) { return *reinterpret_cast<TJpegErrors*>(Info->err); }
+
+[[noreturn]] void ErrorExit(j_common_ptr Info) {
+  TJpegErrors& E = ErrorsOf(Info);
+  (*Info->err->format_message)(Info, E.Reason);
+  std::longjmp(E.Jump, 1);
+}
+
+// Warnings are kept, not printed. Data that ends early is padded by libjpeg with a fake end
+// marker and decodes to grey; that is a broken file, so it fails like one.
+void EmitMessage(j_common_ptr Info, int Level) {
+  if (Level >= 0) return;  // trace output
+  TJpegErrors& E = ErrorsOf(Info);
+  ++Info->err->num_warnings;
+  (*Info->err->format_message)(Info, E.Reason);
+  if (Info->err->msg_code == JWRN_JPEG_EOF && !E.RowsComplete) std::longjmp(E.Jump, 1);
+}
+
+void OutputMessage(j_common_ptr Info) {
+  TJpegErrors& E = ErrorsOf(Info);
+  (*Info->err->format_message)(Info, E.Reason);
+}
+
+struct TJpegSession {
+  jpeg_decompress_struct Info{};
+  TJpegErrors Errors{};
+  bool Created = false;
+  JDIMENSION Width = 0;
+  JDIMENSION Height = 0;
+
+  TJpegSession() = default;
+  TJpegSession(const TJpegSession&) = delete;
+  TJpegSession& operator=(const TJpegSession&) = delete;
+  ~TJpegSession() {
+    if (Created) jpeg_destroy_decompress(&Info);
+  }
+};
+
+enum TDecodeResult { drDecoded, drLibraryError, drTooLarge, drNoProgress };
+
+// The setjmp frame: only trivially destructible locals may live here. A C++ exception from
+// the bitmap (out of memory) passes straight up, as no libjpeg frame is between.
+TDecodeResult RunDecoder(TJpegSession& S, const uint8_t* Data, size_t Size, TBitmap& Out) {
+  S.Info.err = jpeg_std_error(&S.Errors.Pub);
+  S.Errors.Pub.error_exit = ErrorExit;
+  S.Errors.Pub.emit_message = EmitMessage;
+  S.Errors.Pub.output_message = OutputMessage;
+  if (setjmp(S.Errors.Jump)) return drLibraryError;
+
+  jpeg_create_decompress(&S.Info);
+  S.Created = true;
+  // Progressive images keep every coefficient in memory; the limit turns a huge one into an
+  // error rather than an allocation.
+  S.Info.mem->max_memory_to_use = static_cast<long>(MaxDecodedImageBytes);
+  jpeg_mem_src(&S.Info, Data, static_cast<unsigned long>(Size));
+  jpeg_read_header(&S.Info, TRUE);
+
+  const bool Cmyk = S.Info.jpeg_color_space == JCS_CMYK || S.Info.jpeg_color_space == JCS_YCCK;
+  S.Info.out_color_space = Cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  jpeg_calc_output_dimensions(&S.Info);
+  S.Width = S.Info.output_width;
+  S.Height = S.Info.output_height;
+  const int64_t Stride = (int64_t{S.Width} * 3 + 3) & ~int64_t{3};
+  if (Stride * S.Height > MaxDecodedImageBytes) return drTooLarge;
+
+  Out.SetPixelFormat(pf24bit);
+  Out.SetSize(static_cast<int32_t>(S.Width), static_cast<int32_t>(S.Height));
+  jpeg_start_decompress(&S.Info);
+  JSAMPARRAY CmykRow =
+      Cmyk ? (*S.Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&S.Info), JPOOL_IMAGE,
+                                         S.Width * 4, 1)
+           : nullptr;
+  while (S.Info.output_scanline < S.Info.output_height) {
+    uint8_t* Dest = Out.ScanLine(static_cast<int32_t>(S.Info.output_scanline));
+    JSAMPROW Row = Cmyk ? CmykRow[0] : Dest;
+    if (jpeg_read_scanlines(&S.Info, &Row, 1) != 1) return drNoProgress;
+    if (Cmyk) {
+      // Adobe writes CMYK inverted, so each channel times K is already the light that remains.
+      for (JDIMENSION X = 0; X < S.Width; ++X, Dest += 3) {
+        const uint8_t* P = Row + X * 4;
+        Dest[0] = static_cast<uint8_t>(P[2] * P[3] / 255);
+        Dest[1] = static_cast<uint8_t>(P[1] * P[3] / 255);
+        Dest[2] = static_cast<uint8_t>(P[0] * P[3] / 255);
+      }
+    }
+  }
+  S.Errors.RowsComplete = true;
+  jpeg_finish_decompress(&S.Info);
+  return drDecoded;
+}
+
+}  // namespace
+
+TJPEGImage::TJPEGImage() : FBitmap(std::make_unique<TBitmap>()) { FBitmap->SetPixelFormat(pf24bit); }
+
+TJPEGImage::~TJPEGImage() = default;
+
+std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
+  auto Copy = std::make_unique<TJPEGImage>();
+  Copy->FBitmap->Assign(FBitmap.get());
+  return Copy;
+}
+
+void TJPEGImage::Assign(TPersistent* Source) {
+  if (Source == this) return;
+  if (auto* J = dynamic_cast<TJPEGImage*>(Source)) {
+    FBitmap->Assign(J->FBitmap.get());
+    Changed();
+    return;
+  }
+  TGraphic::Assign(Source);
+}
+
+void TJPEGImage::LoadFromMemory(const void* Data, size_t Size, const String& Name) {
+  if (!IsJpegData(Data, Size)) throw EInvalidGraphic(Name + ": not a JPEG file");
+  auto Decoded = std::make_unique<TBitmap>();
+  TJpegSession Session;
+  switch (RunDecoder(Session, static_cast<const uint8_t*>(Data), Size, *Decoded)) {
+    case drDecoded:
+      break;
+    case drLibraryError:
+      throw EInvalidGraphic(Name + ": " + Session.Errors.Reason);
+    case drTooLarge:
+      throw EInvalidGraphic(Name + ": image of " + IntToStr(Session.Width) + " x " +
+                            IntToStr(Session.Height) + " pixels exceeds the decoding limit");
+    case drNoProgress:
+      throw EInvalidGraphic(Name + ": the decoder stopped before the last row");
+  }
+  FBitmap = std::move(Decoded);
+  Changed();
+}

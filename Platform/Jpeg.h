@@ -1,0 +1,32 @@
+// TJPEGImage: a JPEG decoded through libjpeg-turbo into a pf24bit bitmap. Bad data raises
+// EInvalidGraphic naming the source and libjpeg's reason; the process is never ended by the
+// library, and images whose pixels would exceed MaxDecodedImageBytes are refused unallocated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "Graphics.h"
+
+// True when Data starts with a JPEG start-of-image marker (FF D8 FF).
+bool IsJpegData(const void* Data, size_t Size);
+
+class TJPEGImage : public TGraphic {
+ public:
+  TJPEGImage();
+  ~TJPEGImage() override;
+
+  int32_t Width() const override { return FBitmap->Width(); }
+  int32_t Height() const override { return FBitmap->Height(); }
+  const TBitmap& Pixels() const override { return *FBitmap; }
+  std::unique_ptr<TGraphic> Clone() const override;
+  void Assign(TPersistent* Source) override;  // another TJPEGImage
+
+  // Decodes Data, named Name in errors ("<Name>: <reason>"). On an error the image keeps the
+  // pixels it had.
+  void LoadFromMemory(const void* Data, size_t Size, const String& Name);
+
+ private:
+  std::unique_ptr<TBitmap> FBitmap;  // never nil; replaced whole by a successful decode
+};
