@@ -281,6 +281,9 @@ class TControlCanvas : public TCanvas {
   TWinControl& FControl;
   TCanvas* FSynced = nullptr;  // the device the state was last applied to
   uint32_t FFontGeneration = 0, FBrushGeneration = 0, FPenGeneration = 0;
+  // The device's own generations after that: a device changed behind this canvas's back (or
+  // a new one at a freed one's address) is synced again.
+  uint32_t FDeviceFontGeneration = 0, FDeviceBrushGeneration = 0, FDevicePenGeneration = 0;
 };
 
 class TCustomControl : public TWinControl {

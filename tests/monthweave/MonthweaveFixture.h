@@ -1,0 +1,52 @@
+// Shared set-up for the control's tests: a headless window host, a calendar with a window on
+// it, and a subclass that opens the protected operations to the tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Testing/HeadlessHost.h"
+#include "Monthweave.h"
+#include "Testing/RecordingCanvas.h"
+
+// Exposes the protected grid, layout and painting steps for direct tests.
+class TTestMonthweave : public TMonthweave {
+ public:
+  using TMonthweave::TMonthweave;
+  using TCustomMonthweave::BuildMonth;
+  using TCustomMonthweave::CalcCellRects;
+  using TCustomMonthweave::CalcDayFontSize;
+  using TCustomMonthweave::CalcLayout;
+  using TCustomMonthweave::FreeDays;
+  using TCustomMonthweave::GetDayColors;
+  using TCustomMonthweave::InvalidateCellRects;
+  using TCustomMonthweave::PrepareCells;
+  using TCustomMonthweave::ResetCells;
+  void CallAlphaBlend(TBitmap* Bitmap, TColor Color) { AlphaBlend(Bitmap, Color); }
+};
+
+inline constexpr TDateTime Aug6_2003 = 37839.0;  // a Wednesday
+
+// A calendar of the demonstration's size: outer 507 x 321, so that with the sunken edge the
+// client area is (0, 0, 503, 317).
+class MonthweaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MW = std::make_unique<TTestMonthweave>(nullptr);
+    MW->SetBounds(0, 0, 507, 321);
+    MW->SetDate(Aug6_2003);
+    MW->HandleNeeded();
+  }
+
+  THeadlessWindow& Window() { return *Host.WindowOf(*MW); }
+  TRecordingCanvas& Recording() { return Window().Recording(); }
+  // Paints once on the recording canvas, which first forgets earlier records.
+  void PaintRecorded() {
+    Recording().Clear();
+    Window().PaintNow();
+  }
+
+  THeadlessHost Host;
+  std::unique_ptr<TTestMonthweave> MW;
+};
