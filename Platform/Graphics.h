@@ -347,3 +347,6 @@ class TPicture : public TPersistent {
   std::unique_ptr<TGraphic> FGraphic;
   TNotifyEvent FOnChange;
 };
+
+// The colour constants by name ("clWindowText", "clSkyBlue", ...), for form resources.
+bool IdentToColor(const String& Ident, TColor& Color);

@@ -472,3 +472,6 @@ class TMonthweave : public TCustomMonthweave {
  public:
   using TCustomMonthweave::TCustomMonthweave;
 };
+
+// Makes TMonthweave and its published properties and events known to form resources.
+void RegisterMonthweave();

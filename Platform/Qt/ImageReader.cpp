@@ -28,11 +28,11 @@ std::unique_ptr<TBitmap> ReadImageWithQt(const void* Data, size_t Size, const ch
   QImageReader Reader(&Buffer, Format);
   Reader.setAllocationLimit(static_cast<int>(MaxDecodedImageBytes / (1024 * 1024)));
 
-  const QSize Size2 = Reader.size();
-  if (Size2.isValid() && int64_t{Size2.width()} * Size2.height() * 4 > MaxDecodedImageBytes)
+  const QSize ImageSize = Reader.size();
+  if (ImageSize.isValid() && int64_t{ImageSize.width()} * ImageSize.height() * 4 > MaxDecodedImageBytes)
     Fail(Name, QStringLiteral("image of %1 x %2 pixels exceeds the decoding limit")
-                   .arg(Size2.width())
-                   .arg(Size2.height()));
+                   .arg(ImageSize.width())
+                   .arg(ImageSize.height()));
   QImage Image;
   if (!Reader.read(&Image) || Image.isNull()) Fail(Name, Reader.errorString());
 

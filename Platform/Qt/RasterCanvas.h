@@ -36,6 +36,8 @@ class TRasterCanvas : public TCanvas {
   void DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override;
 
  private:
+  friend std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap);
+
   struct Impl;
   std::unique_ptr<Impl> FImpl;
 };

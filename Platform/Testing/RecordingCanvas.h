@@ -34,14 +34,17 @@ struct TCanvasRecord {
   TFontStyles FontStyle;
   TColor FontColor;
 
-  // For example: FillRect (25,0,503,20) brush=$FF00000F/solid
+  // For example: FillRect (25,0,503,20) brush=$FF00000F solid
   String ToString() const;
 };
 
 class TRecordingCanvas : public TCanvas {
  public:
   const std::vector<TCanvasRecord>& Records() const { return FRecords; }
-  void Clear() { FRecords.clear(); }
+  void Clear() {
+    FRecords.clear();
+    FMeasureCount = 0;
+  }
   // All records, one ToString line each, joined by newlines.
   String Dump() const;
   std::vector<const TCanvasRecord*> Find(TCanvasOp Op) const;

@@ -28,6 +28,27 @@ class TTestMonthweave : public TMonthweave {
 
 inline constexpr TDateTime Aug6_2003 = 37839.0;  // a Wednesday
 
+// The selection invariant: a cell in use is an entry of the selection list exactly when it is
+// flagged dcSelected, once, and the list holds nothing else.
+inline ::testing::AssertionResult SelectionAgreesWithFlags(const TCustomMonthweave& MW) {
+  int32_t Flagged = 0;
+  for (int32_t I = 0; I < MW.CellCount(); ++I) {
+    const TDayCell& Cell = MW.Cells(I);
+    int32_t Entries = 0;
+    for (int32_t J = 0; J < MW.SelectedCount(); ++J)
+      if (MW.Selected(J) == &Cell) ++Entries;
+    const bool IsFlagged = Cell.States.Contains(dcSelected);
+    if (IsFlagged) ++Flagged;
+    if (Entries != (IsFlagged ? 1 : 0))
+      return ::testing::AssertionFailure() << "cell " << I << (IsFlagged ? " is" : " is not")
+                                           << " flagged and has " << Entries << " list entries";
+  }
+  if (Flagged != MW.SelectedCount())
+    return ::testing::AssertionFailure() << "the list holds " << MW.SelectedCount()
+                                         << " entries for " << Flagged << " flagged cells";
+  return ::testing::AssertionSuccess();
+}
+
 // A calendar of the demonstration's size: outer 507 x 321, so that with the sunken edge the
 // client area is (0, 0, 503, 317).
 class MonthweaveTest : public ::testing::Test {

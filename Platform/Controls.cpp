@@ -1,0 +1,442 @@
+// Controls: bounds, fonts and parents; windows through the window host; alignment; the
+// control canvas that forwards to the window's device canvas.
+#include "Controls.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+TWindowHost* GWindowHost = nullptr;
+
+// Sets a flag for the length of a scope, also when the scope is left by an exception.
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
+  ~TFlagScope() { FFlag = FOld; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FOld;
+};
+
+}  // namespace
+
+TWindowHost* WindowHost() { return GWindowHost; }
+
+TWindowHost* SetWindowHost(TWindowHost* Host) { return std::exchange(GWindowHost, Host); }
+
+int32_t BorderWidthOf(const TCreateParams& Params) {
+  if (Params.ExStyle & WS_EX_CLIENTEDGE) return 2;
+  if (Params.Style & WS_BORDER) return 1;
+  return 0;
+}
+
+// ---- TControl ----------------------------------------------------------------------------------
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+  FFont.SetOnChange([this](TObject*) { FontChanged(); });
+}
+
+TControl::~TControl() {
+  if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* Value) {
+  if (FParent == Value) return;
+  for (TWinControl* P = Value; P; P = P->FParent)
+    if (P == this) throw EInvalidOperation("A control cannot be placed inside itself");
+  // A window belongs to its parent's window, so a move to another parent makes a new one.
+  auto* Self = dynamic_cast<TWinControl*>(this);
+  if (Self && Self->HandleAllocated()) Self->DestroyWnd();
+  if (FParent) FParent->RemoveControl(this);
+  if (!Value) return;
+  Value->InsertControl(this);
+  if (FParentFont) ParentFontChanged();
+  if (Self && Value->HandleAllocated()) Self->HandleNeeded();
+}
+
+void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  AWidth = Max(AWidth, 0);
+  AHeight = Max(AHeight, 0);
+  if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+  FLeft = ALeft;
+  FTop = ATop;
+  FWidth = AWidth;
+  FHeight = AHeight;
+  if (FParent && FAlign != alNone) FParent->Realign();
+}
+
+TRect TControl::ClientRect() const { return Rect(0, 0, FWidth, FHeight); }
+
+void TControl::SetClientSize(int32_t AWidth, int32_t AHeight) {
+  const auto* Self = dynamic_cast<const TWinControl*>(this);
+  const int32_t Frame = Self ? 2 * Self->BorderWidth() : 0;
+  SetBounds(FLeft, FTop, AWidth + Frame, AHeight + Frame);
+}
+
+void TControl::SetAlign(TAlign Value) {
+  if (FAlign == Value) return;
+  FAlign = Value;
+  if (FParent) FParent->Realign();
+}
+
+void TControl::SetVisible(bool Value) {
+  if (FVisible == Value) return;
+  FVisible = Value;
+  if (FParent) {
+    if (FAlign != alNone) FParent->Realign();
+    FParent->Invalidate();
+  }
+}
+
+void TControl::SetColor(TColor Value) {
+  if (FColor == Value) return;
+  FColor = Value;
+  Invalidate();
+  WindowPropertyChanged();
+}
+
+void TControl::SetCaption(const String& Value) {
+  if (FCaption == Value) return;
+  FCaption = Value;
+  Invalidate();
+  WindowPropertyChanged();
+}
+
+void TControl::SetParentFont(bool Value) {
+  if (FParentFont == Value) return;
+  FParentFont = Value;
+  if (Value && FParent) ParentFontChanged();
+}
+
+void TControl::Invalidate() {
+  // A control without a window of its own is drawn by its parent.
+  if (TWindow* W = ControlWindow())
+    W->Invalidate();
+  else if (FParent)
+    FParent->Invalidate();
+}
+
+void TControl::Repaint() {
+  if (TWindow* W = ControlWindow())
+    W->Repaint();
+  else if (FParent)
+    FParent->Repaint();
+}
+
+void TControl::Resize() {
+  if (FOnResize) FOnResize(this);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (FOnMouseDown) FOnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::Click() {
+  if (FOnClick) FOnClick(this);
+}
+
+void TControl::CMFontChanged() { Invalidate(); }
+
+void TControl::CMHintShow(THintInfo&) {}
+
+void TControl::WindowPropertyChanged() {
+  if (TWindow* W = ControlWindow()) W->ControlChanged();
+}
+
+void TControl::FontChanged() {
+  if (!FUpdatingParentFont) FParentFont = false;
+  CMFontChanged();
+  WindowPropertyChanged();
+  if (auto* Self = dynamic_cast<TWinControl*>(this)) {
+    // A copy: a handler may add or remove children while the font travels down.
+    const std::vector<TControl*> Children = Self->FControls;
+    for (TControl* C : Children)
+      if (C->FParentFont) C->ParentFontChanged();
+  }
+}
+
+void TControl::ParentFontChanged() {
+  if (!FParent) return;
+  TFlagScope Scope(FUpdatingParentFont);
+  FFont.Assign(&FParent->FFont);
+}
+
+// ---- TWinControl -------------------------------------------------------------------------------
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() {
+  DestroyWnd();
+  // The children stay alive: their owner frees them, not their parent.
+  for (TControl* C : FControls) C->FParent = nullptr;
+  FControls.clear();
+}
+
+void TWinControl::HandleNeeded() {
+  if (FWindow || !WindowHost()) return;
+  if (Parent()) Parent()->HandleNeeded();  // which makes this window too
+  if (!FWindow) CreateWnd();
+}
+
+void TWinControl::RecreateWnd() {
+  if (!FWindow) return;
+  DestroyWnd();
+  CreateWnd();
+}
+
+TRect TWinControl::ClientRect() const {
+  const int32_t B = BorderWidth();
+  return Rect(0, 0, Max(0, Width() - 2 * B), Max(0, Height() - 2 * B));
+}
+
+int32_t TWinControl::BorderWidth() const {
+  if (FWindow) return FBorderWidth;
+  // CreateParams only reads the control's state, so asking it from a const method is sound.
+  return BorderWidthOf(const_cast<TWinControl*>(this)->WindowParams());
+}
+
+void TWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  AWidth = Max(AWidth, 0);
+  AHeight = Max(AHeight, 0);
+  if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
+  const bool Resized = AWidth != Width() || AHeight != Height();
+  FLeft = ALeft;
+  FTop = ATop;
+  FWidth = AWidth;
+  FHeight = AHeight;
+  if (FWindow) FWindow->SetBounds(BoundsRect());
+  if (Resized) {
+    Realign();
+    if (FWindow) Resize();
+  }
+  if (Parent() && Align() != alNone) Parent()->Realign();
+}
+
+void TWinControl::SetVisible(bool Value) {
+  if (Visible() == Value) return;
+  FVisible = Value;
+  if (FWindow) FWindow->SetVisible(Value);
+  if (Parent() && Align() != alNone) Parent()->Realign();
+}
+
+void TWinControl::SetCtl3D(bool Value) {
+  if (FCtl3D == Value) return;
+  FCtl3D = Value;
+  RecreateWnd();
+}
+
+void TWinControl::Invalidate() {
+  if (FWindow) FWindow->Invalidate();
+}
+
+void TWinControl::Repaint() {
+  if (FWindow) FWindow->Repaint();
+}
+
+TCreateParams TWinControl::WindowParams() {
+  if (FWindow) return FParams;
+  TCreateParams Params;
+  CreateParams(Params);
+  return Params;
+}
+
+void TWinControl::CreateParams(TCreateParams& Params) {
+  Params.Caption = Caption();
+  Params.Style = WS_CLIPCHILDREN;
+  if (Parent()) Params.Style |= WS_CHILD;
+  if (Visible()) Params.Style |= WS_VISIBLE;
+  Params.ExStyle = 0;
+  Params.X = Left();
+  Params.Y = Top();
+  Params.Width = Width();
+  Params.Height = Height();
+  Params.Parent = Parent();
+  Params.WinClassName = ClassName();
+}
+
+void TWinControl::CreateWnd() {
+  if (FWindow) return;
+  TWindowHost* Host = WindowHost();
+  if (!Host) throw EInvalidOperation("No window host");
+  TCreateParams Params;
+  CreateParams(Params);
+  std::unique_ptr<TWindow> NewWindow = Host->CreateWindow(*this, Params);
+  if (!NewWindow) throw EInvalidOperation("The window host made no window for " + ClassName());
+  FBorderWidth = BorderWidthOf(Params);
+  FParams = std::move(Params);
+  FWindow = std::move(NewWindow);
+  const std::vector<TControl*> Children = FControls;
+  for (TControl* C : Children)
+    if (auto* W = dynamic_cast<TWinControl*>(C); W && !W->FWindow) W->CreateWnd();
+  Realign();  // the border may differ from the one the layout was made with
+  Resize();
+}
+
+void TWinControl::DestroyWnd() {
+  for (TControl* C : FControls)
+    if (auto* W = dynamic_cast<TWinControl*>(C); W && W->FWindow) W->DestroyWnd();
+  // Unlinked first, so nothing the window does while it goes reaches it through the control.
+  std::unique_ptr<TWindow> Old = std::move(FWindow);
+  Old.reset();
+}
+
+void TWinControl::Realign() {
+  if (FAligning || Destroying()) return;
+  const bool AnyAligned = std::any_of(FControls.begin(), FControls.end(), [](TControl* C) {
+    return C->Visible() && C->Align() != alNone;
+  });
+  if (!AnyAligned) return;
+  TFlagScope Scope(FAligning);
+  TRect Remaining = ClientRect();
+  AdjustClientRect(Remaining);
+  for (TAlign A : {alTop, alBottom, alLeft, alRight, alClient}) AlignControls(Remaining, A);
+}
+
+void TWinControl::AlignControls(TRect& Remaining, TAlign Which) {
+  std::vector<TControl*> List;
+  for (TControl* C : FControls)
+    if (C->Visible() && C->Align() == Which) List.push_back(C);
+  if (List.empty()) return;
+  // The edge nearest the side a child docks to decides the order; ties keep insertion order.
+  std::stable_sort(List.begin(), List.end(), [Which](TControl* A, TControl* B) {
+    switch (Which) {
+      case alTop: return A->Top() < B->Top();
+      case alBottom: return A->Top() + A->Height() > B->Top() + B->Height();
+      case alLeft: return A->Left() < B->Left();
+      case alRight: return A->Left() + A->Width() > B->Left() + B->Width();
+      default: return false;
+    }
+  });
+  for (TControl* C : List) {
+    const int32_t W = Max(0, RectWidth(Remaining));
+    const int32_t H = Max(0, RectHeight(Remaining));
+    switch (Which) {
+      case alTop:
+        C->SetBounds(Remaining.Left, Remaining.Top, W, C->Height());
+        Remaining.Top += C->Height();
+        break;
+      case alBottom:
+        C->SetBounds(Remaining.Left, Remaining.Bottom - C->Height(), W, C->Height());
+        Remaining.Bottom -= C->Height();
+        break;
+      case alLeft:
+        C->SetBounds(Remaining.Left, Remaining.Top, C->Width(), H);
+        Remaining.Left += C->Width();
+        break;
+      case alRight:
+        C->SetBounds(Remaining.Right - C->Width(), Remaining.Top, C->Width(), H);
+        Remaining.Right -= C->Width();
+        break;
+      case alClient:
+        C->SetBounds(Remaining.Left, Remaining.Top, W, H);
+        break;
+      case alNone:
+        break;
+    }
+  }
+}
+
+void TWinControl::InsertControl(TControl* Control) {
+  FControls.push_back(Control);
+  Control->FParent = this;
+  if (Control->Align() != alNone) Realign();
+}
+
+void TWinControl::RemoveControl(TControl* Control) {
+  auto It = std::find(FControls.begin(), FControls.end(), Control);
+  if (It != FControls.end()) FControls.erase(It);
+  Control->FParent = nullptr;
+  if (Control->Align() != alNone) Realign();
+}
+
+// ---- TControlCanvas ----------------------------------------------------------------------------
+
+TCanvas* TControlCanvas::Device() {
+  TWindow* W = FControl.Window();
+  if (!W) return nullptr;
+  TCanvas* D = &W->DeviceCanvas();
+  if (D != FSynced || FFontGeneration != Font()->Generation() ||
+      FBrushGeneration != Brush()->Generation() || FPenGeneration != Pen()->Generation() ||
+      FDeviceFontGeneration != D->Font()->Generation() ||
+      FDeviceBrushGeneration != D->Brush()->Generation() ||
+      FDevicePenGeneration != D->Pen()->Generation()) {
+    D->Font()->Assign(Font());
+    D->Brush()->Assign(Brush());
+    D->Pen()->Assign(Pen());
+    FSynced = D;
+    FFontGeneration = Font()->Generation();
+    FBrushGeneration = Brush()->Generation();
+    FPenGeneration = Pen()->Generation();
+    FDeviceFontGeneration = D->Font()->Generation();
+    FDeviceBrushGeneration = D->Brush()->Generation();
+    FDevicePenGeneration = D->Pen()->Generation();
+  }
+  return D;
+}
+
+void TControlCanvas::Flush() {
+  if (TWindow* W = FControl.Window()) W->DeviceCanvas().Flush();
+}
+
+void TControlCanvas::DoFillRect(const TRect& R) {
+  if (TCanvas* D = Device()) D->FillRect(R);
+}
+
+void TControlCanvas::DoRectangle(const TRect& R) {
+  if (TCanvas* D = Device()) D->Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+}
+
+void TControlCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t EllipseHeight) {
+  if (TCanvas* D = Device())
+    D->RoundRect(R.Left, R.Top, R.Right, R.Bottom, EllipseWidth, EllipseHeight);
+}
+
+void TControlCanvas::DoLine(TPoint From, TPoint To) {
+  if (TCanvas* D = Device()) {
+    D->MoveTo(From.X, From.Y);
+    D->LineTo(To.X, To.Y);
+  }
+}
+
+void TControlCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
+  if (TCanvas* D = Device()) D->TextOut(X, Y, Text);
+}
+
+TSize TControlCanvas::DoTextExtent(const String& Text) {
+  TCanvas* D = Device();
+  return D ? D->TextExtent(Text) : TSize{0, 0};
+}
+
+int32_t TControlCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t Format) {
+  TCanvas* D = Device();
+  return D ? D->DrawText(Text, R, Format) : 0;
+}
+
+void TControlCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
+  if (TCanvas* D = Device()) D->Draw(X, Y, &Graphic);
+}
+
+void TControlCanvas::DoStretchDraw(const TRect& R, const TGraphic& Graphic) {
+  if (TCanvas* D = Device()) D->StretchDraw(R, &Graphic);
+}
+
+void TControlCanvas::DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) {
+  TCanvas* D = Device();
+  if (!D) return;
+  // Copying from this canvas means copying from the device it draws on.
+  TCanvas* From = &Source == this ? D : &Source;
+  D->CopyRect(Dest, From, SourceRect);
+}
+
+// ---- TCustomControl ----------------------------------------------------------------------------
+
+TCustomControl::TCustomControl(TComponent* AOwner)
+    : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(*this)) {}
+
+TCustomControl::~TCustomControl() = default;
+
+void TCustomControl::PaintWindow() { Paint(); }

@@ -1,0 +1,29 @@
+// TPanel: a container with a raised or lowered bevel and a centred caption. Its aligned children
+// share the area inside the bevels.
+#pragma once
+
+#include "Controls.h"
+
+enum TBevelCut : uint8_t { bvNone, bvLowered, bvRaised };
+
+class TPanel : public TWinControl {
+ public:
+  explicit TPanel(TComponent* AOwner);
+
+  TBevelCut BevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(TBevelCut Value);
+  TBevelCut BevelInner() const { return FBevelInner; }
+  void SetBevelInner(TBevelCut Value);
+  int32_t BevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(int32_t Value);  // at least 1
+
+ protected:
+  void AdjustClientRect(TRect& Rect) override;
+
+ private:
+  void BevelChanged();
+
+  TBevelCut FBevelOuter = bvRaised;
+  TBevelCut FBevelInner = bvNone;
+  int32_t FBevelWidth = 1;
+};

@@ -1,0 +1,312 @@
+// Reading form resources: a small lexer and a recursive reader over the object tree.
+#include "FormReader.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+
+// ---- Values ------------------------------------------------------------------------------------
+
+int32_t TResourceValue::AsInteger() const {
+  if (Kind != vkInteger || Integer < INT32_MIN || Integer > INT32_MAX)
+    throw EReadError("Integer value expected");
+  return static_cast<int32_t>(Integer);
+}
+
+double TResourceValue::AsFloat() const {
+  if (Kind == vkFloat) return Float;
+  if (Kind == vkInteger) return static_cast<double>(Integer);
+  throw EReadError("Floating-point value expected");
+}
+
+const String& TResourceValue::AsString() const {
+  if (Kind != vkString) throw EReadError("String value expected");
+  return Text;
+}
+
+const String& TResourceValue::AsIdent() const {
+  if (Kind != vkIdent) throw EReadError("Identifier expected");
+  return Text;
+}
+
+bool TResourceValue::AsBoolean() const {
+  if (Kind == vkIdent && Text == "True") return true;
+  if (Kind == vkIdent && Text == "False") return false;
+  throw EReadError("Boolean value expected");
+}
+
+TColor TResourceValue::AsColor() const {
+  if (Kind == vkInteger) return static_cast<TColor>(Integer);
+  TColor Color;
+  if (Kind == vkIdent && IdentToColor(Text, Color)) return Color;
+  throw EReadError("Invalid colour " + Text);
+}
+
+// ---- Registry ----------------------------------------------------------------------------------
+
+TClassRegistry& TClassRegistry::Instance() {
+  static TClassRegistry Registry;
+  return Registry;
+}
+
+void TClassRegistry::RegisterClass(const String& ClassName, TFactory Factory) {
+  FClasses[ClassName] = std::move(Factory);
+}
+
+TComponent* TClassRegistry::Create(const String& ClassName, TComponent* Owner) const {
+  auto It = FClasses.find(ClassName);
+  if (It == FClasses.end()) throw EReadError("Class " + ClassName + " not found");
+  return It->second(Owner);
+}
+
+void TClassRegistry::SetProperty(TComponent& Instance, const String& Property,
+                                 const TResourceValue& Value, TFormReader& Reader) const {
+  auto It = FProperties.find(Property);
+  if (It != FProperties.end())
+    for (const TSetter& Setter : It->second)
+      if (Setter(Instance, Value, Reader)) return;
+  throw EReadError("Property " + Property + " does not exist in " + Instance.ClassName());
+}
+
+// ---- Lexer -------------------------------------------------------------------------------------
+
+struct TFormReader::TLexer {
+  enum TToken : uint8_t { tkEnd, tkIdent, tkInteger, tkFloat, tkString, tkSymbol };
+
+  explicit TLexer(const String& AText) : Text(AText) { Next(); }
+
+  [[noreturn]] void Error(const String& Message) const {
+    throw EReadError("Line " + std::to_string(Line) + ": " + Message);
+  }
+
+  void Next() {
+    SkipBlanks();
+    Value.clear();
+    if (Pos >= Text.size()) {
+      Token = tkEnd;
+      return;
+    }
+    const char C = Text[Pos];
+    if (std::isalpha(static_cast<unsigned char>(C)) || C == '_') {
+      ReadIdent();
+    } else if (std::isdigit(static_cast<unsigned char>(C)) ||
+               (C == '-' && Pos + 1 < Text.size() &&
+                std::isdigit(static_cast<unsigned char>(Text[Pos + 1])))) {
+      ReadNumber();
+    } else if (C == '\'' || C == '#') {
+      ReadString();
+    } else {
+      Token = tkSymbol;
+      Value = String(1, C);
+      ++Pos;
+    }
+  }
+
+  bool IsSymbol(char C) const { return Token == tkSymbol && Value[0] == C; }
+  bool IsKeyword(const char* Word) const { return Token == tkIdent && Value == Word; }
+  void Expect(char C) {
+    if (!IsSymbol(C)) Error(String("'") + C + "' expected");
+    Next();
+  }
+  String ExpectIdent() {
+    if (Token != tkIdent) Error("Identifier expected");
+    String Result = Value;
+    Next();
+    return Result;
+  }
+
+  const String& Text;
+  size_t Pos = 0;
+  int Line = 1;
+  TToken Token = tkEnd;
+  String Value;
+
+ private:
+  void SkipBlanks() {
+    while (Pos < Text.size()) {
+      const char C = Text[Pos];
+      if (C == '\n') ++Line;
+      if (!std::isspace(static_cast<unsigned char>(C))) break;
+      ++Pos;
+    }
+  }
+
+  void ReadIdent() {
+    const size_t Start = Pos;
+    while (Pos < Text.size()) {
+      const char C = Text[Pos];
+      const bool Dot = C == '.' && Pos + 1 < Text.size() &&
+                       std::isalpha(static_cast<unsigned char>(Text[Pos + 1]));
+      if (!std::isalnum(static_cast<unsigned char>(C)) && C != '_' && !Dot) break;
+      ++Pos;
+    }
+    Token = tkIdent;
+    Value = Text.substr(Start, Pos - Start);
+  }
+
+  void ReadNumber() {
+    const size_t Start = Pos;
+    ++Pos;
+    bool IsFloat = false;
+    while (Pos < Text.size()) {
+      const char C = Text[Pos];
+      if (C == '.' || C == 'e' || C == 'E' ||
+          ((C == '+' || C == '-') && (Text[Pos - 1] == 'e' || Text[Pos - 1] == 'E'))) {
+        IsFloat = true;
+      } else if (!std::isdigit(static_cast<unsigned char>(C))) {
+        break;
+      }
+      ++Pos;
+    }
+    Token = IsFloat ? tkFloat : tkInteger;
+    Value = Text.substr(Start, Pos - Start);
+  }
+
+  // 'text' with '' for a quote, and #nn character codes, in any sequence.
+  void ReadString() {
+    Token = tkString;
+    while (Pos < Text.size() && (Text[Pos] == '\'' || Text[Pos] == '#')) {
+      if (Text[Pos] == '#') {
+        ++Pos;
+        unsigned Code = 0;
+        while (Pos < Text.size() && std::isdigit(static_cast<unsigned char>(Text[Pos])))
+          Code = Code * 10 + static_cast<unsigned>(Text[Pos++] - '0');
+        if (Code > 127) Error("Character code above 127");
+        Value += static_cast<char>(Code);
+        continue;
+      }
+      ++Pos;
+      for (;;) {
+        if (Pos >= Text.size() || Text[Pos] == '\n') Error("Unterminated string");
+        if (Text[Pos] == '\'') {
+          if (Pos + 1 < Text.size() && Text[Pos + 1] == '\'') {
+            Value += '\'';
+            Pos += 2;
+            continue;
+          }
+          ++Pos;
+          break;
+        }
+        Value += Text[Pos++];
+      }
+    }
+  }
+};
+
+// ---- Reader ------------------------------------------------------------------------------------
+
+TFormReader::TFormReader(TComponent& Root) : FRoot(Root) {}
+
+void TFormReader::Read(const String& Text) {
+  TLexer Lexer(Text);
+  if (!Lexer.IsKeyword("object")) Lexer.Error("'object' expected");
+  Lexer.Next();
+  const String Name = Lexer.ExpectIdent();
+  Lexer.Expect(':');
+  const String ClassName = Lexer.ExpectIdent();
+  if (ClassName != FRoot.ClassName())
+    Lexer.Error("The resource describes a " + ClassName + ", not a " + FRoot.ClassName());
+  FRoot.SetName(Name);
+  ReadObject(Lexer, &FRoot);
+  if (Lexer.Token != TLexer::tkEnd) Lexer.Error("Text after the end of the form");
+}
+
+void TFormReader::ReadObject(TLexer& Lexer, TComponent* Instance) {
+  while (!Lexer.IsKeyword("end")) {
+    if (Lexer.Token == TLexer::tkEnd) Lexer.Error("'end' expected");
+    if (Lexer.IsKeyword("object")) {
+      Lexer.Next();
+      const String Name = Lexer.ExpectIdent();
+      Lexer.Expect(':');
+      const String ClassName = Lexer.ExpectIdent();
+      TComponent* Child = TClassRegistry::Instance().Create(ClassName, &FRoot);
+      Child->SetName(Name);
+      if (FParentSetter) FParentSetter(*Child, *Instance);
+      auto Field = FFields.find(Name);
+      if (Field != FFields.end()) Field->second(Child);
+      ReadObject(Lexer, Child);
+      continue;
+    }
+    const String Property = Lexer.ExpectIdent();
+    Lexer.Expect('=');
+    const int Line = Lexer.Line;
+    const TResourceValue Value = ReadValue(Lexer);
+    try {
+      TClassRegistry::Instance().SetProperty(*Instance, Property, Value, *this);
+    } catch (const EReadError& E) {
+      throw EReadError("Line " + std::to_string(Line) + ": " + E.Message());
+    }
+  }
+  Lexer.Next();
+}
+
+TResourceValue TFormReader::ReadValue(TLexer& Lexer) {
+  TResourceValue V;
+  switch (Lexer.Token) {
+    case TLexer::tkInteger: {
+      V.Kind = TResourceValue::vkInteger;
+      const auto [End, Err] =
+          std::from_chars(Lexer.Value.data(), Lexer.Value.data() + Lexer.Value.size(), V.Integer);
+      if (Err != std::errc() || End != Lexer.Value.data() + Lexer.Value.size())
+        Lexer.Error("Invalid integer " + Lexer.Value);
+      Lexer.Next();
+      return V;
+    }
+    case TLexer::tkFloat: {
+      V.Kind = TResourceValue::vkFloat;
+      char* End = nullptr;
+      V.Float = std::strtod(Lexer.Value.c_str(), &End);
+      if (End != Lexer.Value.c_str() + Lexer.Value.size()) Lexer.Error("Invalid number");
+      Lexer.Next();
+      return V;
+    }
+    case TLexer::tkString:
+      V.Kind = TResourceValue::vkString;
+      V.Text = Lexer.Value;
+      Lexer.Next();
+      while (Lexer.IsSymbol('+')) {  // long strings are written in pieces
+        Lexer.Next();
+        if (Lexer.Token != TLexer::tkString) Lexer.Error("String expected after '+'");
+        V.Text += Lexer.Value;
+        Lexer.Next();
+      }
+      return V;
+    case TLexer::tkIdent:
+      V.Kind = TResourceValue::vkIdent;
+      V.Text = Lexer.Value;
+      Lexer.Next();
+      return V;
+    case TLexer::tkSymbol:
+      if (Lexer.IsSymbol('[')) {
+        V.Kind = TResourceValue::vkSet;
+        Lexer.Next();
+        while (!Lexer.IsSymbol(']')) {
+          V.Items.push_back(Lexer.ExpectIdent());
+          if (!Lexer.IsSymbol(']')) Lexer.Expect(',');
+        }
+        Lexer.Next();
+        return V;
+      }
+      if (Lexer.IsSymbol('(')) {
+        V.Kind = TResourceValue::vkList;
+        Lexer.Next();
+        while (!Lexer.IsSymbol(')')) {
+          if (Lexer.Token != TLexer::tkString) Lexer.Error("String expected in a list");
+          V.Items.push_back(Lexer.Value);
+          Lexer.Next();
+        }
+        Lexer.Next();
+        return V;
+      }
+      if (Lexer.IsSymbol('<')) {  // an empty collection
+        V.Kind = TResourceValue::vkList;
+        Lexer.Next();
+        Lexer.Expect('>');
+        return V;
+      }
+      break;
+    case TLexer::tkEnd:
+      break;
+  }
+  Lexer.Error("Value expected");
+}

@@ -1,0 +1,124 @@
+// Form resources: a text description of a form's component tree and property values, in the
+// classic "object Name: TClass ... end" form, applied in the order it is written. Classes are
+// created through a registry of class names, and properties are set through registered
+// setters, so a resource can name any published property, dotted paths included
+// ("WeekBar.Color.ForegroundColor"), and bind events to the form's methods by name.
+#pragma once
+
+#include <any>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "Classes.h"
+#include "Graphics.h"
+#include "SysUtils.h"
+#include "Types.h"
+
+class EReadError : public Exception { using Exception::Exception; };
+
+// One property value of a resource.
+struct TResourceValue {
+  enum TKind : uint8_t { vkInteger, vkFloat, vkString, vkIdent, vkSet, vkList };
+  TKind Kind = vkInteger;
+  int64_t Integer = 0;
+  double Float = 0;
+  String Text;                // vkString: the text; vkIdent: the identifier
+  std::vector<String> Items;  // vkSet: the members; vkList: string items
+
+  int32_t AsInteger() const;      // integers (EReadError otherwise)
+  double AsFloat() const;         // floats and integers
+  const String& AsString() const; // strings
+  const String& AsIdent() const;  // identifiers
+  bool AsBoolean() const;         // True / False
+  TColor AsColor() const;         // a colour constant's name or a number
+  // The ordinal of an identifier among Names (EReadError when it is none of them).
+  template <size_t N>
+  int AsEnum(const char* const (&Names)[N]) const {
+    for (size_t I = 0; I < N; ++I)
+      if (AsIdent() == Names[I]) return static_cast<int>(I);
+    throw EReadError("Invalid property value " + Text);
+  }
+};
+
+class TFormReader;
+
+// The published interface of the classes a resource may name.
+class TClassRegistry {
+ public:
+  using TFactory = std::function<TComponent*(TComponent* Owner)>;
+  using TSetter =
+      std::function<bool(TComponent& Instance, const TResourceValue& Value, TFormReader& Reader)>;
+
+  static TClassRegistry& Instance();
+
+  void RegisterClass(const String& ClassName, TFactory Factory);
+  // A setter for Property on every instance that is a T (or derives from it).
+  template <typename T, typename F>
+  void RegisterProperty(const String& Property, F Setter) {
+    FProperties[Property].push_back(
+        [Setter](TComponent& Instance, const TResourceValue& Value, TFormReader& Reader) {
+          T* Typed = dynamic_cast<T*>(&Instance);
+          if (Typed == nullptr) return false;
+          Setter(*Typed, Value, Reader);
+          return true;
+        });
+  }
+
+  TComponent* Create(const String& ClassName, TComponent* Owner) const;
+  // EReadError when no setter of that name applies to Instance.
+  void SetProperty(TComponent& Instance, const String& Property, const TResourceValue& Value,
+                   TFormReader& Reader) const;
+
+ private:
+  std::map<String, TFactory> FClasses;
+  std::map<String, std::vector<TSetter>> FProperties;
+};
+
+// Reads one resource into a root component that already exists (the form). Child objects are
+// created with the root as owner and the enclosing object as parent, in the order written,
+// each right after its parent; the root's fields are bound by name as they are created.
+class TFormReader {
+ public:
+  using TParentSetter = std::function<void(TComponent& Child, TComponent& Parent)>;
+
+  explicit TFormReader(TComponent& Root);
+
+  // The root's component fields and event handlers, by the names the resource uses.
+  template <typename T>
+  void BindField(const String& Name, T*& Field) {
+    FFields[Name] = [&Field](TComponent* C) {
+      Field = dynamic_cast<T*>(C);
+      if (Field == nullptr) throw EReadError("Field " + C->Name() + " has the wrong class");
+    };
+  }
+  template <typename TEvent>
+  void BindMethod(const String& Name, TEvent Handler) {
+    FMethods[Name] = std::move(Handler);
+  }
+  // The handler named Name, of the event type TEvent (EReadError when there is none).
+  template <typename TEvent>
+  TEvent Method(const String& Name) const {
+    auto It = FMethods.find(Name);
+    if (It == FMethods.end()) throw EReadError("Method " + Name + " not found");
+    const TEvent* Handler = std::any_cast<TEvent>(&It->second);
+    if (Handler == nullptr) throw EReadError("Method " + Name + " has the wrong type");
+    return *Handler;
+  }
+
+  // How a child joins its enclosing object (for controls: SetParent).
+  void SetParentSetter(TParentSetter Setter) { FParentSetter = std::move(Setter); }
+
+  // Applies the resource Text; errors raise EReadError with the line number.
+  void Read(const String& Text);
+
+ private:
+  struct TLexer;
+  void ReadObject(TLexer& Lexer, TComponent* Instance);
+  TResourceValue ReadValue(TLexer& Lexer);
+
+  TComponent& FRoot;
+  std::map<String, std::function<void(TComponent*)>> FFields;
+  std::map<String, std::any> FMethods;
+  TParentSetter FParentSetter;
+};

@@ -1,0 +1,130 @@
+// The application and its forms. TApplication starts the window system, makes the forms it
+// owns (the first is the main form), runs the event loop and shows the errors caught at the
+// loop's boundary. TForm is a top-level window: a caption, a client area and a close protocol.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "Controls.h"
+
+enum TPosition : uint8_t { poDesigned, poScreenCenter };
+// What closing a form does: nothing, hide it, free it (soon after), or minimise it (here: hide).
+enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
+
+class TApplication;
+
+// A form's bounds are its client area: the window manager's frame is not counted, so Width and
+// ClientWidth agree.
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* AOwner);  // hidden, 320 x 240
+  ~TForm() override;
+
+  void SetClientWidth(int32_t Value) { SetClientSize(Value, ClientHeight()); }
+  void SetClientHeight(int32_t Value) { SetClientSize(ClientWidth(), Value); }
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition Value) { FPosition = Value; }
+  // Kept for forms that set it; nothing is scaled (pixel sizes are fixed at 96 DPI).
+  bool Scaled() const { return FScaled; }
+  void SetScaled(bool Value) { FScaled = Value; }
+
+  const TNotifyEvent& OnCreate() const { return FOnCreate; }
+  void SetOnCreate(TNotifyEvent Handler) { FOnCreate = std::move(Handler); }
+  const TCloseEvent& OnClose() const { return FOnClose; }
+  void SetOnClose(TCloseEvent Handler) { FOnClose = std::move(Handler); }
+
+  // Makes the window if needed and shows it; poScreenCenter centres it on the primary screen.
+  void Show();
+  void Hide() { SetVisible(false); }
+  // Asks OnClose (caHide unless it says otherwise) and acts on the answer. Closing the main
+  // form ends the application's event loop.
+  void Close();
+  // Frees the form once control is back in the event loop (safe from its own handlers).
+  void Release();
+
+ protected:
+  virtual void DoCreate();                      // fires OnCreate
+  virtual void DoClose(TCloseAction& Action);  // fires OnClose
+
+ private:
+  friend class TApplication;
+
+  TPosition FPosition = poDesigned;
+  bool FScaled = true;
+  TNotifyEvent FOnCreate;
+  TCloseEvent FOnClose;
+};
+
+class TApplication : public TComponent {
+ public:
+  explicit TApplication(TComponent* AOwner = nullptr);
+  ~TApplication() override;  // frees the forms before the window system goes
+
+  // Starts the window system: a QApplication over the process's command line (unless one
+  // exists) and the Qt window host; errors nobody catches are shown by HandleException from now
+  // on. EInvalidOperation when a Qt application of another kind is already running.
+  void Initialize();
+
+  // Makes a form owned by the application and assigns it to Reference before OnCreate fires;
+  // the first form made is the main form.
+  template <typename T>
+  void CreateForm(T*& Reference) {
+    static_assert(std::is_base_of_v<TForm, T>, "CreateForm makes forms");
+    T* Form = new T(this);
+    Reference = Form;
+    if (!FMainForm) {
+      FMainForm = Form;
+      FTerminated = false;  // a new main form starts a new run
+    }
+    static_cast<TForm*>(Form)->DoCreate();
+  }
+  TForm* MainForm() const { return FMainForm; }
+
+  // Shows the main form and runs the event loop until it closes; returns the exit status.
+  // With "--screenshot FILE" on the command line it runs RunScreenshot(FILE) instead.
+  int Run();
+  // Shows the main form off screen, waits for its first paint and writes the window to FILE
+  // as PNG; 0 on success, non-zero with one line on standard error otherwise.
+  int RunScreenshot(const String& FileName);
+  void Terminate();  // ends Run's event loop
+  bool Terminated() const { return FTerminated; }
+  // Handles the events waiting now, then frees the forms released meanwhile.
+  void ProcessMessages();
+
+  // Shows an error: OnException when set; else a message box over the main form when it has a
+  // window on a real display; else one line on standard error. Never raises.
+  void HandleException(const std::exception& E);
+  const TExceptionEvent& OnException() const { return FOnException; }
+  void SetOnException(TExceptionEvent Handler) { FOnException = std::move(Handler); }
+
+  // The command line: 0 is the program; "" past the end.
+  String ParamStr(int Index) const;
+  int ParamCount() const;
+
+ private:
+  friend class TForm;
+  struct TImpl;
+
+  void FormDestroyed(TForm* Form);
+  void ReleaseForm(TForm* Form);
+  void FreeReleasedForms();
+  const std::vector<String>& Params() const;
+
+  std::unique_ptr<TImpl> FImpl;
+  TForm* FMainForm = nullptr;
+  bool FTerminated = false;
+  TExceptionEvent FOnException;
+  std::vector<TForm*> FReleased;  // waiting to be freed
+};
+
+// The application of the process; never nil while the program runs.
+extern TApplication* Application;
+
+// The work area of the primary screen; empty without a display.
+TRect ScreenWorkArea();

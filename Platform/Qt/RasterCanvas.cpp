@@ -1,0 +1,566 @@
+// The raster canvas: QPainter on a QImage, with the platform's pixel rules (half-open shapes,
+// line end points left out) enforced here rather than left to Qt's rasteriser.
+#include "Qt/RasterCanvas.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Windows face names the control and forms ask for, mapped to a face every Linux machine has.
+void RegisterFontSubstitutions() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    for (const char* Name :
+         {"MS Shell Dlg 2", "MS Shell Dlg", "MS Sans Serif", "Tahoma", "Segoe UI", "Arial"})
+      QFont::insertSubstitution(QString::fromLatin1(Name), QStringLiteral("DejaVu Sans"));
+  });
+}
+
+QColor ToQColor(TColor Color) {
+  const TColor C = ColorToRGB(Color);
+  return QColor(GetRValue(C), GetGValue(C), GetBValue(C));
+}
+
+QImage::Format QtFormatOf(TPixelFormat Format) {
+  switch (Format) {
+    case pf24bit:
+      return QImage::Format_BGR888;
+    case pf32bit:
+      return QImage::Format_ARGB32;
+    case pfDevice:
+      break;
+  }
+  return QImage::Format_RGB32;
+}
+
+// A read-only image over a bitmap's pixels (flushing the bitmap's own canvas first).
+QImage WrapPixels(const TBitmap& Bitmap) {
+  if (Bitmap.Empty()) return QImage();
+  return QImage(Bitmap.ScanLine(0), Bitmap.Width(), Bitmap.Height(), Bitmap.Stride(),
+                QtFormatOf(Bitmap.PixelFormat()));
+}
+
+// The part of R inside a W x H image, computed in 64 bits so extreme rectangles cannot
+// overflow QRect; empty when nothing of R is inside.
+QRect ClipToImage(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom, int W, int H) {
+  const int64_t L = std::max<int64_t>(Left, 0), T = std::max<int64_t>(Top, 0);
+  const int64_t R = std::min<int64_t>(Right, W), B = std::min<int64_t>(Bottom, H);
+  if (R <= L || B <= T) return QRect();
+  return QRect(int(L), int(T), int(R - L), int(B - T));
+}
+
+QRect ClipToImage(const TRect& R, int W, int H) {
+  return ClipToImage(R.Left, R.Top, R.Right, R.Bottom, W, H);
+}
+
+QRectF ToQRectF(const TRect& R) {
+  return QRectF(R.Left, R.Top, double(R.Right) - R.Left, double(R.Bottom) - R.Top);
+}
+
+// Dash patterns of cosmetic pens in pixels, on and off in turn (the ones Windows uses).
+std::vector<int> DashPattern(TPenStyle Style) {
+  switch (Style) {
+    case psDash:
+      return {18, 6};
+    case psDot:
+      return {3, 3};
+    case psDashDot:
+      return {9, 6, 3, 6};
+    case psDashDotDot:
+      return {9, 3, 3, 3, 3, 3};
+    case psSolid:
+    case psClear:
+      break;
+  }
+  return {};
+}
+
+Qt::PenStyle QtPenStyle(TPenStyle Style) {
+  switch (Style) {
+    case psSolid:
+      return Qt::SolidLine;
+    case psDash:
+      return Qt::DashLine;
+    case psDot:
+      return Qt::DotLine;
+    case psDashDot:
+      return Qt::DashDotLine;
+    case psDashDotDot:
+      return Qt::DashDotDotLine;
+    case psClear:
+      break;
+  }
+  return Qt::NoPen;
+}
+
+// Mnemonic prefixes as the platform shows them: "&&" is one ampersand, a lone "&" is hidden.
+QString StripPrefixes(const QString& S) {
+  QString Out;
+  Out.reserve(S.size());
+  for (qsizetype I = 0; I < S.size(); ++I) {
+    if (S[I] == u'&') {
+      if (I + 1 < S.size() && S[I + 1] == u'&') Out += u'&';
+      ++I;
+      if (I < S.size() && S[I] != u'&') Out += S[I];
+      continue;
+    }
+    Out += S[I];
+  }
+  return Out;
+}
+
+struct TFontEntry {
+  String Name;
+  int Height;
+  uint8_t Style;
+  QFont Font;
+  QFontMetrics Metrics;
+};
+
+constexpr size_t FontCacheSize = 8;
+
+struct TTextLine {
+  QString Text;
+  int Width = 0;
+};
+
+}  // namespace
+
+struct TRasterCanvas::Impl {
+  TRasterCanvas& Owner;
+  QImage* External = nullptr;
+  TBitmap* Bitmap = nullptr;
+  // A canvas the bitmap itself owns is flushed by the bitmap before its pixels move, so it may
+  // keep its painter open; any other canvas over a bitmap ends the painter after every call.
+  bool KeepsPainter = true;
+  QImage BitmapImage;
+  QPainter Painter;
+
+  std::vector<std::unique_ptr<TFontEntry>> Fonts;  // most recently used last
+  TFontEntry* Current = nullptr;
+  uint32_t CurrentGeneration = 0;
+  const TFontEntry* PainterFont = nullptr;
+
+  explicit Impl(TRasterCanvas& AOwner) : Owner(AOwner) {}
+
+  QImage* Target() {
+    if (External) return External;
+    if (!Bitmap) return nullptr;
+    if (!Painter.isActive()) BitmapImage = Bitmap->Empty() ? QImage() : RewrapBitmap();
+    return &BitmapImage;
+  }
+
+  QImage RewrapBitmap() {
+    return QImage(Bitmap->ScanLine(0), Bitmap->Width(), Bitmap->Height(), Bitmap->Stride(),
+                  QtFormatOf(Bitmap->PixelFormat()));
+  }
+
+  // The open painter, begun on the current target when needed; nil when there is nothing to
+  // draw on.
+  QPainter* Begin() {
+    if (Painter.isActive()) return &Painter;
+    QImage* T = Target();
+    if (!T || T->isNull() || !Painter.begin(T)) return nullptr;
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    PainterFont = nullptr;
+    return &Painter;
+  }
+
+  void End() {
+    if (Painter.isActive()) Painter.end();
+  }
+
+  // Called when a primitive finishes.
+  void Done() {
+    if (!KeepsPainter) End();
+  }
+
+  const TFontEntry& Font() {
+    TFont& F = *Owner.Font();
+    if (Current && CurrentGeneration == F.Generation()) return *Current;
+    const uint8_t Style = F.Style().Bits();
+    auto It = std::find_if(Fonts.begin(), Fonts.end(), [&](const auto& E) {
+      return E->Height == F.Height() && E->Style == Style && E->Name == F.Name();
+    });
+    if (It != Fonts.end()) {
+      std::rotate(It, It + 1, Fonts.end());
+    } else {
+      if (Fonts.size() == FontCacheSize) {
+        Fonts.erase(Fonts.begin());
+        PainterFont = nullptr;  // its entry may be the one just freed
+      }
+      Fonts.push_back(MakeFont(F));
+    }
+    Current = Fonts.back().get();
+    CurrentGeneration = F.Generation();
+    return *Current;
+  }
+
+  static std::unique_ptr<TFontEntry> MakeFont(const TFont& F) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+      throw EInvalidOperation("Text cannot be measured or drawn before the application exists");
+    RegisterFontSubstitutions();
+    QFont Q(QString::fromStdString(F.Name()));
+    // Height 0 asks for the default size.
+    const int Pixels = F.Height() == 0 ? 11 : std::abs(F.Height());
+    Q.setPixelSize(std::max(Pixels, 1));
+    Q.setBold(F.Style().Contains(fsBold));
+    Q.setItalic(F.Style().Contains(fsItalic));
+    Q.setUnderline(F.Style().Contains(fsUnderline));
+    Q.setStrikeOut(F.Style().Contains(fsStrikeOut));
+    return std::unique_ptr<TFontEntry>(
+        new TFontEntry{F.Name(), F.Height(), F.Style().Bits(), Q, QFontMetrics(Q)});
+  }
+
+  void ApplyFont(QPainter& P, const TFontEntry& E) {
+    if (PainterFont == &E) return;
+    P.setFont(E.Font);
+    PainterFont = &E;
+  }
+
+  // A pen line from From up to, not including, To: pixel i of n (n = the longer axis) lies at
+  // From + i * (To - From) / n, rounded half up. Only the pixels near the target are visited.
+  void Line(QPainter& P, TPoint From, TPoint To) {
+    TPen& Pen = *Owner.Pen();
+    if (Pen.Style() == psClear) return;
+    const int W = std::max(Pen.Width(), 1);
+    const QColor Color = ToQColor(Pen.Color());
+    const int64_t DX = int64_t{To.X} - From.X, DY = int64_t{To.Y} - From.Y;
+    const int64_t N = std::max(std::abs(DX), std::abs(DY));
+    if (N == 0) return;
+    const QSize Size = P.device() ? QSize(P.device()->width(), P.device()->height()) : QSize();
+    const std::vector<int> Dashes = W == 1 ? DashPattern(Pen.Style()) : std::vector<int>{};
+
+    if (Dashes.empty() && W == 1 && (DX == 0 || DY == 0)) {
+      // From..To-1 (or To+1..From when going back) as one span.
+      const int64_t FX = From.X, FY = From.Y, TX = To.X, TY = To.Y;
+      const QRect Q = DX == 0 ? ClipToImage(FX, std::min(FY, TY + 1), FX + 1,
+                                            std::max(FY + 1, TY), Size.width(), Size.height())
+                              : ClipToImage(std::min(FX, TX + 1), FY, std::max(FX + 1, TX),
+                                            FY + 1, Size.width(), Size.height());
+      if (!Q.isEmpty()) P.fillRect(Q, Color);
+      return;
+    }
+
+    // Steps whose pixel can touch the image, found on the parametric line.
+    const double Margin = W + 1;
+    double T0 = 0, T1 = 1;
+    auto ClipAxis = [&](double Start, double Delta, double Lo, double Hi) {
+      if (Delta == 0) {
+        if (Start < Lo || Start > Hi) T1 = -1;
+        return;
+      }
+      double A = (Lo - Start) / Delta, B = (Hi - Start) / Delta;
+      if (A > B) std::swap(A, B);
+      T0 = std::max(T0, A);
+      T1 = std::min(T1, B);
+    };
+    ClipAxis(From.X, double(DX), -Margin, Size.width() + Margin);
+    ClipAxis(From.Y, double(DY), -Margin, Size.height() + Margin);
+    if (T1 < T0) return;
+    const int64_t First = std::max<int64_t>(0, int64_t(std::floor(T0 * double(N))) - 1);
+    const int64_t Last = std::min<int64_t>(N - 1, int64_t(std::ceil(T1 * double(N))) + 1);
+
+    int64_t Period = 0;
+    for (int D : Dashes) Period += D;
+    auto Round = [N](int64_t I, int64_t D) {
+      // I * D / N rounded half up, for either sign of D.
+      const int64_t Num = 2 * I * D + N;
+      return Num >= 0 ? Num / (2 * N) : -((-Num + 2 * N - 1) / (2 * N));
+    };
+    QPolygon Points;
+    for (int64_t I = First; I <= Last; ++I) {
+      if (Period > 0) {
+        int64_t Phase = I % Period;
+        bool On = true;
+        for (int D : Dashes) {
+          if (Phase < D) break;
+          Phase -= D;
+          On = !On;
+        }
+        if (!On) continue;
+      }
+      Points << QPoint(int(From.X + Round(I, DX)), int(From.Y + Round(I, DY)));
+    }
+    QPen QtPen(Color, W, Qt::SolidLine, Qt::SquareCap);
+    QtPen.setCosmetic(W == 1);
+    P.setPen(QtPen);
+    P.drawPoints(Points);
+  }
+
+  // Lines of Text as DrawText lays them out in R, at most as many as fit in R's height (but
+  // at least one).
+  std::vector<TTextLine> LayoutText(const String& Text, const TRect& R, uint32_t Format,
+                                    const TFontEntry& F) {
+    QString S = QString::fromStdString(Text);
+    if (!(Format & DT_NOPREFIX)) S = StripPrefixes(S);
+    const QFontMetrics& M = F.Metrics;
+    const int Width = std::max(RectWidth(R), 0);
+    const bool Ellipsis = Format & DT_END_ELLIPSIS;
+    auto Fit = [&](const QString& Line) {
+      const QString Shown = Ellipsis ? M.elidedText(Line, Qt::ElideRight, Width) : Line;
+      return TTextLine{Shown, M.horizontalAdvance(Shown)};
+    };
+
+    if (Format & DT_SINGLELINE) {
+      S.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+      S.replace(u'\r', u' ').replace(u'\n', u' ');
+      return {Fit(S)};
+    }
+
+    const int MaxLines = std::max(RectHeight(R) / std::max(M.height(), 1), 1);
+    S.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QStringList Paragraphs = S.split(u'\n');
+    std::vector<TTextLine> Lines;
+    std::pair<qsizetype, qsizetype> LastStart;  // paragraph and position of the last line
+    for (qsizetype P = 0; P < Paragraphs.size(); ++P) {
+      const QString& Para = Paragraphs[P];
+      std::vector<std::pair<qsizetype, qsizetype>> Spans;  // start and length within Para
+      if ((Format & DT_WORDBREAK) && !Para.isEmpty()) {
+        QTextLayout Layout(Para, F.Font);
+        QTextOption Option;
+        Option.setWrapMode(QTextOption::WordWrap);
+        Layout.setTextOption(Option);
+        Layout.beginLayout();
+        // One line more than fits tells whether text is left over.
+        while (Lines.size() + Spans.size() <= size_t(MaxLines)) {
+          QTextLine L = Layout.createLine();
+          if (!L.isValid()) break;
+          L.setLineWidth(Width);
+          Spans.emplace_back(L.textStart(), L.textLength());
+        }
+        Layout.endLayout();
+      } else {
+        Spans.emplace_back(0, Para.size());
+      }
+      for (const auto& [Start, Length] : Spans) {
+        if (Lines.size() == size_t(MaxLines)) {
+          // Text is left over: the last line shown ends in an ellipsis when asked for.
+          if (Ellipsis) {
+            QString Rest = Paragraphs[LastStart.first].mid(LastStart.second);
+            for (qsizetype Q = LastStart.first + 1; Q < Paragraphs.size(); ++Q)
+              Rest += u' ' + Paragraphs[Q];
+            Lines.back() = Fit(Rest.simplified());
+          }
+          return Lines;
+        }
+        QString LineText = Para.mid(Start, Length);
+        while (!LineText.isEmpty() && LineText.back().isSpace()) LineText.chop(1);
+        Lines.push_back(Fit(LineText));
+        LastStart = {P, Start};
+      }
+    }
+    return Lines;
+  }
+};
+
+TRasterCanvas::TRasterCanvas(QImage* Target) : FImpl(std::make_unique<Impl>(*this)) {
+  FImpl->External = Target;
+}
+
+TRasterCanvas::TRasterCanvas(TBitmap& Bitmap) : FImpl(std::make_unique<Impl>(*this)) {
+  FImpl->Bitmap = &Bitmap;
+  FImpl->KeepsPainter = false;
+}
+
+TRasterCanvas::~TRasterCanvas() { FImpl->End(); }
+
+std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap) {
+  auto Canvas = std::make_unique<TRasterCanvas>(Bitmap);
+  Canvas->FImpl->KeepsPainter = true;
+  return Canvas;
+}
+
+void TRasterCanvas::SetTarget(QImage* Target) {
+  FImpl->End();
+  FImpl->External = Target;
+  FImpl->Bitmap = nullptr;
+  FImpl->KeepsPainter = true;
+  FImpl->BitmapImage = QImage();
+}
+
+QImage* TRasterCanvas::Image() { return FImpl->Target(); }
+
+void TRasterCanvas::Flush() { FImpl->End(); }
+
+void TRasterCanvas::DoFillRect(const TRect& R) {
+  if (Brush()->Style() == bsClear) return;
+  QPainter* P = FImpl->Begin();
+  if (!P) return;
+  const QRect Q = ClipToImage(R, P->device()->width(), P->device()->height());
+  if (!Q.isEmpty()) P->fillRect(Q, ToQColor(Brush()->Color()));
+  FImpl->Done();
+}
+
+void TRasterCanvas::DoRectangle(const TRect& R) {
+  QPainter* P = FImpl->Begin();
+  if (!P) return;
+  const int W = P->device()->width(), H = P->device()->height();
+  if (Brush()->Style() == bsSolid) {
+    const QRect Q = ClipToImage(R, W, H);
+    if (!Q.isEmpty()) P->fillRect(Q, ToQColor(Brush()->Color()));
+  }
+  const int PenWidth = Pen()->Width();
+  if (Pen()->Style() != psClear && PenWidth <= 1) {
+    FImpl->Line(*P, Point(R.Left, R.Top), Point(R.Right, R.Top));
+    FImpl->Line(*P, Point(R.Left, R.Bottom - 1), Point(R.Right, R.Bottom - 1));
+    FImpl->Line(*P, Point(R.Left, R.Top), Point(R.Left, R.Bottom));
+    FImpl->Line(*P, Point(R.Right - 1, R.Top), Point(R.Right - 1, R.Bottom));
+  } else if (Pen()->Style() != psClear) {
+    // Wide pens stay inside the rectangle, so its edges keep meaning what they say.
+    const QColor C = ToQColor(Pen()->Color());
+    const int32_t TW = Min(PenWidth, RectWidth(R)), TH = Min(PenWidth, RectHeight(R));
+    for (const TRect& Edge : {Rect(R.Left, R.Top, R.Right, R.Top + TH),
+                              Rect(R.Left, R.Bottom - TH, R.Right, R.Bottom),
+                              Rect(R.Left, R.Top, R.Left + TW, R.Bottom),
+                              Rect(R.Right - TW, R.Top, R.Right, R.Bottom)}) {
+      const QRect Q = ClipToImage(Edge, W, H);
+      if (!Q.isEmpty()) P->fillRect(Q, C);
+    }
+  }
+  FImpl->Done();
+}
+
+void TRasterCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t EllipseHeight) {
+  if (EllipseWidth <= 1 || EllipseHeight <= 1) {
+    DoRectangle(R);
+    return;
+  }
+  QPainter* P = FImpl->Begin();
+  if (!P) return;
+  QPen QtPen(ToQColor(Pen()->Color()), std::max(Pen()->Width(), 1), QtPenStyle(Pen()->Style()));
+  QtPen.setCosmetic(Pen()->Width() <= 1);
+  P->setPen(QtPen);
+  if (Brush()->Style() == bsSolid)
+    P->setBrush(ToQColor(Brush()->Color()));
+  else
+    P->setBrush(Qt::NoBrush);
+  // An aliased 1-px outline of a W-1 wide path covers W pixels: Left..Right-1.
+  const QRectF Path(R.Left, R.Top, double(R.Right) - R.Left - 1, double(R.Bottom) - R.Top - 1);
+  P->drawRoundedRect(Path, EllipseWidth / 2.0, EllipseHeight / 2.0);
+  P->setBrush(Qt::NoBrush);
+  FImpl->Done();
+}
+
+void TRasterCanvas::DoLine(TPoint From, TPoint To) {
+  QPainter* P = FImpl->Begin();
+  if (!P) return;
+  FImpl->Line(*P, From, To);
+  FImpl->Done();
+}
+
+void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
+  const TFontEntry& F = FImpl->Font();
+  QPainter* P = FImpl->Begin();
+  if (!P) return;
+  const QString S = QString::fromStdString(Text);
+  if (Brush()->Style() == bsSolid)
+    P->fillRect(QRectF(X, Y, F.Metrics.horizontalAdvance(S), F.Metrics.height()),
+                ToQColor(Brush()->Color()));
+  FImpl->ApplyFont(*P, F);
+  P->setPen(ToQColor(Font()->Color()));
+  P->drawText(QPointF(X, double(Y) + F.Metrics.ascent()), S);
+  FImpl->Done();
+}
+
+TSize TRasterCanvas::DoTextExtent(const String& Text) {
+  const TFontEntry& F = FImpl->Font();
+  return TSize{F.Metrics.horizontalAdvance(QString::fromStdString(Text)), F.Metrics.height()};
+}
+
+int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t Format) {
+  const TFontEntry& F = FImpl->Font();
+  const std::vector<TTextLine> Lines = FImpl->LayoutText(Text, R, Format, F);
+  const int LineHeight = F.Metrics.height();
+  const int BlockHeight = LineHeight * int(Lines.size());
+  int64_t Top = R.Top;
+  if (Format & DT_BOTTOM)
+    Top = int64_t{R.Bottom} - BlockHeight;
+  else if ((Format & DT_VCENTER) && (Format & DT_SINGLELINE))
+    Top = R.Top + (int64_t{RectHeight(R)} - BlockHeight) / 2;
+
+  QPainter* P = FImpl->Begin();
+  if (!P) return BlockHeight;
+  const QRect Clip = ClipToImage(R, P->device()->width(), P->device()->height());
+  if (!Clip.isEmpty()) {
+    P->setClipRect(Clip);
+    FImpl->ApplyFont(*P, F);
+    const QColor Back = ToQColor(Brush()->Color());
+    const QColor Fore = ToQColor(Font()->Color());
+    double Y = double(Top);
+    for (const TTextLine& L : Lines) {
+      double X = R.Left;
+      if (Format & DT_CENTER)
+        X = R.Left + (RectWidth(R) - L.Width) / 2;
+      else if (Format & DT_RIGHT)
+        X = double(R.Right) - L.Width;
+      if (Brush()->Style() == bsSolid) P->fillRect(QRectF(X, Y, L.Width, LineHeight), Back);
+      P->setPen(Fore);
+      P->drawText(QPointF(X, Y + F.Metrics.ascent()), L.Text);
+      Y += LineHeight;
+    }
+    P->setClipping(false);
+  }
+  FImpl->Done();
+  return BlockHeight;
+}
+
+void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
+  const TBitmap& B = Graphic.Pixels();
+  QImage Source = WrapPixels(B);
+  // Drawing a bitmap onto itself reads pixels the painter is writing.
+  if (&B == FImpl->Bitmap) Source = Source.copy();
+  QPainter* P = FImpl->Begin();
+  if (!P) return;
+  P->drawImage(QPoint(X, Y), Source);
+  FImpl->Done();
+}
+
+void TRasterCanvas::DoStretchDraw(const TRect& R, const TGraphic& Graphic) {
+  const TBitmap& B = Graphic.Pixels();
+  QImage Source = WrapPixels(B);
+  if (&B == FImpl->Bitmap) Source = Source.copy();
+  QPainter* P = FImpl->Begin();
+  if (!P) return;
+  // Pictures are scaled smoothly; they are photographs more often than pixel art.
+  P->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  P->drawImage(ToQRectF(R), Source);
+  P->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  FImpl->Done();
+}
+
+void TRasterCanvas::DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) {
+  auto* From = dynamic_cast<TRasterCanvas*>(&Source);
+  if (!From) return;
+  From->Flush();
+  QImage* SourceImage = From->Image();
+  if (!SourceImage || SourceImage->isNull()) return;
+  // Only the part of SourceRect inside the source image is copied, to the matching part of
+  // Dest; the copy also lets a canvas copy onto itself.
+  const QRect Inside = ClipToImage(SourceRect, SourceImage->width(), SourceImage->height());
+  if (Inside.isEmpty()) return;
+  const QImage Part = SourceImage->copy(Inside);
+  const double SX = double(RectWidth(Dest)) / RectWidth(SourceRect);
+  const double SY = double(RectHeight(Dest)) / RectHeight(SourceRect);
+  const QRectF Target(Dest.Left + (Inside.left() - double(SourceRect.Left)) * SX,
+                      Dest.Top + (Inside.top() - double(SourceRect.Top)) * SY,
+                      Inside.width() * SX, Inside.height() * SY);
+  QPainter* P = FImpl->Begin();
+  if (!P) return;
+  P->setCompositionMode(QPainter::CompositionMode_Source);
+  P->drawImage(Target, Part);
+  P->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  FImpl->Done();
+}

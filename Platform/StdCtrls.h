@@ -1,0 +1,44 @@
+// The standard text controls: TMemo, a multi-line edit whose text lives here and is shown and
+// edited in its window, and TButton, a push button that fires OnClick when pressed.
+#pragma once
+
+#include <utility>
+
+#include "Controls.h"
+
+enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+class TMemo : public TWinControl {
+ public:
+  explicit TMemo(TComponent* AOwner);
+
+  // Lines end as they were set; the user's edits come back with "\n" between lines.
+  const String& Text() const { return FText; }
+  void SetText(const String& Value);  // OnChange when it differs
+  TScrollStyle ScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TScrollStyle Value);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value);
+
+  // After every change of Text, by the program or by the user.
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent Handler) { FOnChange = std::move(Handler); }
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;  // the sunken edge of an edit
+  virtual void Change();
+
+ private:
+  String FText;
+  TScrollStyle FScrollBars = ssNone;
+  bool FWordWrap = true;
+  bool FReadOnly = false;
+  TNotifyEvent FOnChange;
+};
+
+class TButton : public TWinControl {
+ public:
+  explicit TButton(TComponent* AOwner);
+};
