@@ -1,6 +1,8 @@
 // Reading form resources: a small lexer and a recursive reader over the object tree.
 #include "FormReader.h"
 
+#include "Controls.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -221,7 +223,9 @@ void TFormReader::ReadObject(TLexer& Lexer, TComponent* Instance) {
       const String ClassName = Lexer.ExpectIdent();
       TComponent* Child = TClassRegistry::Instance().Create(ClassName, &FRoot);
       Child->SetName(Name);
-      if (FParentSetter) FParentSetter(*Child, *Instance);
+      auto* Control = dynamic_cast<TControl*>(Child);
+      auto* Parent = dynamic_cast<TWinControl*>(Instance);
+      if (Control != nullptr && Parent != nullptr) Control->SetParent(Parent);
       auto Field = FFields.find(Name);
       if (Field != FFields.end()) Field->second(Child);
       ReadObject(Lexer, Child);

@@ -76,12 +76,11 @@ class TClassRegistry {
 };
 
 // Reads one resource into a root component that already exists (the form). Child objects are
-// created with the root as owner and the enclosing object as parent, in the order written,
-// each right after its parent; the root's fields are bound by name as they are created.
+// created with the root as owner, in the order written, each right after its parent; a control
+// gets the enclosing control as its parent before its properties are applied, and the root's
+// fields are bound by name as the children are created.
 class TFormReader {
  public:
-  using TParentSetter = std::function<void(TComponent& Child, TComponent& Parent)>;
-
   explicit TFormReader(TComponent& Root);
 
   // The root's component fields and event handlers, by the names the resource uses.
@@ -106,9 +105,6 @@ class TFormReader {
     return *Handler;
   }
 
-  // How a child joins its enclosing object (for controls: SetParent).
-  void SetParentSetter(TParentSetter Setter) { FParentSetter = std::move(Setter); }
-
   // Applies the resource Text; errors raise EReadError with the line number.
   void Read(const String& Text);
 
@@ -120,5 +116,8 @@ class TFormReader {
   TComponent& FRoot;
   std::map<String, std::function<void(TComponent*)>> FFields;
   std::map<String, std::any> FMethods;
-  TParentSetter FParentSetter;
 };
+
+// Makes the platform's forms and standard controls, with their published properties, known to
+// form resources.
+void RegisterStandardClasses();

@@ -31,7 +31,7 @@ class MouseTest : public MonthweaveTest {
     MonthweaveTest::SetUp();
     Window().PaintNow();
     // The layout the coordinates below rely on: 68 x 49 cells from (25, 20).
-    ASSERT_EQ(MW->Cells(10).CellRect, Rect(229, 69, 297, 118));
+    ASSERT_EQ(MW->Cells(10)->CellRect, Rect(229, 69, 297, 118));
     MW->SetOnSelectDay([this](TCustomMonthweave* Sender, PDayCell Cell) {
       EXPECT_EQ(Sender, MW.get());
       SelectDays.push_back(Cell);
@@ -50,12 +50,15 @@ class MouseTest : public MonthweaveTest {
     EXPECT_TRUE(SelectionAgreesWithFlags(*MW));
   }
   void PressCell(int32_t Index, TShiftState Shift = {}, TMouseButton Button = mbLeft) {
-    const TPoint P = Centre(MW->Cells(Index).CellRect);
+    const TPoint P = Centre(MW->Cells(Index)->CellRect);
     PressAt(P.X, P.Y, Button, Shift);
   }
-  void Select(TMonthweaveOption Option, bool On) {
+  void SetOption(TMonthweaveOption Option, bool On) {
     TMonthweaveOptions O = MW->Options();
-    if (On) O.Include(Option); else O.Exclude(Option);
+    if (On)
+      O.Include(Option);
+    else
+      O.Exclude(Option);
     MW->SetOptions(O);
   }
   // Nothing but OnMouseDown happened since SetUp: August, 6 August selected and focused.
@@ -105,8 +108,10 @@ TEST_F(MouseTest, EdgesOfTheGridBelongToTheCellsInside) {
   // Right and bottom edges are exclusive: (297, 69) is the first pixel of cell 11.
   PressAt(297, 69);
   EXPECT_EQ(SelectedIndices(*MW), std::vector<int32_t>{11});
-  PressAt(500, 313);  // the last pixel of cell 41
-  EXPECT_EQ(SelectedIndices(*MW), std::vector<int32_t>{41});
+  PressAt(296, 117);  // the last pixel of cell 10
+  EXPECT_EQ(SelectedIndices(*MW), std::vector<int32_t>{10});
+  PressAt(92, 313);  // the last pixel of cell 35, 31 August, in the last row
+  EXPECT_EQ(SelectedIndices(*MW), std::vector<int32_t>{35});
 }
 
 TEST_F(MouseTest, PressBetweenARebuildAndTheNextPaintHitsNothing) {
@@ -128,7 +133,7 @@ TEST_F(MouseTest, PressBetweenARebuildAndTheNextPaintHitsNothing) {
   // Once painted, the same press hits the new month's cell.
   Window().ProcessPaints();
   PressCell(20);
-  EXPECT_EQ(MW->Date(), MW->Cells(20).Date);
+  EXPECT_EQ(MW->Date(), MW->Cells(20)->Date);
 }
 
 // Which presses select, and how the selection changes. Before each press 11 was selected with
@@ -146,7 +151,7 @@ class MouseButtonTest : public MouseTest, public ::testing::WithParamInterface<T
 
 TEST_P(MouseButtonTest, PressOnAnUnselectedDay) {
   const TButtonCase& C = GetParam();
-  Select(moRightClickSelect, C.RightClickSelect);
+  SetOption(moRightClickSelect, C.RightClickSelect);
   MW->SetMultiSelect(C.Multi);
   MW->SelectCell(MW->Cells(11));
   const std::vector<int32_t> Before = SelectedIndices(*MW);
@@ -269,13 +274,13 @@ class MouseTrailingTest : public MouseTest,
 
 TEST_P(MouseTrailingTest, PressOnATrailingDay) {
   const TTrailingCase& C = GetParam();
-  Select(moClickTrailingDay, C.ClickTrailingDay);
+  SetOption(moClickTrailingDay, C.ClickTrailingDay);
   if (C.StartInSeptember) {
     MW->NextMonth();
     Window().PaintNow();
   }
   ASSERT_TRUE(MW->IsTrailingDay(MW->Cells(C.Pressed)));
-  ASSERT_EQ(MW->Cells(C.Pressed).Date, C.PressedDate);
+  ASSERT_EQ(MW->Cells(C.Pressed)->Date, C.PressedDate);
   SelectDays.clear();
   Window().ResetCounts();
 
@@ -320,14 +325,14 @@ INSTANTIATE_TEST_SUITE_P(Presses, MouseTrailingTest, ::testing::ValuesIn(Trailin
                          [](const auto& Info) { return String(Info.param.Name); });
 
 TEST_F(MouseTest, TrailingDateWithoutRebuildMakesTheShownMonthTrailing) {
-  Select(moClickTrailingDay, false);
+  SetOption(moClickTrailingDay, false);
   PressCell(36);  // 1 September becomes Date; August stays on screen
   EXPECT_EQ(MW->CurrentMonth(), 9);
   EXPECT_TRUE(MW->IsTrailingDay(MW->Cells(20)));
   EXPECT_FALSE(MW->IsTrailingDay(MW->Cells(37)));
 
   // The August days now are the trailing ones, so without moTrailingDays they ignore presses.
-  Select(moTrailingDays, false);
+  SetOption(moTrailingDays, false);
   SelectDays.clear();
   PressCell(20);
   EXPECT_EQ(SelectedIndices(*MW), std::vector<int32_t>{36});
@@ -338,7 +343,7 @@ TEST_F(MouseTest, TrailingDateWithoutRebuildMakesTheShownMonthTrailing) {
 }
 
 TEST_F(MouseTest, PressOnATrailingDayWithoutTrailingDaysChangesNothing) {
-  Select(moTrailingDays, false);
+  SetOption(moTrailingDays, false);
   Window().ResetCounts();
   for (int32_t Index : {0, 4, 36, 41}) {
     for (TShiftState Shift : {TShiftState{}, TShiftState{ssCtrl}}) {

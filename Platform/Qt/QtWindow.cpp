@@ -1,0 +1,301 @@
+// The window behind every control's widget: placement, input and hints delivered to the
+// control, and the boundary that keeps exceptions and deletions out of Qt's event delivery.
+#include "Qt/QtWindow.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "Forms.h"
+
+namespace QtHost {
+
+namespace {
+
+int GDispatchDepth = 0;
+bool GReportPending = false;
+
+void RegisterFontSubstitutions() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    // The same faces the raster canvas maps, so widgets and painted text agree.
+    const QString Target = QStringLiteral("DejaVu Sans");
+    for (const char* Name :
+         {"MS Shell Dlg 2", "MS Shell Dlg", "MS Sans Serif", "Tahoma", "Segoe UI", "Arial"}) {
+      const QString Face = QString::fromLatin1(Name);
+      if (!QFont::substitutes(Face).contains(Target)) QFont::insertSubstitution(Face, Target);
+    }
+  });
+}
+
+void Report(const std::exception& E) {
+  if (Application)
+    Application->HandleException(E);
+  else
+    std::fprintf(stderr, "%s\n", E.what());
+}
+
+}  // namespace
+
+QString ToQString(const String& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
+
+String FromQString(const QString& S) { return S.toStdString(); }
+
+QColor ToQColor(TColor Color) {
+  const TColor C = ColorToRGB(Color);
+  return QColor(GetRValue(C), GetGValue(C), GetBValue(C));
+}
+
+QFont ToQFont(const TFont& Font) {
+  RegisterFontSubstitutions();
+  QFont Q(ToQString(Font.Name()));
+  const int Pixels = Font.Height() == 0 ? 11 : std::abs(Font.Height());
+  Q.setPixelSize(std::max(Pixels, 1));
+  Q.setBold(Font.Style().Contains(fsBold));
+  Q.setItalic(Font.Style().Contains(fsItalic));
+  Q.setUnderline(Font.Style().Contains(fsUnderline));
+  Q.setStrikeOut(Font.Style().Contains(fsStrikeOut));
+  return Q;
+}
+
+void DrawBorder(QPainter& P, int W, int H, int Border) {
+  if (Border <= 0 || W <= 0 || H <= 0) return;
+  if (Border == 1) {
+    const QColor Frame = ToQColor(clWindowFrame);
+    P.fillRect(0, 0, W, 1, Frame);
+    P.fillRect(0, H - 1, W, 1, Frame);
+    P.fillRect(0, 0, 1, H, Frame);
+    P.fillRect(W - 1, 0, 1, H, Frame);
+    return;
+  }
+  // A sunken edge: each ring lit from the top left, its bottom and right drawn last.
+  const auto Ring = [&](int I, TColor TopLeft, TColor BottomRight) {
+    const int RW = W - 2 * I, RH = H - 2 * I;
+    if (RW <= 0 || RH <= 0) return;
+    P.fillRect(I, I, RW, 1, ToQColor(TopLeft));
+    P.fillRect(I, I, 1, RH, ToQColor(TopLeft));
+    P.fillRect(I, I + RH - 1, RW, 1, ToQColor(BottomRight));
+    P.fillRect(I + RW - 1, I, 1, RH, ToQColor(BottomRight));
+  };
+  Ring(0, clBtnShadow, clBtnHighlight);
+  Ring(1, cl3DDkShadow, cl3DLight);
+}
+
+TDispatchScope::TDispatchScope() { ++GDispatchDepth; }
+TDispatchScope::~TDispatchScope() { --GDispatchDepth; }
+bool Dispatching() { return GDispatchDepth > 0; }
+
+bool Guarded(const std::function<void()>& Action) {
+  TDispatchScope Scope;
+  try {
+    Action();
+    return true;
+  } catch (const std::exception& E) {
+    Report(E);
+  } catch (...) {
+    Report(Exception("An unknown error occurred"));
+  }
+  return false;
+}
+
+void ReportLater(std::exception_ptr E) {
+  QCoreApplication* App = QCoreApplication::instance();
+  if (!App || GReportPending) return;
+  GReportPending = true;
+  QMetaObject::invokeMethod(
+      App,
+      [E] {
+        GReportPending = false;
+        try {
+          std::rethrow_exception(E);
+        } catch (const std::exception& X) {
+          Report(X);
+        } catch (...) {
+          Report(Exception("An unknown error occurred"));
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace QtHost
+
+using namespace QtHost;
+
+// ---- TQtWindow ---------------------------------------------------------------------------------
+
+TQtWindow::TQtWindow(TWinControl& Control, const TCreateParams& Params)
+    : FControl(Control),
+      FParams(Params),
+      FBorder(BorderWidthOf(Params)),
+      FLink(std::make_shared<TWindowLink>(TWindowLink{this})) {}
+
+TQtWindow::~TQtWindow() {
+  FLink->Window = nullptr;
+  QWidget* W = FWidget;
+  if (!W) return;
+  if (Dispatching()) {
+    // Qt may still be inside one of this widget's handlers (or its parent's).
+    W->hide();
+    W->deleteLater();
+  } else {
+    delete W;
+  }
+}
+
+QWidget* TQtWindow::ParentWidget() const {
+  if (!FParams.Parent) return nullptr;
+  auto* P = dynamic_cast<TQtWindow*>(FParams.Parent->Window());
+  if (!P || !P->Widget())
+    throw EInvalidOperation("The parent of " + FControl.ClassName() + " has no window");
+  return P->Widget();
+}
+
+void TQtWindow::Attach(QWidget* Widget) {
+  FWidget = Widget;
+  Widget->setAttribute(Qt::WA_DeleteOnClose, false);
+  SetBounds(Rect(FParams.X, FParams.Y, FParams.X + FParams.Width, FParams.Y + FParams.Height));
+  ApplyProperties();
+  // A child made after its parent was shown stays hidden unless shown itself.
+  Widget->setVisible((FParams.Style & WS_VISIBLE) != 0);
+}
+
+void TQtWindow::ApplyProperties() {
+  if (FWidget) FWidget->setFont(ToQFont(*FControl.Font()));
+}
+
+void TQtWindow::ApplyBackground() {
+  if (!FWidget) return;
+  QPalette P = FWidget->palette();
+  P.setColor(QPalette::Window, ToQColor(FControl.Color()));
+  FWidget->setPalette(P);
+  FWidget->setAutoFillBackground(true);
+}
+
+void TQtWindow::SetBounds(const TRect& R) {
+  if (FFromQt || !FWidget) return;
+  const int W = std::max(0, RectWidth(R)), H = std::max(0, RectHeight(R));
+  if (FWidget->isWindow()) {
+    // Left and Top place the frame, as on the Windows desktop; the size is the client's.
+    FWidget->move(R.Left, R.Top);
+    FWidget->resize(W, H);
+    return;
+  }
+  QPoint Origin;
+  if (FParams.Parent)
+    if (auto* P = dynamic_cast<TQtWindow*>(FParams.Parent->Window())) Origin = P->ClientOrigin();
+  FWidget->setGeometry(R.Left + Origin.x(), R.Top + Origin.y(), W, H);
+}
+
+void TQtWindow::SetVisible(bool Visible) {
+  if (FWidget) FWidget->setVisible(Visible);
+}
+
+void TQtWindow::Invalidate() {
+  if (FWidget) FWidget->update();
+}
+
+void TQtWindow::Repaint() {
+  if (FWidget) FWidget->repaint();
+}
+
+namespace {
+
+bool ClientPoint(const TWinControl& Control, QPoint Origin, const QPointF& Pos, TPoint& Out) {
+  const QPoint P = Pos.toPoint() - Origin;
+  Out = Point(P.x(), P.y());
+  return PtInRect(Control.ClientRect(), Out);
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {
+  TShiftState S;
+  if (Modifiers & Qt::ShiftModifier) S.Include(ssShift);
+  if (Modifiers & Qt::ControlModifier) S.Include(ssCtrl);
+  if (Modifiers & Qt::AltModifier) S.Include(ssAlt);
+  if (Buttons & Qt::LeftButton) S.Include(ssLeft);
+  if (Buttons & Qt::RightButton) S.Include(ssRight);
+  if (Buttons & Qt::MiddleButton) S.Include(ssMiddle);
+  return S;
+}
+
+}  // namespace
+
+void TQtWindow::MousePressed(QMouseEvent* E, bool Double) {
+  TMouseButton Button;
+  switch (E->button()) {
+    case Qt::LeftButton: Button = mbLeft; break;
+    case Qt::RightButton: Button = mbRight; break;
+    case Qt::MiddleButton: Button = mbMiddle; break;
+    default: return;
+  }
+  TPoint P;
+  if (!ClientPoint(FControl, ClientOrigin(), E->position(), P)) return;  // on the border
+  TShiftState Shift = ShiftOf(E->modifiers(), E->buttons() | E->button());
+  if (Double) Shift.Include(ssDouble);
+  if (Button == mbLeft) FLeftPressed = true;
+  TWinControl& C = FControl;
+  Guarded([&] { C.PerformMouseDown(Button, Shift, P.X, P.Y); });
+}
+
+void TQtWindow::MouseReleased(QMouseEvent* E) {
+  if (E->button() != Qt::LeftButton) return;
+  const bool WasPressed = std::exchange(FLeftPressed, false);
+  if (!WasPressed || !ClicksOnRelease() || !FControl.ControlStyle().Contains(csClickEvents))
+    return;
+  TPoint P;
+  if (!ClientPoint(FControl, ClientOrigin(), E->position(), P)) return;
+  TWinControl& C = FControl;
+  Guarded([&] { C.PerformClick(); });
+}
+
+void TQtWindow::ToolTipRequested(QHelpEvent* E) {
+  if (!FControl.ShowHint()) {
+    QToolTip::hideText();
+    E->ignore();
+    return;
+  }
+  const QPoint Origin = ClientOrigin();
+  THintInfo Info;
+  Info.HintControl = &FControl;
+  Info.CursorPos = Point(E->pos().x() - Origin.x(), E->pos().y() - Origin.y());
+  Info.CursorRect = FControl.ClientRect();
+  Info.HintStr = FControl.Hint();
+  const std::shared_ptr<TWindowLink> Alive = FLink;
+  TWinControl& C = FControl;
+  const bool Ok = Guarded([&] { C.PerformHintShow(Info); });
+  if (!Alive->Window) return;  // the handler destroyed the window
+  if (Ok && !Info.HintStr.empty()) {
+    const TRect& R = Info.CursorRect;
+    const QRect Keep(R.Left + Origin.x(), R.Top + Origin.y(), RectWidth(R), RectHeight(R));
+    QToolTip::showText(E->globalPos(), ToQString(Info.HintStr), FWidget, Keep);
+  } else {
+    QToolTip::hideText();
+    E->ignore();
+  }
+}
+
+void TQtWindow::GeometryChangedByQt() {
+  if (!FWidget || FFromQt) return;
+  const QPoint Pos = FWidget->pos();
+  const QSize Size = FWidget->size();
+  TWinControl& C = FControl;
+  if (Pos.x() == C.Left() && Pos.y() == C.Top() && Size.width() == C.Width() &&
+      Size.height() == C.Height())
+    return;
+  const std::shared_ptr<TWindowLink> Alive = FLink;
+  FFromQt = true;
+  Guarded([&] { C.SetBounds(Pos.x(), Pos.y(), Size.width(), Size.height()); });
+  if (Alive->Window) FFromQt = false;
+}
+
+void TQtWindow::CloseRequested(QCloseEvent* E) {
+  // A control's own top-level window: closing hides it, and the control knows.
+  E->accept();
+  TWinControl& C = FControl;
+  Guarded([&] { C.SetVisible(false); });
+}

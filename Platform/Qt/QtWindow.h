@@ -1,0 +1,181 @@
+// The Qt side of every window: TQtWindow, the TWindow behind a control's QWidget, and
+// THostWidget, which wraps a Qt widget class so that its events reach the control. Nothing a
+// handler raises crosses into Qt (it goes to Application->HandleException), and a window
+// destroyed while Qt is delivering an event has its widget deleted once the delivery is over.
+#pragma once
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "Controls.h"
+#include "Qt/RasterCanvas.h"
+
+class QPainter;
+class QPaintEvent;
+
+namespace QtHost {
+
+QString ToQString(const String& S);
+String FromQString(const QString& S);
+QColor ToQColor(TColor Color);
+// The raster canvas's mapping: Windows faces substituted, pixel size from the font's Height.
+QFont ToQFont(const TFont& Font);
+// The frame of the window styles around a W x H window: BorderWidthOf(Params) pixels.
+void DrawBorder(QPainter& Painter, int Width, int Height, int Border);
+
+// Marks Qt delivering an event to one of the host's widgets while the scope lasts.
+class TDispatchScope {
+ public:
+  TDispatchScope();
+  ~TDispatchScope();
+  TDispatchScope(const TDispatchScope&) = delete;
+  TDispatchScope& operator=(const TDispatchScope&) = delete;
+};
+bool Dispatching();
+
+// Runs Action in a dispatch scope; what it raises is handed to Application->HandleException.
+// True when it returned normally.
+bool Guarded(const std::function<void()>& Action);
+// Hands a caught exception to HandleException once control is back in the event loop (for
+// failures inside a paint, where no dialog may open); repeats while one waits are dropped.
+void ReportLater(std::exception_ptr E);
+
+}  // namespace QtHost
+
+class TQtWindow;
+
+// Shared by a window and its widget: the widget stops reaching the window once it is gone.
+struct TWindowLink {
+  TQtWindow* Window = nullptr;
+};
+
+class TQtWindow : public TWindow {
+ public:
+  TQtWindow(TWinControl& Control, const TCreateParams& Params);
+  // Deletes the widget, or hides it and deletes it later when Qt is delivering an event.
+  ~TQtWindow() override;
+  TQtWindow(const TQtWindow&) = delete;
+  TQtWindow& operator=(const TQtWindow&) = delete;
+
+  QWidget* Widget() const { return FWidget; }
+  TWinControl& Control() const { return FControl; }
+  const TCreateParams& Params() const { return FParams; }
+  // The client area's (0, 0) in widget coordinates: inside the border of the window styles.
+  QPoint ClientOrigin() const { return QPoint(FBorder, FBorder); }
+  int Border() const { return FBorder; }
+  int PaintCount() const { return FPaintCount; }
+
+  void SetBounds(const TRect& BoundsInParent) override;
+  void SetVisible(bool Visible) override;
+  void Invalidate() override;
+  void Repaint() override;
+  TCanvas& DeviceCanvas() override { return FCanvas; }
+  void ControlChanged() override { ApplyProperties(); }
+
+  // Event hooks for THostWidget. None of them touches the window after the control ran.
+  void MousePressed(QMouseEvent* E, bool Double);
+  void MouseReleased(QMouseEvent* E);
+  void ToolTipRequested(QHelpEvent* E);
+  void GeometryChangedByQt();  // a top-level window moved or resized from outside
+  virtual void CloseRequested(QCloseEvent* E);
+  void Painting(QPaintEvent* E) {
+    ++FPaintCount;
+    PaintRequested(E);
+  }
+
+ protected:
+  // Takes the widget a subclass made (owned from now on), then places, styles and shows it.
+  // Called at the end of the most derived constructor.
+  void Attach(QWidget* Widget);
+  // The font, colours and whatever else the widget shows of the control.
+  virtual void ApplyProperties();
+  virtual void PaintRequested(QPaintEvent* E) { (void)E; }
+  // A left press and release inside the client area make the control's click.
+  virtual bool ClicksOnRelease() const { return false; }
+  const std::shared_ptr<TWindowLink>& Link() const { return FLink; }
+  // The widget of the parent control's window; nil for a top-level window.
+  QWidget* ParentWidget() const;
+  // Applies the control's Color as the widget's background.
+  void ApplyBackground();
+
+  TRasterCanvas FCanvas;  // measures text; a custom control's paints draw through it
+
+ private:
+  TWinControl& FControl;
+  TCreateParams FParams;
+  int FBorder;
+  std::shared_ptr<TWindowLink> FLink;
+  QPointer<QWidget> FWidget;
+  bool FFromQt = false;
+  bool FLeftPressed = false;
+  int FPaintCount = 0;
+};
+
+// A Qt widget class whose events go to the window of its control while the window lives.
+template <typename Base>
+class THostWidget : public Base {
+ public:
+  template <typename... TArgs>
+  explicit THostWidget(std::shared_ptr<TWindowLink> Link, TArgs&&... Args)
+      : Base(std::forward<TArgs>(Args)...), FLink(std::move(Link)) {}
+
+ protected:
+  TQtWindow* HostWindow() const { return FLink->Window; }
+
+  bool event(QEvent* E) override {
+    QtHost::TDispatchScope Scope;
+    if (E->type() == QEvent::ToolTip && HostWindow()) {
+      HostWindow()->ToolTipRequested(static_cast<QHelpEvent*>(E));
+      return true;
+    }
+    return Base::event(E);
+  }
+  void mousePressEvent(QMouseEvent* E) override {
+    // Qt's default double-click handling presses again; that press is the double click's.
+    if (!FInDoubleClick)
+      if (TQtWindow* W = HostWindow()) W->MousePressed(E, false);
+    Base::mousePressEvent(E);
+    E->accept();  // a press on a child is not the parent's
+  }
+  void mouseDoubleClickEvent(QMouseEvent* E) override {
+    if (TQtWindow* W = HostWindow()) W->MousePressed(E, true);
+    FInDoubleClick = true;
+    Base::mouseDoubleClickEvent(E);
+    FInDoubleClick = false;
+    E->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* E) override {
+    if (TQtWindow* W = HostWindow()) W->MouseReleased(E);
+    Base::mouseReleaseEvent(E);
+    E->accept();
+  }
+  void resizeEvent(QResizeEvent* E) override {
+    Base::resizeEvent(E);
+    if (TQtWindow* W = HostWindow(); W && this->isWindow()) W->GeometryChangedByQt();
+  }
+  void moveEvent(QMoveEvent* E) override {
+    Base::moveEvent(E);
+    if (TQtWindow* W = HostWindow(); W && this->isWindow()) W->GeometryChangedByQt();
+  }
+  void closeEvent(QCloseEvent* E) override {
+    if (TQtWindow* W = HostWindow())
+      W->CloseRequested(E);
+    else
+      Base::closeEvent(E);
+  }
+
+ private:
+  std::shared_ptr<TWindowLink> FLink;
+  bool FInDoubleClick = false;
+};
+
+// The windows of the standard controls (memo, buttons, panel, status bar); nil for others.
+std::unique_ptr<TQtWindow> CreateStdWindow(TWinControl& Control, const TCreateParams& Params);

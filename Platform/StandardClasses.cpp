@@ -1,0 +1,157 @@
+// The published properties of the platform's forms and standard controls, by the names form
+// resources use.
+#include "Buttons.h"
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
+#include "FormReader.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+
+namespace {
+
+const char* const AlignNames[] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
+const char* const PositionNames[] = {"poDesigned", "poScreenCenter"};
+const char* const BevelNames[] = {"bvNone", "bvLowered", "bvRaised"};
+const char* const ScrollStyleNames[] = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
+const char* const FontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+
+using TValue = TResourceValue;
+
+// Properties whose value the platform keeps no use for, accepted so that resources written by
+// the classic designer read unchanged.
+void Ignore(TComponent&, const TValue&, TFormReader&) {}
+
+void RegisterFont(TClassRegistry& R) {
+  R.RegisterProperty<TControl>("Font.Charset", [](TControl& C, const TValue& V, TFormReader&) {
+    C.Font()->SetCharset(V.Kind == TValue::vkIdent && V.Text == "DEFAULT_CHARSET"
+                             ? DEFAULT_CHARSET
+                             : static_cast<TFontCharset>(V.AsInteger()));
+  });
+  R.RegisterProperty<TControl>("Font.Color", [](TControl& C, const TValue& V, TFormReader&) {
+    C.Font()->SetColor(V.AsColor());
+  });
+  R.RegisterProperty<TControl>("Font.Height", [](TControl& C, const TValue& V, TFormReader&) {
+    C.Font()->SetHeight(V.AsInteger());
+  });
+  R.RegisterProperty<TControl>("Font.Name", [](TControl& C, const TValue& V, TFormReader&) {
+    C.Font()->SetName(V.AsString());
+  });
+  R.RegisterProperty<TControl>("Font.Style", [](TControl& C, const TValue& V, TFormReader&) {
+    if (V.Kind != TValue::vkSet) throw EReadError("A set of font styles expected");
+    TFontStyles Style;
+    for (const String& Item : V.Items) {
+      TValue Member;
+      Member.Kind = TValue::vkIdent;
+      Member.Text = Item;
+      Style.Include(static_cast<TFontStyle>(Member.AsEnum(FontStyleNames)));
+    }
+    C.Font()->SetStyle(Style);
+  });
+}
+
+void RegisterControl(TClassRegistry& R) {
+  R.RegisterProperty<TControl>("Left", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetLeft(V.AsInteger());
+  });
+  R.RegisterProperty<TControl>("Top", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetTop(V.AsInteger());
+  });
+  R.RegisterProperty<TControl>("Width", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetWidth(V.AsInteger());
+  });
+  R.RegisterProperty<TControl>("Height", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetHeight(V.AsInteger());
+  });
+  R.RegisterProperty<TControl>("Align", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetAlign(static_cast<TAlign>(V.AsEnum(AlignNames)));
+  });
+  R.RegisterProperty<TControl>("Caption", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetCaption(V.AsString());
+  });
+  R.RegisterProperty<TControl>("Color", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetColor(V.AsColor());
+  });
+  R.RegisterProperty<TControl>("ParentFont", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetParentFont(V.AsBoolean());
+  });
+  R.RegisterProperty<TControl>("Hint", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetHint(V.AsString());
+  });
+  R.RegisterProperty<TControl>("ShowHint", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetShowHint(V.AsBoolean());
+  });
+  R.RegisterProperty<TControl>("Visible", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetVisible(V.AsBoolean());
+  });
+  R.RegisterProperty<TComponent>("Tag", [](TComponent& C, const TValue& V, TFormReader&) {
+    C.SetTag(V.AsInteger());
+  });
+  R.RegisterProperty<TWinControl>("TabOrder", [](TWinControl& C, const TValue& V, TFormReader&) {
+    C.SetTabOrder(V.AsInteger());
+  });
+  R.RegisterProperty<TControl>("OnClick", [](TControl& C, const TValue& V, TFormReader& Reader) {
+    C.SetOnClick(Reader.Method<TNotifyEvent>(V.AsIdent()));
+  });
+  R.RegisterProperty<TControl>("OnResize", [](TControl& C, const TValue& V, TFormReader& Reader) {
+    C.SetOnResize(Reader.Method<TNotifyEvent>(V.AsIdent()));
+  });
+  R.RegisterProperty<TControl>("OnMouseDown",
+                               [](TControl& C, const TValue& V, TFormReader& Reader) {
+                                 C.SetOnMouseDown(Reader.Method<TMouseEvent>(V.AsIdent()));
+                               });
+  RegisterFont(R);
+}
+
+void RegisterForm(TClassRegistry& R) {
+  R.RegisterProperty<TForm>("ClientWidth", [](TForm& F, const TValue& V, TFormReader&) {
+    F.SetClientWidth(V.AsInteger());
+  });
+  R.RegisterProperty<TForm>("ClientHeight", [](TForm& F, const TValue& V, TFormReader&) {
+    F.SetClientHeight(V.AsInteger());
+  });
+  R.RegisterProperty<TForm>("Position", [](TForm& F, const TValue& V, TFormReader&) {
+    F.SetPosition(static_cast<TPosition>(V.AsEnum(PositionNames)));
+  });
+  R.RegisterProperty<TForm>("Scaled", [](TForm& F, const TValue& V, TFormReader&) {
+    F.SetScaled(V.AsBoolean());
+  });
+  R.RegisterProperty<TForm>("OnCreate", [](TForm& F, const TValue& V, TFormReader& Reader) {
+    F.SetOnCreate(Reader.Method<TNotifyEvent>(V.AsIdent()));
+  });
+  for (const char* Name : {"OldCreateOrder", "PixelsPerInch", "TextHeight"})
+    R.RegisterProperty<TForm>(Name, Ignore);
+}
+
+}  // namespace
+
+void RegisterStandardClasses() {
+  TClassRegistry& R = TClassRegistry::Instance();
+  RegisterControl(R);
+  RegisterForm(R);
+
+  R.RegisterClass("TPanel", [](TComponent* Owner) { return new TPanel(Owner); });
+  R.RegisterProperty<TPanel>("BevelOuter", [](TPanel& P, const TValue& V, TFormReader&) {
+    P.SetBevelOuter(static_cast<TBevelCut>(V.AsEnum(BevelNames)));
+  });
+  R.RegisterProperty<TPanel>("BevelInner", [](TPanel& P, const TValue& V, TFormReader&) {
+    P.SetBevelInner(static_cast<TBevelCut>(V.AsEnum(BevelNames)));
+  });
+
+  R.RegisterClass("TMemo", [](TComponent* Owner) { return new TMemo(Owner); });
+  R.RegisterProperty<TMemo>("ScrollBars", [](TMemo& M, const TValue& V, TFormReader&) {
+    M.SetScrollBars(static_cast<TScrollStyle>(V.AsEnum(ScrollStyleNames)));
+  });
+
+  R.RegisterClass("TButton", [](TComponent* Owner) { return new TButton(Owner); });
+
+  R.RegisterClass("TSpeedButton", [](TComponent* Owner) { return new TSpeedButton(Owner); });
+  R.RegisterProperty<TSpeedButton>("Flat", [](TSpeedButton& B, const TValue& V, TFormReader&) {
+    B.SetFlat(V.AsBoolean());
+  });
+
+  R.RegisterClass("TStatusBar", [](TComponent* Owner) { return new TStatusBar(Owner); });
+  R.RegisterProperty<TStatusBar>("SimplePanel", [](TStatusBar& S, const TValue& V, TFormReader&) {
+    S.SetSimplePanel(V.AsBoolean());
+  });
+  R.RegisterProperty<TStatusBar>("Panels", Ignore);  // only an empty panel list is written
+}

@@ -1,0 +1,30 @@
+// What the benchmark files share: the run's settings, the registration helper that applies
+// them, and the heap allocation counter behind the allocation figures.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+struct TBenchSettings {
+  bool Smoke = false;  // one iteration of every benchmark: they build and run, nothing is timed
+};
+
+const TBenchSettings& BenchSettings();
+void SetBenchSettings(const TBenchSettings& Settings);
+
+// Applies the run's settings to a registered benchmark: one iteration when smoking, otherwise
+// at least MinSeconds of measurement (0: the library's default).
+benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* B,
+                                          double MinSeconds = 0);
+
+// Calls of the global operator new (every form) since the process started; the program
+// replaces operator new and delete to count them.
+uint64_t AllocationCount();
+
+// Each file registers its benchmarks, in the order they are reported.
+void RegisterPaintBenchmarks();
+void RegisterScalingBenchmarks();
+void RegisterNavigationBenchmarks();
+void RegisterBlendBenchmarks();
+void RegisterStartupBenchmarks();

@@ -1,0 +1,48 @@
+// The demonstration's main form: a calendar whose days each carry a TDayData record owned by
+// the form, a memo and an "Update" button to edit the focused day's text, five navigation
+// buttons and a status bar showing the selected date.
+#pragma once
+
+#include "Buttons.h"
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "Monthweave.h"
+#include "StdCtrls.h"
+
+// The application's data for one day; one record per day cell, reached through Cell->Data.
+class TDayData {
+ public:
+  String Text;
+};
+
+class TUserDataMWForm : public TForm {
+ public:
+  explicit TUserDataMWForm(TComponent* AOwner);
+
+  TMonthweave* MW = nullptr;
+  TPanel* TopPanel = nullptr;
+  TPanel* ChangePanel = nullptr;
+  TStatusBar* StatusBar = nullptr;
+  TSpeedButton* PrevYearButton = nullptr;
+  TSpeedButton* PrevMonthButton = nullptr;
+  TSpeedButton* TodayButton = nullptr;
+  TSpeedButton* NextMonthButton = nullptr;
+  TSpeedButton* NextYearButton = nullptr;
+  TMemo* Memo = nullptr;
+  TButton* UpdateButton = nullptr;
+
+  void MWSelectDay(TCustomMonthweave* Sender, PDayCell Cell);
+  void MWInitializeDay(TCustomMonthweave* Sender, PDayCell Cell);
+  void MWFreeDay(TCustomMonthweave* Sender, PDayCell Cell);
+  void UpdateButtonClick(TObject* Sender);
+  void MWGetText(TCustomMonthweave* Sender, PDayCell Cell, TMWTextType TextType, String& Text);
+  void PrevYearButtonClick(TObject* Sender);
+  void FormCreate(TObject* Sender);
+
+ private:
+  // The cell's record; nil for no cell or a cell the calendar has not prepared yet.
+  TDayData* GetDayData(PDayCell Cell);
+};
+
+extern TUserDataMWForm* UserDataMWForm;
