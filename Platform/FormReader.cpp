@@ -77,8 +77,9 @@ struct TFormReader::TLexer {
 
   explicit TLexer(const String& AText) : Text(AText) { Next(); }
 
-  [[noreturn]] void Error(const String& Message) const {
-    throw EReadError("Line " + std::to_string(Line) + ": " + Message);
+  [[noreturn]] void Error(const String& Message) const { Error(Line, Message); }
+  [[noreturn]] static void Error(int AtLine, const String& Message) {
+    throw EReadError("Line " + std::to_string(AtLine) + ": " + Message);
   }
 
   void Next() {
@@ -205,9 +206,10 @@ void TFormReader::Read(const String& Text) {
   Lexer.Next();
   const String Name = Lexer.ExpectIdent();
   Lexer.Expect(':');
+  const int Line = Lexer.Line;
   const String ClassName = Lexer.ExpectIdent();
   if (ClassName != FRoot.ClassName())
-    Lexer.Error("The resource describes a " + ClassName + ", not a " + FRoot.ClassName());
+    TLexer::Error(Line, "The resource describes a " + ClassName + ", not a " + FRoot.ClassName());
   FRoot.SetName(Name);
   ReadObject(Lexer, &FRoot);
   if (Lexer.Token != TLexer::tkEnd) Lexer.Error("Text after the end of the form");

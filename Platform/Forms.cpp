@@ -59,7 +59,10 @@ void TForm::DoClose(TCloseAction& Action) {
 // ---- TApplication: forms and command line ------------------------------------------------------
 
 void TApplication::FormDestroyed(TForm* Form) {
-  if (FMainForm == Form) FMainForm = nullptr;
+  if (FMainForm == Form) {
+    FMainForm = nullptr;
+    Terminate();  // the event loop runs for the main form only
+  }
   FReleased.erase(std::remove(FReleased.begin(), FReleased.end(), Form), FReleased.end());
 }
 

@@ -112,6 +112,9 @@ class TApplication : public TComponent {
   struct TImpl;
 
   void FormDestroyed(TForm* Form);
+  // Frees the forms, then the window host and the QApplication it made (at exit, before Qt's
+  // own statics go).
+  void ShutDown();
   void ReleaseForm(TForm* Form);
   void FreeReleasedForms();
   const std::vector<String>& Params() const;

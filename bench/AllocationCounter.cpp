@@ -1,6 +1,7 @@
 // The program's own global operator new and delete: plain malloc and free, with every
 // allocation counted, so a benchmark can report heap allocations per operation. Qt's libraries
 // resolve operator new to these as well.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>

@@ -1,5 +1,6 @@
 // Mouse presses on the calendar: what a press hits, which buttons and keys select, presses on
 // selected and trailing days, and the relayout when a press moves to a month of other rows.
+#include <ostream>
 #include <vector>
 
 #include "MonthweaveFixture.h"
@@ -146,6 +147,7 @@ struct TButtonCase {
   bool RightClickSelect;
   std::vector<int32_t> Expected;  // the selection after a press on 12; empty: unchanged
 };
+void PrintTo(const TButtonCase& C, std::ostream* OS) { *OS << C.Name; }
 
 class MouseButtonTest : public MouseTest, public ::testing::WithParamInterface<TButtonCase> {};
 
@@ -268,6 +270,7 @@ struct TTrailingCase {
   int32_t CellHeight;
   int32_t SelectedIndex;
 };
+void PrintTo(const TTrailingCase& C, std::ostream* OS) { *OS << C.Name; }
 
 class MouseTrailingTest : public MouseTest,
                           public ::testing::WithParamInterface<TTrailingCase> {};

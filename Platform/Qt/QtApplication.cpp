@@ -1,0 +1,245 @@
+// The application's window-system side: the QApplication and its event loop, the message box
+// for errors, the screenshot mode, released forms and the screen's work area.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Forms.h"
+#include "Qt/QtWindow.h"
+#include "Qt/QtWindowHost.h"
+
+struct TApplication::TImpl {
+  // The QApplication keeps argc and argv by reference for its whole life.
+  std::vector<String> Args;
+  std::vector<char*> Argv;
+  int Argc = 0;
+  std::unique_ptr<QApplication> App;
+  std::unique_ptr<TQtWindowHost> Host;
+  bool Initialized = false;
+  bool Screenshot = false;
+  bool ShowingError = false;
+  bool FreeQueued = false;
+  bool HandlerInstalled = false;
+  TExceptionHandler PreviousHandler;
+};
+
+namespace {
+
+TApplication GApplication;
+
+// Error text on one line of standard error.
+void WriteErrorLine(const String& Message) {
+  String Line = Message;
+  for (char& C : Line)
+    if (C == '\n' || C == '\r') C = ' ';
+  std::fprintf(stderr, "%s\n", Line.c_str());
+  std::fflush(stderr);
+}
+
+// Whether someone can see and dismiss a message box.
+bool HasDisplay() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+  const QString Platform = QGuiApplication::platformName();
+  return Platform != QLatin1String("offscreen") && Platform != QLatin1String("minimal");
+}
+
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
+  ~TFlagScope() { FFlag = FOld; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FOld;
+};
+
+}  // namespace
+
+TApplication* Application = &GApplication;
+
+TApplication::TApplication(TComponent* AOwner)
+    : TComponent(AOwner), FImpl(std::make_unique<TImpl>()) {}
+
+TApplication::~TApplication() {
+  ShutDown();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::ShutDown() {
+  // Forms go while the window system they live in still exists.
+  while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+  FReleased.clear();
+  if (FImpl->HandlerInstalled) {
+    SetApplicationExceptionHandler(std::move(FImpl->PreviousHandler));
+    FImpl->HandlerInstalled = false;
+  }
+  FImpl->Host.reset();
+  FImpl->App.reset();
+  FImpl->Initialized = false;
+}
+
+void TApplication::Initialize() {
+  if (FImpl->Initialized) return;
+  QCoreApplication* Existing = QCoreApplication::instance();
+  if (Existing && !qobject_cast<QApplication*>(Existing))
+    throw EInvalidOperation("A Qt application without widgets is already running");
+  if (!Existing) {
+    FImpl->Args = Params();
+    if (FImpl->Args.empty()) FImpl->Args.push_back("monthweave");
+    FImpl->Argv.clear();
+    for (String& A : FImpl->Args) FImpl->Argv.push_back(A.data());
+    FImpl->Argv.push_back(nullptr);
+    FImpl->Argc = static_cast<int>(FImpl->Args.size());
+    FImpl->App = std::make_unique<QApplication>(FImpl->Argc, FImpl->Argv.data());
+    // Registered after Qt's statics exist, so it runs before they are destroyed.
+    std::atexit([] {
+      if (Application) Application->ShutDown();
+    });
+  }
+  // Only the main form ends the event loop.
+  QApplication::setQuitOnLastWindowClosed(false);
+  FImpl->Host = std::make_unique<TQtWindowHost>();
+  FImpl->PreviousHandler =
+      SetApplicationExceptionHandler([this](const std::exception& E) { HandleException(E); });
+  FImpl->HandlerInstalled = true;
+  FImpl->Initialized = true;
+}
+
+int TApplication::Run() {
+  for (int I = 1; I <= ParamCount(); ++I) {
+    const String Arg = ParamStr(I);
+    if (Arg == "--screenshot") {
+      if (I == ParamCount()) {
+        WriteErrorLine("--screenshot needs the name of the PNG file to write");
+        return 2;
+      }
+      return RunScreenshot(ParamStr(I + 1));
+    }
+    if (Arg.rfind("--screenshot=", 0) == 0) return RunScreenshot(Arg.substr(13));
+  }
+  Initialize();
+  if (!FMainForm || FTerminated) return 0;
+  FMainForm->Show();
+  if (!FMainForm || FTerminated) return 0;
+  return QApplication::exec();
+}
+
+int TApplication::RunScreenshot(const String& FileName) {
+  Initialize();
+  TForm* Form = FMainForm;
+  if (!Form) {
+    WriteErrorLine("There is no main form to take a screenshot of");
+    return 1;
+  }
+  TFlagScope Quiet(FImpl->Screenshot);  // no dialog may wait for a user now
+  try {
+    Form->HandleNeeded();
+    QWidget* W = TQtWindowHost::WidgetOf(*Form);
+    if (!W) {
+      WriteErrorLine("The main form has no window to take a screenshot of");
+      return 1;
+    }
+    W->setAttribute(Qt::WA_DontShowOnScreen, true);
+    Form->Show();
+    QElapsedTimer Clock;
+    Clock.start();
+    while (FMainForm == Form && TQtWindowHost::PaintCountOf(*Form) == 0 && Clock.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      if (TQtWindowHost::PaintCountOf(*Form) == 0) QThread::msleep(5);
+    }
+    if (FMainForm != Form) {
+      WriteErrorLine("The main form went away before its screenshot was taken");
+      return 1;
+    }
+    const QPixmap Shot = W->grab();
+    Form->Hide();
+    W->setAttribute(Qt::WA_DontShowOnScreen, false);
+    if (Shot.isNull() || !Shot.save(QString::fromStdString(FileName), "PNG")) {
+      WriteErrorLine("Cannot write the screenshot to " + FileName);
+      return 1;
+    }
+  } catch (const std::exception& E) {
+    WriteErrorLine(E.what());
+    return 1;
+  }
+  return 0;
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  if (QCoreApplication::instance()) QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  FreeReleasedForms();
+}
+
+void TApplication::ReleaseForm(TForm* Form) {
+  if (std::find(FReleased.begin(), FReleased.end(), Form) == FReleased.end())
+    FReleased.push_back(Form);
+  QCoreApplication* App = QCoreApplication::instance();
+  if (!App || FImpl->FreeQueued) return;  // without an event loop: at the next ProcessMessages
+  FImpl->FreeQueued = true;
+  QMetaObject::invokeMethod(
+      App,
+      [this] {
+        FImpl->FreeQueued = false;
+        FreeReleasedForms();
+      },
+      Qt::QueuedConnection);
+}
+
+void TApplication::FreeReleasedForms() {
+  // A form is never freed from inside one of its own event handlers.
+  if (QtHost::Dispatching()) {
+    if (!FReleased.empty() && !FImpl->FreeQueued) ReleaseForm(FReleased.back());
+    return;
+  }
+  // One at a time: freeing a form may free others in the list, which then leave it.
+  while (!FReleased.empty()) {
+    TForm* Form = FReleased.back();
+    FReleased.pop_back();
+    delete Form;
+  }
+}
+
+void TApplication::HandleException(const std::exception& E) {
+  if (FOnException) {
+    try {
+      FOnException(this, E);
+    } catch (const std::exception& Inner) {
+      WriteErrorLine(Inner.what());
+    } catch (...) {
+      WriteErrorLine(E.what());
+    }
+    return;
+  }
+  QWidget* Main = FMainForm ? TQtWindowHost::WidgetOf(*FMainForm) : nullptr;
+  if (Main && HasDisplay() && !FImpl->Screenshot && !FImpl->ShowingError) {
+    TFlagScope Showing(FImpl->ShowingError);  // an error while the box is up goes to stderr
+    try {
+      QMessageBox::critical(Main, QCoreApplication::applicationName(),
+                            QString::fromStdString(E.what()));
+      return;
+    } catch (...) {
+    }
+  }
+  WriteErrorLine(E.what());
+}
+
+TRect ScreenWorkArea() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return EmptyRect;
+  const QScreen* Screen = QGuiApplication::primaryScreen();
+  if (!Screen) return EmptyRect;
+  const QRect G = Screen->availableGeometry();
+  return Rect(G.left(), G.top(), G.left() + G.width(), G.top() + G.height());
+}

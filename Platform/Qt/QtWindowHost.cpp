@@ -1,0 +1,168 @@
+// The Qt window host: which window each control gets, and the windows of custom controls
+// (painted through a back buffer), forms (top-level) and plain windowed controls.
+#include "Qt/QtWindowHost.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cmath>
+
+#include "Forms.h"
+#include "Qt/QtWindow.h"
+
+using namespace QtHost;
+
+namespace {
+
+// A widget that calls its window to paint and otherwise draws nothing itself.
+class TPaintWidget : public THostWidget<QWidget> {
+ public:
+  using THostWidget::THostWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* E) override {
+    if (TQtWindow* W = HostWindow()) W->Painting(E);
+  }
+};
+
+// A custom control: PaintWindow draws on a back buffer of the client size (in device pixels,
+// so HiDPI screens get sharp pixels), which is then drawn inside the border.
+class TCustomWindow : public TQtWindow {
+ public:
+  TCustomWindow(TWinControl& Control, const TCreateParams& Params)
+      : TQtWindow(Control, Params) {
+    auto* W = new TPaintWidget(Link(), ParentWidget());
+    W->setAttribute(Qt::WA_OpaquePaintEvent);
+    W->setAttribute(Qt::WA_NoSystemBackground);
+    W->setMouseTracking(false);
+    Attach(W);
+  }
+  ~TCustomWindow() override { FCanvas.SetTarget(nullptr); }
+
+ protected:
+  bool ClicksOnRelease() const override { return true; }
+
+  void PaintRequested(QPaintEvent*) override {
+    QWidget* W = Widget();
+    const int B = Border();
+    const QSize Client(std::max(0, W->width() - 2 * B), std::max(0, W->height() - 2 * B));
+    std::exception_ptr Failure;
+    if (Client.isEmpty()) {
+      FCanvas.SetTarget(nullptr);
+      FBuffer = QImage();
+    } else {
+      const qreal Ratio = W->devicePixelRatioF();
+      const QSize Pixels(int(std::ceil(Client.width() * Ratio)),
+                         int(std::ceil(Client.height() * Ratio)));
+      if (FBuffer.size() != Pixels || FBuffer.devicePixelRatio() != Ratio) {
+        FCanvas.SetTarget(nullptr);  // no painter may stay open on the old buffer
+        FBuffer = QImage(Pixels, QImage::Format_RGB32);
+        FBuffer.setDevicePixelRatio(Ratio);
+        FCanvas.SetTarget(&FBuffer);
+      }
+      FCanvas.Flush();
+      TWinControl& C = Control();
+      // The background erase of the Windows library, unless the control paints every pixel.
+      if (!C.ControlStyle().Contains(csOpaque)) FBuffer.fill(ToQColor(C.Color()));
+      try {
+        TDispatchScope Scope;
+        C.PaintWindow();
+      } catch (...) {
+        Failure = std::current_exception();
+      }
+      FCanvas.Flush();
+    }
+    QPainter P(W);
+    DrawBorder(P, W->width(), W->height(), B);
+    if (!FBuffer.isNull()) P.drawImage(QPoint(B, B), FBuffer);
+    P.end();
+    if (Failure) ReportLater(Failure);
+  }
+
+ private:
+  QImage FBuffer;
+};
+
+// A windowed control without a paint of its own: its colour, and its border if it has one.
+class TPlainWidget : public THostWidget<QWidget> {
+ public:
+  using THostWidget::THostWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* E) override {
+    THostWidget::paintEvent(E);
+    if (TQtWindow* W = HostWindow()) {
+      if (W->Border() > 0) {
+        QPainter P(this);
+        DrawBorder(P, width(), height(), W->Border());
+      }
+      W->Painting(E);
+    }
+  }
+};
+
+class TPlainWindow : public TQtWindow {
+ public:
+  TPlainWindow(TWinControl& Control, const TCreateParams& Params) : TQtWindow(Control, Params) {
+    Attach(new TPlainWidget(Link(), ParentWidget()));
+  }
+
+ protected:
+  bool ClicksOnRelease() const override { return true; }
+  void ApplyProperties() override {
+    TQtWindow::ApplyProperties();
+    ApplyBackground();
+  }
+};
+
+// A form: a top-level window titled with the caption; closing it asks the form.
+class TFormWindow : public TPlainWindow {
+ public:
+  TFormWindow(TWinControl& Control, const TCreateParams& Params) : TPlainWindow(Control, Params) {
+    ApplyProperties();  // the base's constructor could not reach this class's part
+  }
+
+  void CloseRequested(QCloseEvent* E) override {
+    E->ignore();  // the form decides, and hides itself if it closes
+    auto* Form = dynamic_cast<TForm*>(&Control());
+    if (Form) Guarded([Form] { Form->Close(); });
+  }
+
+ protected:
+  void ApplyProperties() override {
+    TPlainWindow::ApplyProperties();
+    if (Widget()->isWindow()) Widget()->setWindowTitle(ToQString(Control().Caption()));
+  }
+};
+
+}  // namespace
+
+TQtWindowHost::TQtWindowHost() : FPrevious(SetWindowHost(this)) {}
+
+TQtWindowHost::~TQtWindowHost() {
+  if (WindowHost() == this) SetWindowHost(FPrevious);
+}
+
+std::unique_ptr<TWindow> TQtWindowHost::CreateWindow(TWinControl& Control,
+                                                     const TCreateParams& Params) {
+  // Making a QWidget without a QApplication would end the process.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    throw EInvalidOperation("Windows need the application's window system (a QApplication)");
+  if (auto W = CreateStdWindow(Control, Params)) return W;
+  if (dynamic_cast<TCustomControl*>(&Control))
+    return std::make_unique<TCustomWindow>(Control, Params);
+  if (dynamic_cast<TForm*>(&Control)) return std::make_unique<TFormWindow>(Control, Params);
+  return std::make_unique<TPlainWindow>(Control, Params);
+}
+
+QWidget* TQtWindowHost::WidgetOf(const TWinControl& Control) {
+  auto* W = dynamic_cast<TQtWindow*>(Control.Window());
+  return W ? W->Widget() : nullptr;
+}
+
+int TQtWindowHost::PaintCountOf(const TWinControl& Control) {
+  auto* W = dynamic_cast<TQtWindow*>(Control.Window());
+  return W ? W->PaintCount() : 0;
+}

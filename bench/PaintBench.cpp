@@ -1,0 +1,67 @@
+// One full paint of the calendar against its references (Qt's QCalendarWidget, a hand-written
+// QPainter frame), and the same paint at growing client sizes, plain and over a background.
+#include <string>
+
+#include "Bench.h"
+#include "Scenes.h"
+
+namespace {
+
+void PaintMonthweave(benchmark::State& State) {
+  TCalendarScene Scene;
+  for (auto _ : State) {
+    Scene.Paint();
+    benchmark::DoNotOptimize(Scene.BackBuffer().constBits());
+  }
+}
+
+void PaintQCalendarWidget(benchmark::State& State) {
+  TQCalendarScene Scene;
+  for (auto _ : State) {
+    Scene.Paint();
+    benchmark::DoNotOptimize(Scene.Image().constBits());
+  }
+}
+
+void PaintHandWritten(benchmark::State& State) {
+  TCalendarScene Scene;
+  const THandWrittenFrame Frame(Scene.Control());
+  QImage Target(Scene.BackBuffer().size(), QImage::Format_RGB32);
+  for (auto _ : State) {
+    Frame.Paint(Target);
+    benchmark::DoNotOptimize(Target.constBits());
+  }
+}
+
+void PaintScaled(benchmark::State& State, TSceneOptions Options) {
+  TCalendarScene Scene(Options);
+  for (auto _ : State) {
+    Scene.Paint();
+    benchmark::DoNotOptimize(Scene.BackBuffer().constBits());
+  }
+  const double Pixels = double(Options.ClientWidth) * Options.ClientHeight;
+  // Seconds per (iteration x pixel), scaled to nanoseconds.
+  State.counters["ns_per_px"] = benchmark::Counter(
+      Pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+void RegisterPaintBenchmarks() {
+  Configure(benchmark::RegisterBenchmark("Paint/Monthweave", PaintMonthweave));
+  Configure(benchmark::RegisterBenchmark("Paint/QCalendarWidget", PaintQCalendarWidget));
+  Configure(benchmark::RegisterBenchmark("Paint/HandWritten", PaintHandWritten));
+}
+
+void RegisterScalingBenchmarks() {
+  struct TSize2 {
+    int32_t W, H;
+  };
+  for (bool Background : {false, true})
+    for (TSize2 Size : {TSize2{503, 317}, {1280, 800}, {2560, 1600}, {3840, 2160}}) {
+      const std::string Name = std::string("Scaling/") + (Background ? "Background/" : "Plain/") +
+                               std::to_string(Size.W) + "x" + std::to_string(Size.H);
+      Configure(benchmark::RegisterBenchmark(Name.c_str(), PaintScaled,
+                                             TSceneOptions{Size.W, Size.H, Background}));
+    }
+}

@@ -1,0 +1,302 @@
+// The benchmark scenes: the calendar on the headless host, the QCalendarWidget peer, the
+// hand-written QPainter frame and the JPEG fixture.
+#include "Scenes.h"
+
+#include <QDate>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTemporaryDir>
+#include <QTextLayout>
+
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+QColor ToQColor(TColor Color) {
+  const TColor C = ColorToRGB(Color);
+  return QColor(GetRValue(C), GetGValue(C), GetBValue(C));
+}
+
+QRect ToQRect(const TRect& R) { return QRect(R.Left, R.Top, RectWidth(R), RectHeight(R)); }
+
+// The font the raster canvas makes for a TFont: same face name, pixel height and weight.
+QFont QFontOf(const TFont& F, bool Bold) {
+  QFont Q(QString::fromStdString(F.Name()));
+  Q.setPixelSize(std::abs(F.Height()));
+  Q.setBold(Bold);
+  return Q;
+}
+
+QFont QFontOf(const TFont& F, int PointSize) {
+  TFont Sized;
+  Sized.Assign(const_cast<TFont*>(&F));
+  Sized.SetSize(PointSize);
+  return QFontOf(Sized, false);
+}
+
+constexpr std::array<TWeek, 7> HeaderDays{7, 1, 2, 3, 4, 5, 6};  // Sunday first
+constexpr std::array<const char*, 8> DayNames{"", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+}  // namespace
+
+// ---- TCalendarScene ----------------------------------------------------------------------------
+
+TCalendarScene::TCalendarScene(const TSceneOptions& Options) {
+  std::mt19937 Random(2003);
+  std::uniform_int_distribution<int> Number(0, 999);
+  for (size_t I = 0; I < FDays.size(); ++I)
+    if (I % 3 == 0) FDays[I].Text = "InfoText " + std::to_string(Number(Random));
+
+  FControl = std::make_unique<TBenchMonthweave>(nullptr);
+  FControl->SetBounds(0, 0, Options.ClientWidth + 2 * SunkenEdge,
+                      Options.ClientHeight + 2 * SunkenEdge);
+  // Every cell gets its record, so no cell asks again on later paints; the records live in the
+  // scene, so painting allocates nothing for them.
+  FControl->SetOnInitializeDay([this](TCustomMonthweave*, PDayCell Cell) {
+    Cell->Data = &FDays[static_cast<size_t>(Cell->Index)];
+  });
+  FControl->SetOnFreeDay([](TCustomMonthweave*, PDayCell Cell) { Cell->Data = nullptr; });
+  FControl->SetOnGetText([](TCustomMonthweave*, PDayCell Cell, TMWTextType Type, String& Text) {
+    if (Type == ttInfoText && Cell->Data) Text = static_cast<const TDayInfo*>(Cell->Data)->Text;
+  });
+  FControl->SetDate(Aug6_2003);
+  FControl->HandleNeeded();
+  FWindow = THeadlessHost::WindowOf(*FControl);
+  if (!FWindow) throw std::runtime_error("the calendar got no headless window");
+
+  const TRect Client = FControl->ClientRect();
+  FBackBuffer = QImage(RectWidth(Client), RectHeight(Client), QImage::Format_RGB32);
+  FBackBuffer.fill(Qt::black);
+  FRaster.SetTarget(&FBackBuffer);
+  FWindow->SetDeviceCanvas(&FRaster);
+
+  if (Options.Background) {
+    TPicture Picture;
+    Picture.LoadFromFile(BackgroundJpegPath());
+    FControl->SetBackgroundImage(&Picture);
+    FControl->SetBackgroundDisplay(dsStretch);
+    FControl->SetOptions(FControl->Options() + TMonthweaveOptions{moBackground,
+                                                                  moAlphaBlendingSelection});
+    FControl->SetMultiSelect(true);
+    // The week of 3 to 9 August, 6 August among them.
+    for (int32_t I = 7; I < 14; ++I) FControl->SelectCell(FControl->Cells(I));
+  }
+  // The first paint computes the layout and the day font and initializes the cells; the
+  // figures are of the paints after it, as on screen.
+  Paint();
+}
+
+TCalendarScene::~TCalendarScene() {
+  if (FWindow) FWindow->SetDeviceCanvas(nullptr);
+}
+
+// ---- TQCalendarScene ---------------------------------------------------------------------------
+
+TQCalendarScene::TQCalendarScene()
+    : FImage(DemoClientWidth + 2 * SunkenEdge, DemoClientHeight + 2 * SunkenEdge,
+             QImage::Format_RGB32) {
+  FWidget.setGridVisible(true);
+  FWidget.setSelectedDate(QDate(2003, 8, 6));
+  FWidget.resize(FImage.size());
+  // Shown on the offscreen platform so that its layouts are settled as on screen.
+  FWidget.setAttribute(Qt::WA_DontShowOnScreen);
+  FWidget.show();
+  Paint();
+}
+
+void TQCalendarScene::Paint() { FWidget.render(&FImage); }
+
+// ---- THandWrittenFrame -------------------------------------------------------------------------
+
+THandWrittenFrame::THandWrittenFrame(TBenchMonthweave& Control)
+    : FFont(QFontOf(*Control.Font(), false)),
+      FBold(QFontOf(*Control.Font(), true)),
+      FDayFont(QFontOf(*Control.Font(), Control.DayFontSize())),
+      FFontMetrics(FFont),
+      FBoldMetrics(FBold),
+      FDayMetrics(FDayFont) {
+  FClient = ToQRect(Control.ClientRect());
+  FClientColor = ToQColor(Control.Color());
+
+  TColor C;
+  FWeekBar = ToQRect(Control.WeekBarRect());
+  Control.DoGetWeekbarColor(ctBackgroundColor, C);
+  FWeekBarBack = ToQColor(C);
+  Control.DoGetWeekbarColor(ctForegroundColor, C);
+  FWeekBarFore = ToQColor(C);
+  FDays = ToQRect(Control.DaysRect());
+  FCellWidth = Control.CellWidth();
+  FCellHeight = Control.CellHeight();
+  FRows = Control.RowCount();
+  for (int Row = 0; Row < FRows; ++Row)
+    FWeekRows.emplace_back(FWeekBar.left(), FDays.top() + Row * FCellHeight,
+                           FWeekBar.width() - 3, FCellHeight);
+  const QDate Shown = QDate(1899, 12, 30).addDays(static_cast<qint64>(Control.Date()));
+  FFirstWeek = (QDate(Shown.year(), Shown.month(), 1).dayOfYear() - 1) / 7 + 1;
+
+  const TRect Header = Control.HeaderRect();
+  for (int I = 0; I < 7; ++I) {
+    TColumn Column;
+    Column.Rect = QRect(Header.Left + I * FCellWidth, Header.Top, FCellWidth, RectHeight(Header));
+    Control.DoGetHeaderColor(HeaderDays[I], ctBackgroundColor, C);
+    Column.Back = ToQColor(C);
+    Control.DoGetHeaderColor(HeaderDays[I], ctForegroundColor, C);
+    Column.Fore = ToQColor(C);
+    Column.Name = QString::fromLatin1(DayNames[HeaderDays[I]]);
+    FColumns.push_back(Column);
+  }
+
+  for (int32_t I = 0; I < Control.CellCount(); ++I) {
+    PDayCell Source = Control.Cells(I);
+    TCell Cell;
+    TRect R = Source->CellRect;
+    InflateRect(R, -1, -1);
+    Cell.Fill = ToQRect(R);
+    Control.DoGetColor(Source, ctBackgroundColor, C);
+    Cell.Back = ToQColor(C);
+    Cell.Focused = Source == Control.FocusedCell();
+    Cell.DayRect = ToQRect(Source->DayRect);
+    Control.DoGetColor(Source, ctForegroundColor, C);
+    Cell.DayColor = ToQColor(C);
+    Cell.Day = DayOf(Source->Date);
+    String Info;
+    if (Control.OnGetText()) Control.OnGetText()(&Control, Source, ttInfoText, Info);
+    if (!Info.empty() && !IsRectEmpty(Source->InfoRect)) {
+      TRect Text = Source->InfoRect;
+      InflateRect(Text, -2, -2);
+      Cell.InfoRect = ToQRect(Text);
+      Control.DoGetColor(Source, ctInfoColor, C);
+      Cell.InfoColor = ToQColor(C);
+      Cell.Info = QString::fromStdString(Info);
+    }
+    FCells.push_back(Cell);
+  }
+  FLineColor = ToQColor(Control.Colors()->Line());
+}
+
+// Wraps at word breaks, as many lines as the rectangle holds; text left over goes into the last
+// line, cut with an ellipsis.
+void THandWrittenFrame::PaintInfo(QPainter& P, const TCell& Cell) const {
+  const QRect& R = Cell.InfoRect;
+  const int MaxLines = std::max(R.height() / FFontMetrics.height(), 1);
+  QTextLayout Layout(Cell.Info, FFont);
+  QTextOption Option;
+  Option.setWrapMode(QTextOption::WordWrap);
+  Layout.setTextOption(Option);
+  Layout.beginLayout();
+  P.setClipRect(R);
+  int Y = R.top() + FFontMetrics.ascent();
+  for (int Line = 0; Line < MaxLines; ++Line) {
+    QTextLine L = Layout.createLine();
+    if (!L.isValid()) break;
+    L.setLineWidth(R.width());
+    QString Text = Cell.Info.mid(L.textStart(), L.textLength()).trimmed();
+    if (Line == MaxLines - 1 && L.textStart() + L.textLength() < Cell.Info.size())
+      Text = FFontMetrics.elidedText(Cell.Info.mid(L.textStart()).simplified(), Qt::ElideRight,
+                                     R.width());
+    P.drawText(R.left(), Y, Text);
+    Y += FFontMetrics.height();
+  }
+  Layout.endLayout();
+  P.setClipping(false);
+}
+
+void THandWrittenFrame::Paint(QImage& Target) const {
+  QPainter P(&Target);
+  P.fillRect(FClient, FClientColor);
+
+  // The week bar: fill, a white and a grey edge line, the week numbers.
+  P.fillRect(FWeekBar, FWeekBarBack);
+  P.fillRect(QRect(FWeekBar.right() + 1 - 3, FWeekBar.top(), 1, FWeekBar.height()), Qt::white);
+  P.fillRect(QRect(FWeekBar.right() + 1 - 1, FWeekBar.top(), 1, FWeekBar.height()), Qt::gray);
+  P.setFont(FFont);
+  P.setPen(FWeekBarFore);
+  for (int Row = 0; Row < FRows; ++Row) {
+    const QRect& R = FWeekRows[static_cast<size_t>(Row)];
+    const QString Number = QString::number(FFirstWeek + Row);
+    P.drawText(R.left() + (R.width() - FFontMetrics.horizontalAdvance(Number)) / 2,
+               R.top() + (R.height() - FFontMetrics.height()) / 2 + FFontMetrics.ascent(), Number);
+  }
+
+  // The header: seven columns with bold names.
+  P.setFont(FBold);
+  for (const TColumn& Column : FColumns) {
+    const QRect& R = Column.Rect;
+    P.fillRect(R, Column.Back);
+    P.setPen(Column.Fore);
+    P.drawText(R.left() + (R.width() - FBoldMetrics.horizontalAdvance(Column.Name)) / 2,
+               R.top() + (R.height() - FBoldMetrics.height()) / 2 + FBoldMetrics.ascent(),
+               Column.Name);
+  }
+
+  // The cells: fill, the focus frame, the day number, the info text.
+  for (const TCell& Cell : FCells) {
+    P.fillRect(Cell.Fill, Cell.Back);
+    if (Cell.Focused) {
+      P.setPen(QColor(0x31, 0x69, 0xC6));
+      P.drawRect(Cell.Fill.adjusted(0, 0, -1, -1));
+    }
+    const QString Day = QString::number(Cell.Day);
+    const QRect& D = Cell.DayRect;
+    P.setFont(FDayFont);
+    P.setPen(Cell.DayColor);
+    P.drawText(D.left() + (D.width() - FDayMetrics.horizontalAdvance(Day)) / 2,
+               D.top() + (D.height() - FDayMetrics.height()) / 2 + FDayMetrics.ascent(), Day);
+    if (!Cell.Info.isEmpty()) {
+      P.setFont(FFont);
+      P.setPen(Cell.InfoColor);
+      PaintInfo(P, Cell);
+    }
+  }
+
+  // Grid lines on the inner cell borders, stopping half a cell short of the outer edges.
+  const int HW = FCellWidth / 2, HH = FCellHeight / 2;
+  for (int Row = 1; Row < FRows; ++Row) {
+    const int Y = FDays.top() + Row * FCellHeight;
+    P.fillRect(QRect(FDays.left() + HW, Y, FDays.width() - 2 * HW, 1), FLineColor);
+  }
+  for (int Column = 1; Column <= 6; ++Column) {
+    const int X = FDays.left() + Column * FCellWidth;
+    P.fillRect(QRect(X, FDays.top() + HH, 1, FDays.height() - 2 * HH), FLineColor);
+  }
+}
+
+// ---- The JPEG fixture --------------------------------------------------------------------------
+
+const String& BackgroundJpegPath() {
+  static QTemporaryDir Folder;
+  static String Path;
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    if (!Folder.isValid()) throw std::runtime_error("no temporary folder for the JPEG fixture");
+    QImage Image(1024, 768, QImage::Format_RGB32);
+    QPainter P(&Image);
+    QLinearGradient Sky(0, 0, 0, 768);
+    Sky.setColorAt(0, QColor(40, 90, 170));
+    Sky.setColorAt(0.6, QColor(200, 220, 240));
+    Sky.setColorAt(1, QColor(60, 120, 50));
+    P.fillRect(Image.rect(), Sky);
+    std::mt19937 Random(7);
+    std::uniform_int_distribution<int> X(0, 1023), Y(0, 767), R(20, 160), Shade(0, 255);
+    P.setPen(Qt::NoPen);
+    for (int I = 0; I < 60; ++I) {
+      const QPoint Centre(X(Random), Y(Random));
+      const int Radius = R(Random);
+      QRadialGradient Blob(Centre, Radius);
+      Blob.setColorAt(0, QColor(Shade(Random), Shade(Random), Shade(Random), 200));
+      Blob.setColorAt(1, QColor(0, 0, 0, 0));
+      P.setBrush(Blob);
+      P.drawEllipse(Centre, Radius, Radius);
+    }
+    P.end();
+    const QString File = Folder.filePath(QStringLiteral("background.jpg"));
+    if (!Image.save(File, "JPEG", 85))
+      throw std::runtime_error("cannot write the JPEG fixture " + File.toStdString());
+    Path = File.toStdString();
+  });
+  return Path;
+}

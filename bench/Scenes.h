@@ -1,0 +1,130 @@
+// The scenes the benchmarks measure, each built once outside the timed loop: the
+// demonstration's calendar painted into a raster back buffer, Qt's QCalendarWidget as the peer,
+// and a QPainter frame that draws the calendar's picture directly, without the control.
+#pragma once
+
+#include <QCalendarWidget>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "Monthweave.h"
+#include "Qt/RasterCanvas.h"
+#include "Testing/HeadlessHost.h"
+
+inline constexpr TDateTime Aug6_2003 = 37839.0;
+inline constexpr int32_t DemoClientWidth = 503;  // the demonstration's calendar: outer 507 x 321
+inline constexpr int32_t DemoClientHeight = 317;
+inline constexpr int32_t SunkenEdge = 2;  // the default border, on every side
+
+// Opens the protected hooks the scenes read and the blend the AlphaBlend figure measures.
+class TBenchMonthweave : public TMonthweave {
+ public:
+  using TMonthweave::TMonthweave;
+  using TCustomMonthweave::AlphaBlend;
+  using TCustomMonthweave::DoGetColor;
+  using TCustomMonthweave::DoGetHeaderColor;
+  using TCustomMonthweave::DoGetWeekbarColor;
+};
+
+struct TSceneOptions {
+  int32_t ClientWidth = DemoClientWidth;
+  int32_t ClientHeight = DemoClientHeight;
+  // A stretched JPEG under the grid, blended selection, multi-select with seven days selected.
+  bool Background = false;
+};
+
+// The calendar of the demonstration on the headless host, painting into a QImage of its client
+// size through the raster canvas. Every third day carries an info text "InfoText <n>" whose
+// numbers come from a fixed seed, so every run paints the same picture.
+class TCalendarScene {
+ public:
+  explicit TCalendarScene(const TSceneOptions& Options = {});
+  ~TCalendarScene();
+  TCalendarScene(const TCalendarScene&) = delete;
+  TCalendarScene& operator=(const TCalendarScene&) = delete;
+
+  // One full paint of the control into the back buffer, ended as the window system would.
+  void Paint() { FWindow->PaintNow(); }
+  TBenchMonthweave& Control() { return *FControl; }
+  const QImage& BackBuffer() const { return FBackBuffer; }
+
+ private:
+  struct TDayInfo {
+    String Text;
+  };
+
+  THeadlessHost FHost;
+  QImage FBackBuffer;
+  TRasterCanvas FRaster;
+  std::array<TDayInfo, TCustomMonthweave::MaxCells> FDays;
+  std::unique_ptr<TBenchMonthweave> FControl;
+  THeadlessWindow* FWindow = nullptr;
+};
+
+// Qt's own month calendar at the demonstration's outer size, on August 2003 with its grid and
+// 6 August selected, rendered with QWidget::render.
+class TQCalendarScene {
+ public:
+  TQCalendarScene();
+  void Paint();
+  QCalendarWidget& Widget() { return FWidget; }
+  const QImage& Image() const { return FImage; }
+
+ private:
+  QCalendarWidget FWidget;
+  QImage FImage;
+};
+
+// The calendar's picture drawn with QPainter alone: the geometry, colours, fonts and texts are
+// taken once from a painted control, and every frame issues the fills, lines and texts itself,
+// measuring and wrapping texts as any careful QPainter code would (metrics kept, QTextLayout
+// for the wrapped info texts).
+class THandWrittenFrame {
+ public:
+  explicit THandWrittenFrame(TBenchMonthweave& Control);
+  void Paint(QImage& Target) const;
+
+ private:
+  struct TCell {
+    QRect Fill;  // the cell less one pixel on every side
+    QColor Back;
+    bool Focused = false;
+    QRect DayRect;
+    QColor DayColor;
+    int Day = 0;
+    QRect InfoRect;  // already shrunk by the text margin; empty: no info text
+    QColor InfoColor;
+    QString Info;
+  };
+  struct TColumn {
+    QRect Rect;
+    QColor Back, Fore;
+    QString Name;
+  };
+
+  void PaintInfo(QPainter& P, const TCell& Cell) const;
+
+  QRect FClient;
+  QColor FClientColor;
+  QRect FWeekBar;
+  QColor FWeekBarBack, FWeekBarFore;
+  std::vector<QRect> FWeekRows;
+  int FFirstWeek = 0;
+  std::vector<TColumn> FColumns;
+  std::vector<TCell> FCells;
+  QRect FDays;
+  int FCellWidth = 0, FCellHeight = 0, FRows = 0;
+  QColor FLineColor;
+  QFont FFont, FBold, FDayFont;
+  QFontMetrics FFontMetrics, FBoldMetrics, FDayMetrics;
+};
+
+// A JPEG of a few hundred kilobytes of photograph-like content, written once per process into a
+// temporary folder; the background scenes load it through TPicture.
+const String& BackgroundJpegPath();

@@ -1,0 +1,166 @@
+// Form resources: objects created in the order written with their parents, properties applied
+// in order through the registry, fields and events bound by name, and clear errors.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Controls.h"
+#include "FormReader.h"
+
+namespace {
+
+// A small tree of classes that record what the reader did to them, in order.
+std::vector<String> Log;
+
+class TProbeControl : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  void SetParent(TWinControl* Value) override {
+    Log.push_back(Name() + ".Parent=" + (Value ? Value->Name() : "nil"));
+    TWinControl::SetParent(Value);
+  }
+};
+
+class TProbeRoot : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+};
+
+void RegisterProbes() {
+  static bool Done = false;
+  if (Done) return;
+  Done = true;
+  TClassRegistry& R = TClassRegistry::Instance();
+  R.RegisterClass("TProbeControl", [](TComponent* Owner) { return new TProbeControl(Owner); });
+  R.RegisterProperty<TWinControl>("Probe.Number",
+                                  [](TWinControl& C, const TResourceValue& V, TFormReader&) {
+                                    Log.push_back(C.Name() + ".Number=" +
+                                                  std::to_string(V.AsInteger()));
+                                  });
+  R.RegisterProperty<TWinControl>("Probe.Value",
+                                  [](TWinControl& C, const TResourceValue& V, TFormReader&) {
+                                    String Text;
+                                    switch (V.Kind) {
+                                      case TResourceValue::vkFloat:
+                                        Text = "float " + std::to_string(V.Float);
+                                        break;
+                                      case TResourceValue::vkString: Text = "'" + V.Text + "'"; break;
+                                      case TResourceValue::vkIdent: Text = "ident " + V.Text; break;
+                                      case TResourceValue::vkSet:
+                                        Text = "set";
+                                        for (const String& I : V.Items) Text += " " + I;
+                                        break;
+                                      case TResourceValue::vkList:
+                                        Text = "list " + std::to_string(V.Items.size());
+                                        break;
+                                      case TResourceValue::vkInteger:
+                                        Text = "int " + std::to_string(V.Integer);
+                                        break;
+                                    }
+                                    Log.push_back(C.Name() + ".Value=" + Text);
+                                  });
+  R.RegisterProperty<TWinControl>("Probe.OnClick",
+                                  [](TWinControl& C, const TResourceValue& V, TFormReader& Rd) {
+                                    C.SetOnClick(Rd.Method<TNotifyEvent>(V.AsIdent()));
+                                  });
+}
+
+class FormReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterProbes();
+    Log.clear();
+  }
+  TProbeRoot Root{nullptr};
+};
+
+}  // namespace
+
+TEST_F(FormReaderTest, CreatesChildrenInOrderWithParentsBeforeProperties) {
+  TProbeControl* Inner = nullptr;
+  TFormReader Reader(Root);
+  Reader.BindField("Inner", Inner);
+  Reader.Read(R"(object Main: TProbeRoot
+  Probe.Number = 1
+  object Outer: TProbeControl
+    Probe.Number = 2
+    object Inner: TProbeControl
+      Probe.Number = 3
+    end
+  end
+  object Last: TProbeControl
+    Probe.Number = -4
+  end
+end
+)");
+  const std::vector<String> Expected{"Main.Number=1",    "Outer.Parent=Main", "Outer.Number=2",
+                                     "Inner.Parent=Outer", "Inner.Number=3", "Last.Parent=Main",
+                                     "Last.Number=-4"};
+  EXPECT_EQ(Log, Expected);
+  ASSERT_NE(Inner, nullptr);
+  EXPECT_EQ(Inner->Name(), "Inner");
+  EXPECT_EQ(Inner->Owner(), &Root) << "the root owns every created component";
+  EXPECT_EQ(Root.ComponentCount(), 3);
+}
+
+TEST_F(FormReaderTest, ReadsEveryKindOfValue) {
+  TFormReader Reader(Root);
+  Reader.Read(R"(object Main: TProbeRoot
+  Probe.Value = 37839.000000000000000000
+  Probe.Value = 'It''s ' + 'two'#33
+  Probe.Value = clWindowText
+  Probe.Value = [moLines, moHint]
+  Probe.Value = []
+  Probe.Value = <>
+  Probe.Value = ('a' 'b')
+  Probe.Value = -12
+end)");
+  const std::vector<String> Expected{
+      "Main.Value=float 37839.000000", "Main.Value='It's two!'", "Main.Value=ident clWindowText",
+      "Main.Value=set moLines moHint", "Main.Value=set",         "Main.Value=list 0",
+      "Main.Value=list 2",             "Main.Value=int -12"};
+  EXPECT_EQ(Log, Expected);
+}
+
+TEST_F(FormReaderTest, BindsEventsToTheRootsMethodsByName) {
+  int Clicks = 0;
+  TFormReader Reader(Root);
+  Reader.BindMethod("RootClick", TNotifyEvent([&](TObject*) { ++Clicks; }));
+  Reader.Read("object Main: TProbeRoot\n  Probe.OnClick = RootClick\nend\n");
+  Root.PerformClick();
+  EXPECT_EQ(Clicks, 1);
+}
+
+TEST_F(FormReaderTest, ErrorsNameTheLineAndTheProblem) {
+  struct Case {
+    const char* Name;
+    const char* Text;
+    const char* Message;
+  };
+  const Case Cases[] = {
+      {"unknown property", "object Main: TProbeRoot\n  Nope = 1\nend",
+       "Line 2: Property Nope does not exist in TProbeRoot"},
+      {"unknown class", "object Main: TProbeRoot\n  object X: TNoSuchClass\n  end\nend",
+       "Class TNoSuchClass not found"},
+      {"missing method", "object Main: TProbeRoot\n  Probe.OnClick = Missing\nend",
+       "Line 2: Method Missing not found"},
+      {"wrong root class", "object Main: TOther\nend",
+       "Line 1: The resource describes a TOther, not a TProbeRoot"},
+      {"no end", "object Main: TProbeRoot\n  Probe.Number = 1\n", "'end' expected"},
+      {"unterminated string", "object Main: TProbeRoot\n  Probe.Value = 'abc\nend",
+       "Line 2: Unterminated string"},
+      {"wrong value kind", "object Main: TProbeRoot\n  Probe.Number = 'x'\nend",
+       "Line 2: Integer value expected"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TProbeRoot Fresh(nullptr);
+    TFormReader Reader(Fresh);
+    try {
+      Reader.Read(C.Text);
+      ADD_FAILURE() << "no error";
+    } catch (const EReadError& E) {
+      EXPECT_NE(E.Message().find(C.Message), String::npos) << E.Message();
+    }
+  }
+}

@@ -1,0 +1,596 @@
+// The raster canvas, checked pixel by pixel against a rule: shapes cover exactly their
+// half-open rectangles, lines leave out their end point, and text is placed, cut, wrapped and
+// backed as the DrawText flags say. Text checks look at where ink is, never at glyph shapes.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+
+#include "GuiApp.h"
+#include "Qt/RasterCanvas.h"
+#include "Testing/RecordingCanvas.h"
+
+namespace {
+
+constexpr TColor Paper = clWhite;
+
+// A white pfDevice bitmap and its canvas; pixels are read back through ScanLine, which ends
+// the painting in progress first.
+class RasterCanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiApp();
+    Resize(40, 30);
+  }
+
+  void Resize(int W, int H) {
+    Bitmap.SetSize(W, H);
+    C().Brush()->SetColor(Paper);
+    C().Brush()->SetStyle(bsSolid);
+    C().FillRect(Rect(0, 0, W, H));
+  }
+
+  TCanvas& C() { return *Bitmap.Canvas(); }
+
+  TColor Pixel(int X, int Y) {
+    const uint8_t* P = Bitmap.ScanLine(Y) + X * 4;
+    return RGB(P[2], P[1], P[0]);
+  }
+
+  // Every pixel against Rule; reports the first few that differ.
+  ::testing::AssertionResult EveryPixel(const std::function<TColor(int, int)>& Rule) {
+    int Wrong = 0;
+    auto Failure = ::testing::AssertionFailure();
+    for (int Y = 0; Y < Bitmap.Height(); ++Y)
+      for (int X = 0; X < Bitmap.Width(); ++X) {
+        const TColor Want = Rule(X, Y), Got = Pixel(X, Y);
+        if (Want != Got && Wrong++ < 5)
+          Failure << "(" << X << "," << Y << ") is " << std::hex << Got << " not " << Want
+                  << std::dec << "; ";
+      }
+    return Wrong ? Failure << Wrong << " pixels differ" : ::testing::AssertionSuccess();
+  }
+
+  // The bounding box of pixels that are not Paper within Area (empty when none).
+  TRect Ink(const TRect& Area) {
+    TRect Box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int Y = Max(Area.Top, 0); Y < Min(Area.Bottom, Bitmap.Height()); ++Y)
+      for (int X = Max(Area.Left, 0); X < Min(Area.Right, Bitmap.Width()); ++X)
+        if (Pixel(X, Y) != Paper) {
+          Box.Left = Min(Box.Left, X);
+          Box.Top = Min(Box.Top, Y);
+          Box.Right = Max(Box.Right, X + 1);
+          Box.Bottom = Max(Box.Bottom, Y + 1);
+        }
+    return IsRectEmpty(Box) ? EmptyRect : Box;
+  }
+  TRect AllInk() { return Ink(Rect(0, 0, Bitmap.Width(), Bitmap.Height())); }
+
+  int CountPixels(const TRect& Area, TColor Color) {
+    int N = 0;
+    for (int Y = Area.Top; Y < Area.Bottom; ++Y)
+      for (int X = Area.Left; X < Area.Right; ++X) N += Pixel(X, Y) == Color;
+    return N;
+  }
+
+  TBitmap Bitmap;
+};
+
+bool Inside(const TRect& R, int X, int Y) { return PtInRect(R, Point(X, Y)); }
+
+// ---- Shapes ----------------------------------------------------------------------------------
+
+TEST_F(RasterCanvasTest, FillRectCoversLeftToRightMinusOne) {
+  const TRect R = Rect(5, 4, 15, 10);
+  C().Brush()->SetColor(clRed);
+  C().FillRect(R);
+  EXPECT_TRUE(EveryPixel([&](int X, int Y) { return Inside(R, X, Y) ? clRed : Paper; }));
+
+  C().Brush()->SetStyle(bsClear);
+  C().FillRect(Rect(0, 0, 40, 30));
+  EXPECT_TRUE(EveryPixel([&](int X, int Y) { return Inside(R, X, Y) ? clRed : Paper; }));
+}
+
+TEST_F(RasterCanvasTest, FillRectWithExtremeCoordinatesIsClipped) {
+  C().Brush()->SetColor(clBlue);
+  C().FillRect(Rect(-2000000000, -5, 2000000000, 3));
+  C().FillRect(Rect(INT32_MIN, 28, INT32_MAX, INT32_MAX));
+  EXPECT_TRUE(EveryPixel([](int, int Y) { return Y < 3 || Y >= 28 ? clBlue : Paper; }));
+}
+
+TEST_F(RasterCanvasTest, RectangleOutlinesTheBorderPixelsAndFillsInside) {
+  const TRect R = Rect(5, 4, 15, 10);
+  auto Rule = [R](TColor Fill) {
+    return [R, Fill](int X, int Y) {
+      if (!Inside(R, X, Y)) return Paper;
+      const bool Border = X == R.Left || X == R.Right - 1 || Y == R.Top || Y == R.Bottom - 1;
+      return Border ? clBlack : Fill;
+    };
+  };
+  C().Pen()->SetColor(clBlack);
+  C().Brush()->SetColor(clRed);
+  C().Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+  EXPECT_TRUE(EveryPixel(Rule(clRed)));
+
+  Resize(40, 30);
+  C().Brush()->SetStyle(bsClear);
+  C().Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+  EXPECT_TRUE(EveryPixel(Rule(Paper)));
+}
+
+TEST_F(RasterCanvasTest, WidePenOutlineStaysInsideTheRectangle) {
+  const TRect R = Rect(5, 4, 25, 20);
+  C().Pen()->SetWidth(3);
+  C().Pen()->SetColor(clNavy);
+  C().Brush()->SetColor(clLime);
+  C().Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+  TRect Inner = R;
+  InflateRect(Inner, -3, -3);
+  EXPECT_TRUE(EveryPixel([&](int X, int Y) {
+    return !Inside(R, X, Y) ? Paper : Inside(Inner, X, Y) ? clLime : clNavy;
+  }));
+}
+
+TEST_F(RasterCanvasTest, ClearPenRectangleIsOnlyTheFill) {
+  const TRect R = Rect(2, 2, 9, 7);
+  C().Pen()->SetStyle(psClear);
+  C().Brush()->SetColor(clTeal);
+  C().Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+  EXPECT_TRUE(EveryPixel([&](int X, int Y) { return Inside(R, X, Y) ? clTeal : Paper; }));
+}
+
+TEST_F(RasterCanvasTest, RoundRectRoundsTheCornersWithinTheRectangle) {
+  const TRect R = Rect(4, 3, 30, 23);
+  C().Pen()->SetColor(clBlack);
+  C().Brush()->SetColor(clYellow);
+  C().RoundRect(R.Left, R.Top, R.Right, R.Bottom, 10, 10);
+  EXPECT_EQ(Pixel(4, 3), Paper);    // the corners are cut
+  EXPECT_EQ(Pixel(29, 22), Paper);
+  EXPECT_EQ(Pixel(17, 3), clBlack);  // the middles of the edges are on the outline
+  EXPECT_EQ(Pixel(17, 22), clBlack);
+  EXPECT_EQ(Pixel(4, 13), clBlack);
+  EXPECT_EQ(Pixel(29, 13), clBlack);
+  EXPECT_EQ(Pixel(17, 13), clYellow);
+  EXPECT_TRUE(IsRectEmpty(Ink(Rect(30, 0, 40, 30))));  // right and bottom edges exclusive
+  EXPECT_TRUE(IsRectEmpty(Ink(Rect(0, 23, 40, 30))));
+}
+
+// ---- Lines -----------------------------------------------------------------------------------
+
+struct TLineCase {
+  const char* Name;
+  TPoint From, To;
+};
+
+TEST_F(RasterCanvasTest, LineToLeavesOutTheEndPoint) {
+  const TLineCase Cases[] = {
+      {"rightwards", {2, 5}, {12, 5}},  {"leftwards", {12, 5}, {2, 5}},
+      {"downwards", {3, 1}, {3, 11}},   {"upwards", {3, 11}, {3, 1}},
+      {"diagonal", {0, 0}, {10, 10}},   {"diagonal back", {10, 10}, {0, 0}},
+      {"shallow", {1, 2}, {21, 9}},     {"steep back", {30, 25}, {26, 3}},
+  };
+  for (const TLineCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Resize(40, 30);
+    C().Pen()->SetColor(clBlack);
+    C().MoveTo(Case.From.X, Case.From.Y);
+    C().LineTo(Case.To.X, Case.To.Y);
+    EXPECT_EQ(C().PenPos(), Case.To);
+    EXPECT_EQ(Pixel(Case.From.X, Case.From.Y), clBlack);
+    EXPECT_EQ(Pixel(Case.To.X, Case.To.Y), Paper);
+
+    // One pixel for each step along the longer axis, each within half a pixel of the line.
+    const int DX = Case.To.X - Case.From.X, DY = Case.To.Y - Case.From.Y;
+    const int Steps = Max(std::abs(DX), std::abs(DY));
+    int Painted = 0;
+    for (int Y = 0; Y < 30; ++Y)
+      for (int X = 0; X < 40; ++X) {
+        if (Pixel(X, Y) == Paper) continue;
+        ++Painted;
+        const double Off = std::abs(double(DY) * (X - Case.From.X) - double(DX) * (Y - Case.From.Y)) /
+                           Steps;
+        EXPECT_LE(Off, 0.5 + 1e-9) << "(" << X << "," << Y << ")";
+      }
+    EXPECT_EQ(Painted, Steps);
+  }
+}
+
+TEST_F(RasterCanvasTest, DottedPenLeavesGaps) {
+  C().Pen()->SetStyle(psDot);
+  C().Pen()->SetColor(clBlack);
+  C().MoveTo(0, 5);
+  C().LineTo(20, 5);
+  for (int X : {0, 1, 2, 6, 7, 8, 12}) EXPECT_EQ(Pixel(X, 5), clBlack) << X;
+  for (int X : {3, 4, 5, 9, 10, 11}) EXPECT_EQ(Pixel(X, 5), Paper) << X;
+}
+
+TEST_F(RasterCanvasTest, LinesFarOutsideFinishAndPaintTheVisiblePart) {
+  C().Pen()->SetColor(clBlack);
+  C().MoveTo(-2000000000, -2000000000);
+  C().LineTo(2000000000, 2000000000);
+  C().MoveTo(INT32_MIN, 20);
+  C().LineTo(INT32_MAX, 20);
+  for (int I = 0; I < 30; ++I) EXPECT_EQ(Pixel(I, I), clBlack) << I;
+  EXPECT_EQ(Pixel(0, 20), clBlack);
+  EXPECT_EQ(Pixel(39, 20), clBlack);
+  EXPECT_EQ(Pixel(5, 4), Paper);
+}
+
+// ---- Text ------------------------------------------------------------------------------------
+
+class RasterTextTest : public RasterCanvasTest {
+ protected:
+  void SetUp() override {
+    EnsureGuiApp();
+    Resize(200, 80);
+    C().Font()->SetColor(clBlack);
+    C().Brush()->SetStyle(bsClear);
+  }
+
+  // The font the canvas builds for its default font, for comparisons with Qt's own metrics.
+  static QFontMetrics DefaultMetrics() {
+    QFont F(QStringLiteral("DejaVu Sans"));
+    F.setPixelSize(11);
+    return QFontMetrics(F);
+  }
+};
+
+TEST_F(RasterTextTest, WindowsFaceNamesUseTheSubstituteFace) {
+  C().TextExtent("x");
+  EXPECT_EQ(QFont::substitute(QStringLiteral("Tahoma")), QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(QFont::substitute(QStringLiteral("MS Shell Dlg 2")), QStringLiteral("DejaVu Sans"));
+}
+
+TEST_F(RasterTextTest, ExtentFollowsTheFontAndItsChanges) {
+  const TSize Small = C().TextExtent("Wednesday");
+  EXPECT_EQ(Small.cx, DefaultMetrics().horizontalAdvance(QStringLiteral("Wednesday")));
+  EXPECT_EQ(Small.cy, DefaultMetrics().height());
+  C().Font()->SetSize(20);
+  const TSize Large = C().TextExtent("Wednesday");
+  EXPECT_GT(Large.cx, Small.cx);
+  EXPECT_GT(Large.cy, Small.cy);
+  C().Font()->SetSize(8);
+  C().Font()->SetStyle({fsBold});
+  EXPECT_GT(C().TextWidth("Wednesday"), Small.cx);
+  C().Font()->SetStyle({});
+  EXPECT_EQ(C().TextExtent("Wednesday"), Small);
+  EXPECT_EQ(C().TextWidth(""), 0);
+}
+
+TEST_F(RasterTextTest, TextOutPutsTheTopLeftAtThePointAndBacksASolidBrush) {
+  const TSize E = C().TextExtent("Hello");
+  const TRect Cell = Rect(10, 20, 10 + E.cx, 20 + E.cy);
+  C().Brush()->SetStyle(bsSolid);
+  C().Brush()->SetColor(clYellow);
+  C().TextOut(10, 20, "Hello");
+  EXPECT_EQ(AllInk(), Cell);
+  EXPECT_EQ(CountPixels(Cell, Paper), 0);
+  EXPECT_GT(CountPixels(Cell, clYellow), 0);
+  EXPECT_GT(E.cx * E.cy - CountPixels(Cell, clYellow), 10);  // and there is text on it
+}
+
+TEST_F(RasterTextTest, TextOutWithAClearBrushIsTransparent) {
+  const TSize E = C().TextExtent("Hello");
+  const TRect Cell = Rect(10, 20, 10 + E.cx, 20 + E.cy);
+  C().TextOut(10, 20, "Hello");
+  const TRect InkBox = AllInk();
+  EXPECT_FALSE(IsRectEmpty(InkBox));
+  EXPECT_EQ(Ink(Cell), InkBox);  // all ink is in the cell
+  EXPECT_GT(CountPixels(Cell, Paper), E.cx * E.cy / 3);  // the paper shows between glyphs
+}
+
+struct TPlacement {
+  const char* Name;
+  uint32_t Format;
+};
+
+TEST_F(RasterTextTest, DrawTextPlacesASingleLineByTheFlags) {
+  const TRect R = Rect(20, 10, 180, 60);
+  const TSize E = C().TextExtent("HH");
+  const TPlacement Cases[] = {
+      {"top left", DT_SINGLELINE},
+      {"right", DT_SINGLELINE | DT_RIGHT},
+      {"center", DT_SINGLELINE | DT_CENTER},
+      {"vcenter", DT_SINGLELINE | DT_VCENTER},
+      {"bottom", DT_SINGLELINE | DT_BOTTOM},
+      {"center vcenter", DT_SINGLELINE | DT_CENTER | DT_VCENTER},
+  };
+  for (const TPlacement& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Resize(200, 80);
+    EXPECT_EQ(C().DrawText("HH", R, Case.Format), E.cy);
+    const TRect Box = AllInk();
+    ASSERT_FALSE(IsRectEmpty(Box));
+    // The text cell the flags ask for; the ink lies within it, near the named edges.
+    int Left = R.Left, Top = R.Top;
+    if (Case.Format & DT_RIGHT) Left = R.Right - E.cx;
+    if (Case.Format & DT_CENTER) Left = R.Left + (RectWidth(R) - E.cx) / 2;
+    if (Case.Format & DT_VCENTER) Top = R.Top + (RectHeight(R) - E.cy) / 2;
+    if (Case.Format & DT_BOTTOM) Top = R.Bottom - E.cy;
+    const TRect Cell = Rect(Left, Top, Left + E.cx, Top + E.cy);
+    EXPECT_GE(Box.Left, Cell.Left);
+    EXPECT_LE(Box.Left, Cell.Left + 2);
+    EXPECT_LE(Box.Right, Cell.Right);
+    EXPECT_GE(Box.Right, Cell.Right - 3);
+    EXPECT_GE(Box.Top, Cell.Top);
+    EXPECT_LE(Box.Bottom, Cell.Bottom);
+  }
+}
+
+TEST_F(RasterTextTest, EndEllipsisCutsTooLongTextAndLeavesTheCallersString) {
+  const String Text = "A rather long line of text that cannot fit";
+  const String Before = Text;
+  const TRect Narrow = Rect(10, 10, 90, 30);
+  EXPECT_EQ(C().DrawText(Text, Narrow, DT_SINGLELINE | DT_END_ELLIPSIS), C().TextHeight(Text));
+  EXPECT_EQ(Text, Before);
+
+  const QString Elided = DefaultMetrics().elidedText(QString::fromStdString(Text), Qt::ElideRight,
+                                                     RectWidth(Narrow));
+  ASSERT_TRUE(Elided.endsWith(QChar(0x2026)));
+  const TRect Cut = Ink(Rect(0, 0, 200, 40));
+  EXPECT_LE(Cut.Right, Narrow.Left + DefaultMetrics().horizontalAdvance(Elided));
+  EXPECT_LT(Cut.Right, Narrow.Right);
+
+  // The same text unclipped runs past the narrow rectangle, and within it the cut text ends
+  // differently (an ellipsis, not the clipped glyphs).
+  C().DrawText(Text, Rect(10, 50, 200, 70), DT_SINGLELINE);
+  const TRect Full = Ink(Rect(0, 40, 200, 80));
+  EXPECT_GT(Full.Right, Narrow.Right);
+  int Differ = 0;
+  for (int Y = 0; Y < 20; ++Y)
+    for (int X = Narrow.Left; X < Narrow.Right; ++X)
+      Differ += Pixel(X, 10 + Y) != Pixel(X, 50 + Y);
+  EXPECT_GT(Differ, 0);
+}
+
+TEST_F(RasterTextTest, WordBreakWrapsOntoFurtherLinesWithinTheRectangle) {
+  const int H = C().TextHeight("x");
+  const TRect R = Rect(10, 5, 90, 5 + 3 * H);
+  const int Drawn = C().DrawText("one two three four five six seven eight nine ten eleven", R,
+                                 DT_WORDBREAK);
+  EXPECT_EQ(Drawn, 3 * H);  // more text than fits: the lines stop at the bottom
+  for (int Line = 0; Line < 3; ++Line) {
+    SCOPED_TRACE(Line);
+    const TRect Band = Rect(0, R.Top + Line * H, 200, R.Top + (Line + 1) * H);
+    EXPECT_FALSE(IsRectEmpty(Ink(Band)));
+  }
+  const TRect Box = AllInk();
+  EXPECT_GE(Box.Left, R.Left);
+  EXPECT_LE(Box.Right, R.Right);
+  EXPECT_LE(Box.Bottom, R.Bottom);
+
+  Resize(200, 80);
+  EXPECT_EQ(C().DrawText("one two", Rect(10, 5, 190, 75), DT_WORDBREAK), H);
+  EXPECT_EQ(C().DrawText("one\ntwo", Rect(10, 5, 190, 75), 0), 2 * H);  // line feeds break
+}
+
+TEST_F(RasterTextTest, WordBreakWithEllipsisCutsTheLastLineThatFits) {
+  const int H = C().TextHeight("x");
+  const TRect R = Rect(10, 5, 90, 5 + 2 * H);
+  const String Text = "one two three four five six seven eight nine ten eleven";
+  EXPECT_EQ(C().DrawText(Text, R, DT_WORDBREAK | DT_END_ELLIPSIS), 2 * H);
+  const TRect Second = Ink(Rect(0, R.Top + H, 200, R.Bottom));
+  ASSERT_FALSE(IsRectEmpty(Second));
+  EXPECT_LE(Second.Right, R.Right);
+  // Without the ellipsis the second line is only the words that fit; with it the line is
+  // filled up to the edge with the rest of the text cut short.
+  TBitmap Plain;
+  Plain.SetSize(200, 80);
+  TCanvas& P = *Plain.Canvas();
+  P.FillRect(Rect(0, 0, 200, 80));
+  P.Font()->SetColor(clBlack);
+  P.Brush()->SetStyle(bsClear);
+  P.DrawText(Text, R, DT_WORDBREAK);
+  bool Same = true;
+  for (int Y = R.Top + H; Y < R.Bottom; ++Y)
+    for (int X = R.Left; X < R.Right; ++X)
+      Same &= std::equal(Plain.ScanLine(Y) + X * 4, Plain.ScanLine(Y) + X * 4 + 3,
+                         Bitmap.ScanLine(Y) + X * 4);
+  EXPECT_FALSE(Same);
+}
+
+TEST_F(RasterTextTest, SolidBrushBacksTheTextAndClearDoesNot) {
+  const TRect R = Rect(10, 10, 190, 40);
+  const TSize E = C().TextExtent("12");
+  C().Brush()->SetStyle(bsSolid);
+  C().Brush()->SetColor(clYellow);
+  C().DrawText("12", R, DT_SINGLELINE);
+  const TRect Cell = Rect(R.Left, R.Top, R.Left + E.cx, R.Top + E.cy);
+  EXPECT_EQ(CountPixels(Cell, Paper), 0);
+  EXPECT_GT(CountPixels(Cell, clYellow), 0);
+  EXPECT_EQ(Ink(R), Cell);  // only the text cell is backed, not the whole rectangle
+
+  Resize(200, 80);
+  C().Brush()->SetStyle(bsClear);
+  C().DrawText("12", R, DT_SINGLELINE);
+  EXPECT_EQ(CountPixels(Rect(0, 0, 200, 80), clYellow), 0);
+  EXPECT_GT(CountPixels(Cell, Paper), 0);
+  EXPECT_FALSE(IsRectEmpty(AllInk()));
+}
+
+TEST_F(RasterTextTest, DrawTextIsClippedToItsRectangle) {
+  const TRect R = Rect(30, 20, 60, 26);  // narrower and lower than the text
+  C().Brush()->SetStyle(bsSolid);
+  C().Brush()->SetColor(clYellow);
+  C().DrawText("Clipped on every side", R, DT_SINGLELINE | DT_VCENTER);
+  const TRect Box = AllInk();
+  EXPECT_FALSE(IsRectEmpty(Box));
+  EXPECT_GE(Box.Left, R.Left);
+  EXPECT_GE(Box.Top, R.Top);
+  EXPECT_LE(Box.Right, R.Right);
+  EXPECT_LE(Box.Bottom, R.Bottom);
+}
+
+TEST_F(RasterTextTest, PrefixCharactersAreHiddenUnlessNoPrefix) {
+  const int Single = C().TextWidth("AB");
+  C().DrawText("A&B", Rect(0, 0, 200, 20), DT_SINGLELINE);
+  const TRect WithPrefix = AllInk();
+  Resize(200, 80);
+  C().DrawText("AB", Rect(0, 0, 200, 20), DT_SINGLELINE);
+  EXPECT_EQ(AllInk(), WithPrefix);
+  Resize(200, 80);
+  C().DrawText("A&B", Rect(0, 0, 200, 20), DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_GT(AllInk().Right, Single);
+}
+
+// ---- Images ----------------------------------------------------------------------------------
+
+TEST_F(RasterCanvasTest, DrawCompositesStraightAlpha) {
+  TBitmap Glass;
+  Glass.SetPixelFormat(pf32bit);
+  Glass.SetSize(4, 3);
+  for (int Y = 0; Y < 3; ++Y)
+    for (int X = 0; X < 4; ++X) {
+      uint8_t* P = Glass.ScanLine(Y) + X * 4;
+      P[2] = 0xFF;  // red at half coverage
+      P[3] = 0x80;
+    }
+  C().Draw(5, 6, &Glass);
+  const TColor Mixed = Pixel(6, 7);
+  EXPECT_EQ(GetRValue(Mixed), 0xFF);
+  EXPECT_NEAR(GetGValue(Mixed), 0x7F, 2);
+  EXPECT_NEAR(GetBValue(Mixed), 0x7F, 2);
+  EXPECT_EQ(AllInk(), Rect(5, 6, 9, 9));
+}
+
+TEST_F(RasterCanvasTest, DrawOpaqueFormatsAtTheirOwnSize) {
+  for (TPixelFormat Format : {pfDevice, pf24bit}) {
+    SCOPED_TRACE(int(Format));
+    Resize(40, 30);
+    TBitmap Source;
+    Source.SetPixelFormat(Format);
+    Source.SetSize(3, 2);
+    Source.Canvas()->Brush()->SetColor(clBlue);
+    Source.Canvas()->FillRect(Rect(0, 0, 3, 2));
+    C().Draw(10, 10, &Source);
+    const TRect R = Rect(10, 10, 13, 12);
+    EXPECT_TRUE(EveryPixel([&](int X, int Y) { return Inside(R, X, Y) ? clBlue : Paper; }));
+  }
+}
+
+TEST_F(RasterCanvasTest, StretchDrawScalesIntoTheRectangle) {
+  TBitmap Source;
+  Source.SetSize(2, 1);
+  Source.Canvas()->Brush()->SetColor(clRed);
+  Source.Canvas()->FillRect(Rect(0, 0, 1, 1));
+  Source.Canvas()->Brush()->SetColor(clBlue);
+  Source.Canvas()->FillRect(Rect(1, 0, 2, 1));
+  C().StretchDraw(Rect(4, 2, 24, 12), &Source);
+  EXPECT_EQ(AllInk(), Rect(4, 2, 24, 12));
+  EXPECT_EQ(Pixel(5, 7), clRed);
+  EXPECT_EQ(Pixel(22, 7), clBlue);
+}
+
+TEST_F(RasterCanvasTest, DrawingABitmapOnItselfReadsTheOldPixels) {
+  C().Brush()->SetColor(clRed);
+  C().FillRect(Rect(0, 0, 4, 4));
+  C().Draw(2, 2, &Bitmap);  // overlapping: must read a copy
+  EXPECT_EQ(Pixel(5, 5), clRed);
+  EXPECT_EQ(Pixel(6, 6), Paper);
+  EXPECT_EQ(Pixel(1, 1), clRed);
+}
+
+// ---- CopyRect --------------------------------------------------------------------------------
+
+class RasterCopyRectTest : public RasterCanvasTest {
+ protected:
+  void SetUp() override {
+    RasterCanvasTest::SetUp();
+    Source.SetSize(10, 10);
+    Source.Canvas()->Brush()->SetColor(clGreen);
+    Source.Canvas()->FillRect(Rect(2, 2, 5, 5));
+  }
+  TBitmap Source;
+};
+
+TEST_F(RasterCopyRectTest, CopiesTheSourceRectangle) {
+  C().CopyRect(Rect(20, 10, 23, 13), Source.Canvas(), Rect(2, 2, 5, 5));
+  const TRect R = Rect(20, 10, 23, 13);
+  EXPECT_TRUE(EveryPixel([&](int X, int Y) { return Inside(R, X, Y) ? clGreen : Paper; }));
+}
+
+TEST_F(RasterCopyRectTest, ScalesWhenTheSizesDiffer) {
+  const TRect R = Rect(20, 10, 29, 19);
+  C().CopyRect(R, Source.Canvas(), Rect(2, 2, 5, 5));
+  EXPECT_TRUE(EveryPixel([&](int X, int Y) { return Inside(R, X, Y) ? clGreen : Paper; }));
+}
+
+TEST_F(RasterCopyRectTest, ReplacesPixelsRatherThanBlending) {
+  TBitmap Clear;
+  Clear.SetPixelFormat(pf32bit);
+  Clear.SetSize(4, 4);  // fully transparent
+  C().CopyRect(Rect(0, 0, 4, 4), Clear.Canvas(), Rect(0, 0, 4, 4));
+  EXPECT_EQ(Pixel(1, 1), clBlack);
+  EXPECT_EQ(Pixel(4, 4), Paper);
+}
+
+TEST_F(RasterCopyRectTest, CopiesWithinOneCanvasAndClipsTheSource) {
+  C().Brush()->SetColor(clRed);
+  C().FillRect(Rect(0, 0, 6, 6));
+  C().CopyRect(Rect(3, 3, 9, 9), &C(), Rect(0, 0, 6, 6));  // overlapping
+  EXPECT_TRUE(EveryPixel([](int X, int Y) { return X < 9 && Y < 9 && (X < 6 && Y < 6 || X >= 3 && Y >= 3) ? clRed : Paper; }));
+
+  // Only the part of the source inside the source image is copied, to the matching place.
+  Resize(40, 30);
+  C().CopyRect(Rect(10, 10, 30, 30), Source.Canvas(), Rect(-5, -5, 15, 15));
+  const TRect Green = Rect(17, 17, 20, 20), Copied = Rect(15, 15, 25, 25);
+  EXPECT_TRUE(EveryPixel([&](int X, int Y) {
+    return Inside(Green, X, Y) ? clGreen : Inside(Copied, X, Y) ? clBlack : Paper;
+  }));
+}
+
+TEST_F(RasterCopyRectTest, NonRasterSourcesCopyNothing) {
+  TRecordingCanvas Recording;
+  C().CopyRect(Rect(0, 0, 10, 10), &Recording, Rect(0, 0, 10, 10));
+  EXPECT_TRUE(IsRectEmpty(AllInk()));
+}
+
+// ---- Targets ---------------------------------------------------------------------------------
+
+TEST_F(RasterCanvasTest, BitmapCanvasFollowsAReallocatedBuffer) {
+  C().Brush()->SetColor(clRed);
+  C().FillRect(Rect(0, 0, 2, 2));  // leaves the painter open on the old buffer
+  Bitmap.SetSize(60, 45);
+  C().Brush()->SetColor(clBlue);
+  C().FillRect(Rect(50, 40, 60, 45));
+  EXPECT_EQ(Pixel(55, 42), clBlue);
+  EXPECT_EQ(Pixel(49, 42), clBlack);  // new pixels are black
+}
+
+TEST_F(RasterCanvasTest, AStandaloneCanvasOverABitmapSurvivesItsReallocation) {
+  TRasterCanvas Own(Bitmap);
+  Own.Brush()->SetColor(clRed);
+  Own.FillRect(Rect(0, 0, 2, 2));
+  EXPECT_EQ(Pixel(1, 1), clRed);
+  Bitmap.SetSize(50, 50);
+  Own.FillRect(Rect(45, 45, 50, 50));
+  EXPECT_EQ(Pixel(47, 47), clRed);
+}
+
+TEST(RasterCanvasImage, DrawsOnAnImageAndMeasuresWithoutOne) {
+  EnsureGuiApp();
+  QImage Image(20, 10, QImage::Format_RGB32);
+  Image.fill(Qt::white);
+  TRasterCanvas Canvas(&Image);
+  EXPECT_EQ(Canvas.Image(), &Image);
+  Canvas.Brush()->SetColor(clRed);
+  Canvas.FillRect(Rect(2, 2, 4, 4));
+  Canvas.Flush();
+  EXPECT_EQ(Image.pixel(3, 3), qRgb(255, 0, 0));
+  EXPECT_EQ(Image.pixel(4, 4), qRgb(255, 255, 255));
+
+  Canvas.SetTarget(nullptr);
+  EXPECT_EQ(Canvas.Image(), nullptr);
+  Canvas.FillRect(Rect(0, 0, 20, 10));
+  Canvas.TextOut(0, 0, "x");
+  EXPECT_GT(Canvas.TextWidth("Hello"), 0);
+  EXPECT_EQ(Canvas.DrawText("a b", Rect(0, 0, 5, 100), DT_WORDBREAK), 2 * Canvas.TextHeight("a"));
+  EXPECT_EQ(Image.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+}  // namespace
