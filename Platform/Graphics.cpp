@@ -140,9 +140,12 @@ bool TFont::SameAs(const TFont& Other) const {
          FColor == Other.FColor && FCharset == Other.FCharset;
 }
 
+// Giving a brush a colour makes a clear brush solid again, as the classic canvas does: code
+// that sets a colour and fills relies on it after text was drawn with a clear brush.
 void TBrush::SetColor(TColor Value) {
-  if (FColor == Value) return;
+  if (FColor == Value && FStyle == bsSolid) return;
   FColor = Value;
+  FStyle = bsSolid;
   Changed();
 }
 

@@ -141,6 +141,7 @@ enum TBrushStyle : uint8_t { bsSolid, bsClear };
 class TBrush : public TGraphicsObject {
  public:
   TColor Color() const { return FColor; }
+  // Also makes a bsClear brush bsSolid.
   void SetColor(TColor Value);
   TBrushStyle Style() const { return FStyle; }
   void SetStyle(TBrushStyle Value);

@@ -296,7 +296,9 @@ TEST(GraphicsBitmap, NewPixelsAreBlackAndDeviceOnesOpaque) {
       for (int X = 0; X < 3; ++X) {
         const uint8_t* P = B.ScanLine(Y) + X * Row.Bpp;
         EXPECT_EQ(P[0] | P[1] | P[2], 0);
-        if (Row.Bpp == 4) EXPECT_EQ(P[3], Row.Alpha);
+        if (Row.Bpp == 4) {
+          EXPECT_EQ(P[3], Row.Alpha);
+        }
       }
   }
 }

@@ -533,7 +533,10 @@ TEST_F(RasterCopyRectTest, CopiesWithinOneCanvasAndClipsTheSource) {
   C().Brush()->SetColor(clRed);
   C().FillRect(Rect(0, 0, 6, 6));
   C().CopyRect(Rect(3, 3, 9, 9), &C(), Rect(0, 0, 6, 6));  // overlapping
-  EXPECT_TRUE(EveryPixel([](int X, int Y) { return X < 9 && Y < 9 && (X < 6 && Y < 6 || X >= 3 && Y >= 3) ? clRed : Paper; }));
+  const TRect Original = Rect(0, 0, 6, 6), Copy = Rect(3, 3, 9, 9);
+  EXPECT_TRUE(EveryPixel([&](int X, int Y) {
+    return Inside(Original, X, Y) || Inside(Copy, X, Y) ? clRed : Paper;
+  }));
 
   // Only the part of the source inside the source image is copied, to the matching place.
   Resize(40, 30);

@@ -1,0 +1,177 @@
+// monthweave_bench: every figure beside its reference in one run, then one summary line of
+// ratios. Flags of its own: --smoke (one iteration of everything, for the test suite) and
+// --dump-images=DIR (writes the three painted pictures of the paint figure as PNG files and
+// how many pixels the calendar and the hand-written frame share). Google Benchmark's own
+// flags (--benchmark_filter, --benchmark_repetitions, ...) work as usual.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Bench.h"
+#include "Scenes.h"
+
+namespace {
+
+TBenchSettings Settings;
+
+// The console output as usual, while keeping each benchmark's mean time per iteration and its
+// counters by name for the summary.
+class TCollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  struct TResult {
+    double Seconds = 0;  // per iteration, mean over the repetitions
+    int Runs = 0;
+    std::map<std::string, double> Counters;
+  };
+
+  void ReportRuns(const std::vector<Run>& Reports) override {
+    ConsoleReporter::ReportRuns(Reports);
+    for (const Run& R : Reports) {
+      if (R.error_occurred) {
+        FErrors.push_back(R.benchmark_name() + ": " + R.error_message);
+        continue;
+      }
+      if (R.run_type != Run::RT_Iteration) continue;
+      TResult& Result = FResults[R.run_name.function_name];
+      const double Seconds = R.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(R.time_unit);
+      Result.Seconds = (Result.Seconds * Result.Runs + Seconds) / (Result.Runs + 1);
+      for (const auto& [Name, Counter] : R.counters)
+        Result.Counters[Name] = (Result.Counters[Name] * Result.Runs + Counter.value) /
+                                (Result.Runs + 1);
+      ++Result.Runs;
+    }
+  }
+
+  std::optional<double> Seconds(const std::string& Name) const {
+    auto It = FResults.find(Name);
+    if (It == FResults.end()) return std::nullopt;
+    return It->second.Seconds;
+  }
+  std::optional<double> Counter(const std::string& Name, const std::string& Counter) const {
+    auto It = FResults.find(Name);
+    if (It == FResults.end()) return std::nullopt;
+    auto C = It->second.Counters.find(Counter);
+    if (C == It->second.Counters.end()) return std::nullopt;
+    return C->second;
+  }
+  const std::vector<std::string>& Errors() const { return FErrors; }
+
+ private:
+  std::map<std::string, TResult> FResults;
+  std::vector<std::string> FErrors;
+};
+
+std::string Ratio(std::optional<double> Ours, std::optional<double> Reference,
+                  int Decimals = 3) {
+  if (!Ours || !Reference || *Reference <= 0) return "n/a";
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%.*f", Decimals, *Ours / *Reference);
+  return Text;
+}
+
+std::string Number(std::optional<double> Value, int Decimals) {
+  if (!Value) return "n/a";
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%.*f", Decimals, *Value);
+  return Text;
+}
+
+void PrintSummary(const TCollectingReporter& R) {
+  // Cost per pixel at each size, and the largest size against the smallest.
+  for (const char* Kind : {"Plain", "Background"}) {
+    std::string Line = std::string("scaling ") + Kind + " ns_per_px:";
+    const std::string Base = std::string("Scaling/") + Kind + "/";
+    for (const char* Size : {"503x317", "1280x800", "2560x1600", "3840x2160"})
+      Line += std::string(" ") + Size + "=" + Number(R.Counter(Base + Size, "ns_per_px"), 3);
+    Line += " 3840x2160_vs_503x317=" + Ratio(R.Counter(Base + "3840x2160", "ns_per_px"),
+                                             R.Counter(Base + "503x317", "ns_per_px"));
+    std::printf("%s\n", Line.c_str());
+  }
+  const auto Paint = R.Seconds("Paint/Monthweave");
+  // Equal bytes: the ratio of throughputs is the inverse ratio of the times.
+  std::printf(
+      "summary: paint_vs_qcalendar=%s paint_vs_handwritten=%s alloc_per_month=%s "
+      "blend_vs_memcpy=%s startup_vs_qcalendar=%s\n",
+      Ratio(Paint, R.Seconds("Paint/QCalendarWidget")).c_str(),
+      Ratio(Paint, R.Seconds("Paint/HandWritten")).c_str(),
+      Number(R.Counter("Navigation/Monthweave/NextMonth", "allocs_per_call"), 3).c_str(),
+      Ratio(R.Seconds("AlphaBlend/memcpy/1920x1080"), R.Seconds("AlphaBlend/Monthweave/1920x1080"))
+          .c_str(),
+      Ratio(R.Seconds("Startup/UserDataMWDemo"), R.Seconds("Startup/QCalendarWidget")).c_str());
+  std::fflush(stdout);
+}
+
+// The pictures behind the paint figure, for a look, and how alike the calendar and the
+// hand-written frame are.
+int DumpImages(const std::string& Folder) {
+  TCalendarScene Scene;
+  const THandWrittenFrame Frame(Scene.Control());
+  QImage HandWritten(Scene.BackBuffer().size(), QImage::Format_RGB32);
+  Frame.Paint(HandWritten);
+  TQCalendarScene Peer;
+  TCalendarScene Background(TSceneOptions{DemoClientWidth, DemoClientHeight, true});
+  const QString Dir = QString::fromStdString(Folder);
+  bool Saved = Scene.BackBuffer().save(Dir + "/monthweave.png") &&
+               HandWritten.save(Dir + "/handwritten.png") &&
+               Peer.Image().save(Dir + "/qcalendarwidget.png") &&
+               Background.BackBuffer().save(Dir + "/monthweave_background.png");
+  int64_t Same = 0;
+  const QImage& A = Scene.BackBuffer();
+  for (int Y = 0; Y < A.height(); ++Y)
+    for (int X = 0; X < A.width(); ++X) Same += A.pixel(X, Y) == HandWritten.pixel(X, Y);
+  std::printf("images written to %s; calendar and hand-written frame share %.2f%% of pixels\n",
+              Folder.c_str(), 100.0 * double(Same) / (double(A.width()) * A.height()));
+  return Saved ? 0 : 1;
+}
+
+}  // namespace
+
+const TBenchSettings& BenchSettings() { return Settings; }
+void SetBenchSettings(const TBenchSettings& S) { Settings = S; }
+
+benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* B, double MinSeconds) {
+  if (Settings.Smoke) return B->Iterations(1);
+  if (MinSeconds > 0) B->MinTime(MinSeconds);
+  return B->UseRealTime();
+}
+
+int main(int argc, char** argv) {
+  // The widgets and fonts need a platform; no window is ever put on a screen.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication App(argc, argv);
+
+  std::string DumpFolder;
+  std::vector<char*> Rest{argv[0]};
+  for (int I = 1; I < argc; ++I) {
+    if (std::strcmp(argv[I], "--smoke") == 0)
+      Settings.Smoke = true;
+    else if (std::strncmp(argv[I], "--dump-images=", 14) == 0)
+      DumpFolder = argv[I] + 14;
+    else
+      Rest.push_back(argv[I]);
+  }
+  if (!DumpFolder.empty()) return DumpImages(DumpFolder);
+
+  int Count = static_cast<int>(Rest.size());
+  benchmark::Initialize(&Count, Rest.data());
+  if (benchmark::ReportUnrecognizedArguments(Count, Rest.data())) return 2;
+
+  RegisterPaintBenchmarks();
+  RegisterScalingBenchmarks();
+  RegisterNavigationBenchmarks();
+  RegisterBlendBenchmarks();
+  RegisterStartupBenchmarks();
+
+  TCollectingReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  benchmark::Shutdown();
+  PrintSummary(Reporter);
+  for (const std::string& E : Reporter.Errors()) std::fprintf(stderr, "error: %s\n", E.c_str());
+  return Reporter.Errors().empty() ? 0 : 1;
+}
