@@ -21,5 +21,14 @@ demo: build
 sanitize:
 	@$(MAKE) test PRESET=sanitize
 
+# Each fuzz target for FUZZ_SECONDS over a copy of its corpus (clang and libFuzzer installed first).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/bootstrap clang libclang-rt-14-dev
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@fuzz/run image $(FUZZ_SECONDS)
+	@fuzz/run control $(FUZZ_SECONDS)
+
 clean:
 	rm -rf build

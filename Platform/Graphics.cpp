@@ -91,8 +91,8 @@ void TFont::SetName(const String& Value) {
 // A positive Height is a cell height; it is read as the same size as its negative so that a
 // size stays a size in points either way.
 int TFont::Size() const {
-  return FHeight < 0 ? -MulDiv(FHeight, 72, FontPixelsPerInch) : MulDiv(FHeight, 72,
-                                                                        FontPixelsPerInch);
+  return FHeight < 0 ? -MulDiv(FHeight, 72, FontPixelsPerInch)
+                     : MulDiv(FHeight, 72, FontPixelsPerInch);
 }
 
 void TFont::SetSize(int Value) { SetHeight(-MulDiv(Value, FontPixelsPerInch, 72)); }
@@ -278,6 +278,14 @@ void CheckBitmapSize(int32_t Width, int32_t Height, TPixelFormat Format) {
                           " pixels exceeds the size limit");
 }
 
+// Black pixels of Format; pfDevice ones are opaque, as the screen format has no transparency.
+std::vector<uint8_t> BlackPixels(int32_t Stride, int32_t Height, TPixelFormat Format) {
+  std::vector<uint8_t> Pixels(static_cast<size_t>(Stride) * static_cast<size_t>(Height), 0);
+  if (Format == pfDevice)
+    for (size_t I = 3; I < Pixels.size(); I += 4) Pixels[I] = 0xFF;
+  return Pixels;
+}
+
 }  // namespace
 
 TBitmap::TBitmap() = default;
@@ -297,12 +305,9 @@ void TBitmap::SetSize(int32_t Width, int32_t Height) {
 }
 
 void TBitmap::Reallocate(int32_t Width, int32_t Height, TPixelFormat Format) {
-  if (FCanvas) FCanvas->Flush();
   const int32_t Stride = static_cast<int32_t>(StrideOf(Width, Format));
-  std::vector<uint8_t> Pixels(static_cast<size_t>(Stride) * static_cast<size_t>(Height), 0);
-  if (Format == pfDevice)
-    for (int32_t Y = 0; Y < Height; ++Y)
-      for (int32_t X = 0; X < Width; ++X) Pixels[size_t(Y) * size_t(Stride) + size_t(X) * 4 + 3] = 0xFF;
+  std::vector<uint8_t> Pixels = BlackPixels(Stride, Height, Format);
+  if (FCanvas) FCanvas->Flush();
   FPixels.swap(Pixels);
   FWidth = Width;
   FHeight = Height;
@@ -314,24 +319,24 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
   if (Value == FPixelFormat) return;
   CheckBitmapSize(FWidth, FHeight, Value);
   if (FCanvas) FCanvas->Flush();
-  const std::vector<uint8_t> Old = std::move(FPixels);
-  const int32_t OldStride = FStride;
-  const int32_t OldBpp = BytesPerPixel();
-  const bool OldHasAlpha = FPixelFormat == pf32bit;
-  FPixels.clear();
-  Reallocate(FWidth, FHeight, Value);
-  const int32_t NewBpp = BytesPerPixel();
+  const int32_t Stride = static_cast<int32_t>(StrideOf(FWidth, Value));
+  std::vector<uint8_t> Pixels = BlackPixels(Stride, FHeight, Value);
+  const int32_t OldBpp = BytesPerPixel(), NewBpp = BytesPerPixelOf(Value);
   for (int32_t Y = 0; Y < FHeight; ++Y) {
-    const uint8_t* S = Old.data() + size_t(Y) * size_t(OldStride);
-    uint8_t* D = FPixels.data() + size_t(Y) * size_t(FStride);
+    const uint8_t* S = FPixels.data() + size_t(Y) * size_t(FStride);
+    uint8_t* D = Pixels.data() + size_t(Y) * size_t(Stride);
     for (int32_t X = 0; X < FWidth; ++X, S += OldBpp, D += NewBpp) {
       D[0] = S[0];
       D[1] = S[1];
       D[2] = S[2];
-      // Straight alpha keeps the colour as it is; only pf32bit carries the alpha over.
-      if (NewBpp == 4) D[3] = (Value == pf32bit && OldHasAlpha) ? S[3] : 0xFF;
+      // Straight alpha leaves the colour as it is, so dropping the alpha keeps the colour;
+      // pixels that gain an alpha are opaque.
+      if (NewBpp == 4) D[3] = 0xFF;
     }
   }
+  FPixels.swap(Pixels);
+  FStride = Stride;
+  FPixelFormat = Value;
   Changed();
 }
 
@@ -357,8 +362,9 @@ void TBitmap::Assign(TPersistent* Source) {
   if (auto* G = dynamic_cast<TGraphic*>(Source)) {
     const TBitmap& From = G->Pixels();
     if (From.FCanvas) From.FCanvas->Flush();
+    std::vector<uint8_t> Pixels = From.FPixels;
     if (FCanvas) FCanvas->Flush();
-    FPixels = From.FPixels;
+    FPixels.swap(Pixels);
     FWidth = From.FWidth;
     FHeight = From.FHeight;
     FStride = From.FStride;
@@ -430,20 +436,26 @@ struct TFileCloser {
 }  // namespace
 
 void TPicture::LoadFromFile(const String& FileName) {
+  errno = 0;
   std::unique_ptr<std::FILE, TFileCloser> File(std::fopen(FileName.c_str(), "rb"));
-  if (!File) throw EInvalidGraphic("Cannot open " + FileName + ": " + std::strerror(errno));
+  if (!File) {
+    const int Error = errno;
+    throw EInvalidGraphic("Cannot open " + FileName + ": " + std::strerror(Error));
+  }
   std::vector<uint8_t> Data;
   uint8_t Chunk[65536];
   for (;;) {
     const size_t N = std::fread(Chunk, 1, sizeof Chunk, File.get());
+    if (N < sizeof Chunk && std::ferror(File.get())) {
+      const int Error = errno;
+      throw EInvalidGraphic("Cannot read " + FileName + ": " + std::strerror(Error));
+    }
     Data.insert(Data.end(), Chunk, Chunk + N);
     // No image file this large decodes within the limit, so it is not read to the end.
     if (static_cast<int64_t>(Data.size()) > MaxDecodedImageBytes)
       throw EInvalidGraphic(FileName + ": file exceeds the decoding limit");
     if (N < sizeof Chunk) break;
   }
-  if (std::ferror(File.get()))
-    throw EInvalidGraphic("Cannot read " + FileName + ": " + std::strerror(errno));
   LoadFromMemory(Data.data(), Data.size(), FileName);
 }
 

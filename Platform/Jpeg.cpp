@@ -4,9 +4,11 @@
 #include "Jpeg.h"
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+// jpeglib.h uses size_t and FILE without declaring them, so it comes after the C headers.
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -93,10 +95,9 @@ TDecodeResult RunDecoder(TJpegSession& S, const uint8_t* Data, size_t Size, TBit
   Out.SetPixelFormat(pf24bit);
   Out.SetSize(static_cast<int32_t>(S.Width), static_cast<int32_t>(S.Height));
   jpeg_start_decompress(&S.Info);
-  JSAMPARRAY CmykRow =
-      Cmyk ? (*S.Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&S.Info), JPOOL_IMAGE,
-                                         S.Width * 4, 1)
-           : nullptr;
+  JSAMPARRAY CmykRow = Cmyk ? (*S.Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&S.Info),
+                                                          JPOOL_IMAGE, S.Width * 4, 1)
+                            : nullptr;
   while (S.Info.output_scanline < S.Info.output_height) {
     uint8_t* Dest = Out.ScanLine(static_cast<int32_t>(S.Info.output_scanline));
     JSAMPROW Row = Cmyk ? CmykRow[0] : Dest;
@@ -118,7 +119,9 @@ TDecodeResult RunDecoder(TJpegSession& S, const uint8_t* Data, size_t Size, TBit
 
 }  // namespace
 
-TJPEGImage::TJPEGImage() : FBitmap(std::make_unique<TBitmap>()) { FBitmap->SetPixelFormat(pf24bit); }
+TJPEGImage::TJPEGImage() : FBitmap(std::make_unique<TBitmap>()) {
+  FBitmap->SetPixelFormat(pf24bit);
+}
 
 TJPEGImage::~TJPEGImage() = default;
 

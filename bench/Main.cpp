@@ -121,10 +121,18 @@ int DumpImages(const std::string& Folder) {
                HandWritten.save(Dir + "/handwritten.png") &&
                Peer.Image().save(Dir + "/qcalendarwidget.png") &&
                Background.BackBuffer().save(Dir + "/monthweave_background.png");
+  // The pixels where the two differ, in red over a faded copy of the calendar.
   int64_t Same = 0;
   const QImage& A = Scene.BackBuffer();
+  QImage Difference(A.size(), QImage::Format_RGB32);
   for (int Y = 0; Y < A.height(); ++Y)
-    for (int X = 0; X < A.width(); ++X) Same += A.pixel(X, Y) == HandWritten.pixel(X, Y);
+    for (int X = 0; X < A.width(); ++X) {
+      const bool Equal = A.pixel(X, Y) == HandWritten.pixel(X, Y);
+      Same += Equal;
+      const int Grey = 192 + qGray(A.pixel(X, Y)) / 4;
+      Difference.setPixel(X, Y, Equal ? qRgb(Grey, Grey, Grey) : qRgb(255, 0, 0));
+    }
+  Saved = Saved && Difference.save(Dir + "/difference.png");
   std::printf("images written to %s; calendar and hand-written frame share %.2f%% of pixels\n",
               Folder.c_str(), 100.0 * double(Same) / (double(A.width()) * A.height()));
   return Saved ? 0 : 1;

@@ -1,6 +1,7 @@
 // NextMonth over 1200 months (a century), timed per call and with the heap allocations each
 // call makes; Qt's QCalendarWidget::showNextMonth beside it.
-#include <QDate>
+
+#include <chrono>
 
 #include "Bench.h"
 #include "Scenes.h"
@@ -9,44 +10,60 @@ namespace {
 
 constexpr int Months = 1200;
 
+// Time and allocations of the navigation calls alone, without the reset between rounds.
+class TNavigationCounts {
+ public:
+  template <typename TRound>
+  void Measure(TRound Round) {
+    const uint64_t Before = AllocationCount();
+    const auto Start = std::chrono::steady_clock::now();
+    Round();
+    FTime += std::chrono::steady_clock::now() - Start;
+    FAllocations += AllocationCount() - Before;
+    FCalls += Months;
+  }
+  void Report(benchmark::State& State) const {
+    if (FCalls == 0) return;
+    State.SetItemsProcessed(static_cast<int64_t>(FCalls));
+    State.counters["ns_per_call"] =
+        std::chrono::duration<double, std::nano>(FTime).count() / double(FCalls);
+    State.counters["allocs_per_call"] = double(FAllocations) / double(FCalls);
+  }
+
+ private:
+  std::chrono::steady_clock::duration FTime{};
+  uint64_t FAllocations = 0;
+  uint64_t FCalls = 0;
+};
+
 void NavigateMonthweave(benchmark::State& State) {
   TCalendarScene Scene;
   TBenchMonthweave& MW = Scene.Control();
-  uint64_t Allocations = 0;
+  TNavigationCounts Counts;
   for (auto _ : State) {
-    const uint64_t Before = AllocationCount();
-    for (int I = 0; I < Months; ++I) MW.NextMonth();
-    Allocations += AllocationCount() - Before;
+    Counts.Measure([&] {
+      for (int I = 0; I < Months; ++I) MW.NextMonth();
+    });
     State.PauseTiming();
     MW.SetDate(Aug6_2003);
     State.ResumeTiming();
   }
-  const double Calls = double(State.iterations()) * Months;
-  State.SetItemsProcessed(static_cast<int64_t>(Calls));
-  State.counters["allocs_per_call"] = double(Allocations) / Calls;
-  State.counters["ns_per_call"] =
-      benchmark::Counter(Months * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                            benchmark::Counter::kInvert);
+  Counts.Report(State);
 }
 
 void NavigateQCalendarWidget(benchmark::State& State) {
   TQCalendarScene Scene;
   QCalendarWidget& W = Scene.Widget();
-  uint64_t Allocations = 0;
+  TNavigationCounts Counts;
   for (auto _ : State) {
-    const uint64_t Before = AllocationCount();
-    for (int I = 0; I < Months; ++I) W.showNextMonth();
-    Allocations += AllocationCount() - Before;
+    Counts.Measure([&] {
+      for (int I = 0; I < Months; ++I) W.showNextMonth();
+    });
     State.PauseTiming();
     W.setCurrentPage(2003, 8);
     State.ResumeTiming();
   }
-  const double Calls = double(State.iterations()) * Months;
-  State.SetItemsProcessed(static_cast<int64_t>(Calls));
-  State.counters["allocs_per_call"] = double(Allocations) / Calls;
-  State.counters["ns_per_call"] =
-      benchmark::Counter(Months * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                            benchmark::Counter::kInvert);
+  Counts.Report(State);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // One full paint of the calendar against its references (Qt's QCalendarWidget, a hand-written
 // QPainter frame), and the same paint at growing client sizes, plain and over a background.
+#include <chrono>
 #include <string>
 
 #include "Bench.h"
@@ -35,14 +36,17 @@ void PaintHandWritten(benchmark::State& State) {
 
 void PaintScaled(benchmark::State& State, TSceneOptions Options) {
   TCalendarScene Scene(Options);
+  std::chrono::steady_clock::duration Painting{};
   for (auto _ : State) {
+    const auto Start = std::chrono::steady_clock::now();
     Scene.Paint();
     benchmark::DoNotOptimize(Scene.BackBuffer().constBits());
+    Painting += std::chrono::steady_clock::now() - Start;
   }
   const double Pixels = double(Options.ClientWidth) * Options.ClientHeight;
-  // Seconds per (iteration x pixel), scaled to nanoseconds.
-  State.counters["ns_per_px"] = benchmark::Counter(
-      Pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  State.counters["ns_per_px"] =
+      std::chrono::duration<double, std::nano>(Painting).count() /
+      (double(State.iterations()) * Pixels);
 }
 
 }  // namespace

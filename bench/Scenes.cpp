@@ -211,8 +211,10 @@ void THandWrittenFrame::Paint(QImage& Target) const {
 
   // The week bar: fill, a white and a grey edge line, the week numbers.
   P.fillRect(FWeekBar, FWeekBarBack);
-  P.fillRect(QRect(FWeekBar.right() + 1 - 3, FWeekBar.top(), 1, FWeekBar.height()), Qt::white);
-  P.fillRect(QRect(FWeekBar.right() + 1 - 1, FWeekBar.top(), 1, FWeekBar.height()), Qt::gray);
+  P.fillRect(QRect(FWeekBar.right() + 1 - 3, FWeekBar.top(), 1, FWeekBar.height()),
+             ToQColor(clWhite));
+  P.fillRect(QRect(FWeekBar.right() + 1 - 1, FWeekBar.top(), 1, FWeekBar.height()),
+             ToQColor(clGray));
   P.setFont(FFont);
   P.setPen(FWeekBarFore);
   for (int Row = 0; Row < FRows; ++Row) {

@@ -1,39 +1,36 @@
 // The start-up reference: the least a Qt program does to show a month calendar and save its
-// picture. It shows a QCalendarWidget off screen on August 2003, grabs it after its first
-// paint, writes the PNG named after --screenshot and exits.
+// picture. It shows a QCalendarWidget off screen on August 2003, waits for its first paint,
+// grabs it, writes the PNG named after --screenshot and exits.
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPixmap>
-#include <QTimer>
+#include <QThread>
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// Grabs the calendar once its first paint has gone through.
-class TFirstPaint : public QObject {
+// Counts the paint events of a window and its children.
+class TPaintCounter : public QObject {
  public:
-  TFirstPaint(QWidget& Window, QString File) : FWindow(Window), FFile(std::move(File)) {}
+  explicit TPaintCounter(QWidget& Window) : FWindow(Window) {}
+  int Count() const { return FCount; }
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Watched == &FWindow && Event->type() == QEvent::Paint && !FDone) {
-      FDone = true;
-      QTimer::singleShot(0, [this] {
-        const bool Saved = FWindow.grab().save(FFile, "PNG");
-        QCoreApplication::exit(Saved ? 0 : 1);
-      });
-    }
+    if (Event->type() == QEvent::Paint && Watched->isWidgetType() &&
+        (Watched == &FWindow || FWindow.isAncestorOf(static_cast<QWidget*>(Watched))))
+      ++FCount;
     return false;
   }
 
  private:
   QWidget& FWindow;
-  QString FFile;
-  bool FDone = false;
+  int FCount = 0;
 };
 
 }  // namespace
@@ -51,8 +48,22 @@ int main(int argc, char** argv) {
   Calendar.setGridVisible(true);
   Calendar.setSelectedDate(QDate(2003, 8, 6));
   Calendar.resize(507, 321);
-  TFirstPaint Grab(Calendar, File);
-  Calendar.installEventFilter(&Grab);
+  TPaintCounter Paints(Calendar);
+  App.installEventFilter(&Paints);
   Calendar.show();
-  return App.exec();
+  QElapsedTimer Clock;
+  Clock.start();
+  while (Paints.Count() == 0 && Clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (Paints.Count() == 0) QThread::msleep(5);
+  }
+  if (Paints.Count() == 0) {
+    std::fprintf(stderr, "the calendar was never painted\n");
+    return 1;
+  }
+  if (!Calendar.grab().save(File, "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(File));
+    return 1;
+  }
+  return 0;
 }

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-
 #include <cstring>
 
 namespace {
@@ -29,7 +28,8 @@ std::unique_ptr<TBitmap> ReadImageWithQt(const void* Data, size_t Size, const ch
   Reader.setAllocationLimit(static_cast<int>(MaxDecodedImageBytes / (1024 * 1024)));
 
   const QSize ImageSize = Reader.size();
-  if (ImageSize.isValid() && int64_t{ImageSize.width()} * ImageSize.height() * 4 > MaxDecodedImageBytes)
+  if (ImageSize.isValid() &&
+      int64_t{ImageSize.width()} * ImageSize.height() * 4 > MaxDecodedImageBytes)
     Fail(Name, QStringLiteral("image of %1 x %2 pixels exceeds the decoding limit")
                    .arg(ImageSize.width())
                    .arg(ImageSize.height()));

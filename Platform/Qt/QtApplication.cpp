@@ -49,6 +49,27 @@ bool HasDisplay() {
   return Platform != QLatin1String("offscreen") && Platform != QLatin1String("minimal");
 }
 
+bool AsksForScreenshot(const std::vector<String>& Args) {
+  for (const String& A : Args)
+    if (A == "--screenshot" || A.rfind("--screenshot=", 0) == 0) return true;
+  return false;
+}
+
+bool EnvSet(const char* Name) {
+  const char* V = std::getenv(Name);
+  return V && *V;
+}
+
+// Paints of the control's widget and its children's: a form covered by its children may
+// never paint itself.
+int TreePaintCount(const TWinControl& Control) {
+  int Count = TQtWindowHost::PaintCountOf(Control);
+  for (int I = 0; I < Control.ControlCount(); ++I)
+    if (auto* W = dynamic_cast<const TWinControl*>(Control.Controls(I)))
+      Count += TreePaintCount(*W);
+  return Count;
+}
+
 class TFlagScope {
  public:
   explicit TFlagScope(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
@@ -98,6 +119,11 @@ void TApplication::Initialize() {
     for (String& A : FImpl->Args) FImpl->Argv.push_back(A.data());
     FImpl->Argv.push_back(nullptr);
     FImpl->Argc = static_cast<int>(FImpl->Args.size());
+    // A screenshot needs no screen: without a display it is drawn off screen rather than
+    // failing to start.
+    if (AsksForScreenshot(FImpl->Args) && !EnvSet("QT_QPA_PLATFORM") && !EnvSet("DISPLAY") &&
+        !EnvSet("WAYLAND_DISPLAY"))
+      setenv("QT_QPA_PLATFORM", "offscreen", 0);
     FImpl->App = std::make_unique<QApplication>(FImpl->Argc, FImpl->Argv.data());
     // Registered after Qt's statics exist, so it runs before they are destroyed.
     std::atexit([] {
@@ -151,9 +177,9 @@ int TApplication::RunScreenshot(const String& FileName) {
     Form->Show();
     QElapsedTimer Clock;
     Clock.start();
-    while (FMainForm == Form && TQtWindowHost::PaintCountOf(*Form) == 0 && Clock.elapsed() < 5000) {
+    while (FMainForm == Form && TreePaintCount(*Form) == 0 && Clock.elapsed() < 5000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-      if (TQtWindowHost::PaintCountOf(*Form) == 0) QThread::msleep(5);
+      if (FMainForm == Form && TreePaintCount(*Form) == 0) QThread::msleep(5);
     }
     if (FMainForm != Form) {
       WriteErrorLine("The main form went away before its screenshot was taken");

@@ -180,6 +180,13 @@ void TQtWindow::ApplyBackground() {
 void TQtWindow::SetBounds(const TRect& R) {
   if (FFromQt || !FWidget) return;
   const int W = std::max(0, RectWidth(R)), H = std::max(0, RectHeight(R));
+  // Moving and resizing a shown window reports back at once; those reports are this call's.
+  const bool WasPlacing = std::exchange(FPlacing, true);
+  struct TRestore {
+    bool& Flag;
+    bool Old;
+    ~TRestore() { Flag = Old; }
+  } Restore{FPlacing, WasPlacing};
   if (FWidget->isWindow()) {
     // Left and Top place the frame, as on the Windows desktop; the size is the client's.
     FWidget->move(R.Left, R.Top);
@@ -280,7 +287,7 @@ void TQtWindow::ToolTipRequested(QHelpEvent* E) {
 }
 
 void TQtWindow::GeometryChangedByQt() {
-  if (!FWidget || FFromQt) return;
+  if (!FWidget || FFromQt || FPlacing) return;
   const QPoint Pos = FWidget->pos();
   const QSize Size = FWidget->size();
   TWinControl& C = FControl;

@@ -114,7 +114,8 @@ class TQtWindow : public TWindow {
   int FBorder;
   std::shared_ptr<TWindowLink> FLink;
   QPointer<QWidget> FWidget;
-  bool FFromQt = false;
+  bool FFromQt = false;   // the control is taking a geometry Qt gave the widget
+  bool FPlacing = false;  // the widget is taking the control's geometry
   bool FLeftPressed = false;
   int FPaintCount = 0;
 };

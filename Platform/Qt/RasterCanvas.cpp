@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QTextLayout>
-
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -220,8 +219,7 @@ struct TRasterCanvas::Impl {
     Q.setItalic(F.Style().Contains(fsItalic));
     Q.setUnderline(F.Style().Contains(fsUnderline));
     Q.setStrikeOut(F.Style().Contains(fsStrikeOut));
-    return std::unique_ptr<TFontEntry>(
-        new TFontEntry{F.Name(), F.Height(), F.Style().Bits(), Q, QFontMetrics(Q)});
+    return std::make_unique<TFontEntry>(F.Name(), F.Height(), F.Style().Bits(), Q, QFontMetrics(Q));
   }
 
   void ApplyFont(QPainter& P, const TFontEntry& E) {
@@ -246,10 +244,10 @@ struct TRasterCanvas::Impl {
     if (Dashes.empty() && W == 1 && (DX == 0 || DY == 0)) {
       // From..To-1 (or To+1..From when going back) as one span.
       const int64_t FX = From.X, FY = From.Y, TX = To.X, TY = To.Y;
-      const QRect Q = DX == 0 ? ClipToImage(FX, std::min(FY, TY + 1), FX + 1,
-                                            std::max(FY + 1, TY), Size.width(), Size.height())
-                              : ClipToImage(std::min(FX, TX + 1), FY, std::max(FX + 1, TX),
-                                            FY + 1, Size.width(), Size.height());
+      const QRect Q = DX == 0 ? ClipToImage(FX, std::min(FY, TY + 1), FX + 1, std::max(FY + 1, TY),
+                                            Size.width(), Size.height())
+                              : ClipToImage(std::min(FX, TX + 1), FY, std::max(FX + 1, TX), FY + 1,
+                                            Size.width(), Size.height());
       if (!Q.isEmpty()) P.fillRect(Q, Color);
       return;
     }
@@ -276,9 +274,10 @@ struct TRasterCanvas::Impl {
     int64_t Period = 0;
     for (int D : Dashes) Period += D;
     auto Round = [N](int64_t I, int64_t D) {
-      // I * D / N rounded half up, for either sign of D.
-      const int64_t Num = 2 * I * D + N;
-      return Num >= 0 ? Num / (2 * N) : -((-Num + 2 * N - 1) / (2 * N));
+      // I * D / N rounded half up, for either sign of D; the product of two 33-bit spans
+      // needs more than 64 bits.
+      const __int128 Num = __int128{2} * I * D + N, Den = __int128{2} * N;
+      return static_cast<int64_t>(Num >= 0 ? Num / Den : -((-Num + Den - 1) / Den));
     };
     QPolygon Points;
     for (int64_t I = First; I <= Last; ++I) {
@@ -422,10 +421,10 @@ void TRasterCanvas::DoRectangle(const TRect& R) {
     // Wide pens stay inside the rectangle, so its edges keep meaning what they say.
     const QColor C = ToQColor(Pen()->Color());
     const int32_t TW = Min(PenWidth, RectWidth(R)), TH = Min(PenWidth, RectHeight(R));
-    for (const TRect& Edge : {Rect(R.Left, R.Top, R.Right, R.Top + TH),
-                              Rect(R.Left, R.Bottom - TH, R.Right, R.Bottom),
-                              Rect(R.Left, R.Top, R.Left + TW, R.Bottom),
-                              Rect(R.Right - TW, R.Top, R.Right, R.Bottom)}) {
+    for (const TRect& Edge :
+         {Rect(R.Left, R.Top, R.Right, R.Top + TH), Rect(R.Left, R.Bottom - TH, R.Right, R.Bottom),
+          Rect(R.Left, R.Top, R.Left + TW, R.Bottom),
+          Rect(R.Right - TW, R.Top, R.Right, R.Bottom)}) {
       const QRect Q = ClipToImage(Edge, W, H);
       if (!Q.isEmpty()) P->fillRect(Q, C);
     }
@@ -555,8 +554,8 @@ void TRasterCanvas::DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& 
   const double SX = double(RectWidth(Dest)) / RectWidth(SourceRect);
   const double SY = double(RectHeight(Dest)) / RectHeight(SourceRect);
   const QRectF Target(Dest.Left + (Inside.left() - double(SourceRect.Left)) * SX,
-                      Dest.Top + (Inside.top() - double(SourceRect.Top)) * SY,
-                      Inside.width() * SX, Inside.height() * SY);
+                      Dest.Top + (Inside.top() - double(SourceRect.Top)) * SY, Inside.width() * SX,
+                      Inside.height() * SY);
   QPainter* P = FImpl->Begin();
   if (!P) return;
   P->setCompositionMode(QPainter::CompositionMode_Source);

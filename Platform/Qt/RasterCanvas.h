@@ -14,10 +14,16 @@ class QImage;
 class TRasterCanvas : public TCanvas {
  public:
   explicit TRasterCanvas(QImage* Target = nullptr);
+  // A canvas over Bitmap's pixels. The bitmap's own Canvas() keeps its painter open, as the
+  // bitmap flushes it before its pixels move; any other canvas made this way ends its painter
+  // after every call, since nothing tells it when the pixels move.
   explicit TRasterCanvas(TBitmap& Bitmap);
   ~TRasterCanvas() override;
+  // Text needs Qt's fonts: measuring or drawing it before a QGuiApplication exists raises
+  // EInvalidOperation.
 
-  // Draws on Target from now on (nil: nothing is drawn, texts are still measured).
+  // Draws on Target from now on (nil: nothing is drawn, texts are still measured). A target
+  // image must not be reallocated while drawing is pending: Flush or rebind first.
   void SetTarget(QImage* Target);
   // The image drawn on; for a bitmap canvas, an image over the bitmap's current pixels.
   QImage* Image();

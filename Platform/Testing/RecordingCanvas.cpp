@@ -99,8 +99,7 @@ String TCanvasRecord::ToString() const {
     case coRectangle:
       return "Rectangle " + RectText(R) + " " + Pen + " " + Brush;
     case coRoundRect:
-      return "RoundRect " + RectText(R) + " ellipse=" + SizeText(Ellipse) + " " + Pen + " " +
-             Brush;
+      return "RoundRect " + RectText(R) + " ellipse=" + SizeText(Ellipse) + " " + Pen + " " + Brush;
     case coLine:
       return "Line " + PointText(From) + "-" + PointText(To) + " " + Pen;
     case coTextOut:

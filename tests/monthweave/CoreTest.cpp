@@ -38,6 +38,8 @@ class CoreTest : public MonthweaveTest {
     Window().PaintNow();
     Window().ResetCounts();
   }
+  // The handlers write to members that go before the base's control does.
+  void TearDown() override { MW.reset(); }
 
   // The cell height follows the row count at once: the layout was recomputed for it.
   void ExpectLayoutForRows() {
@@ -82,9 +84,9 @@ TEST(CoreDefaultsTest, NewControlHasItsDefaultsAndTodaySelected) {
   EXPECT_EQ(MW.CellWidth(), 0);
   EXPECT_EQ(MW.CellHeight(), 0);
 
-  const TDateTime Today_ = DateOf(Today());
-  EXPECT_EQ(MW.Date(), Today_);
-  PDayCell TodaysCell = MW.FindCell(Today_);
+  const TDateTime TodayDate = DateOf(Today());
+  EXPECT_EQ(MW.Date(), TodayDate);
+  PDayCell TodaysCell = MW.FindCell(TodayDate);
   ASSERT_NE(TodaysCell, nullptr);
   EXPECT_EQ(MW.FocusedCell(), TodaysCell);
   EXPECT_EQ(SelectedIndices(MW), std::vector<int32_t>{TodaysCell->Index});
@@ -166,12 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CoreTest, GoTodayBuildsTodaysMonthAndSelectsToday) {
   MW->GoToday();
-  const TDateTime Today_ = DateOf(Today());
-  EXPECT_EQ(MW->Date(), Today_);
-  ASSERT_NE(MW->FindCell(Today_), nullptr);
-  EXPECT_EQ(MW->FocusedCell(), MW->FindCell(Today_));
-  EXPECT_EQ(SelectedIndices(*MW), std::vector<int32_t>{MW->FindCell(Today_)->Index});
-  EXPECT_EQ(SelectDays, std::vector<PDayCell>{MW->FindCell(Today_)});
+  const TDateTime TodayDate = DateOf(Today());
+  EXPECT_EQ(MW->Date(), TodayDate);
+  ASSERT_NE(MW->FindCell(TodayDate), nullptr);
+  EXPECT_EQ(MW->FocusedCell(), MW->FindCell(TodayDate));
+  EXPECT_EQ(SelectedIndices(*MW), std::vector<int32_t>{MW->FindCell(TodayDate)->Index});
+  EXPECT_EQ(SelectDays, std::vector<PDayCell>{MW->FindCell(TodayDate)});
   ExpectLayoutForRows();
 }
 

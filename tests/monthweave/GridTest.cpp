@@ -148,11 +148,13 @@ TEST_F(GridTest, ShorterMonthLeavesCellsPastItsCountUntouchedAndUnvisited) {
     EXPECT_EQ(MW->FindCell(Old.Date), nullptr);
     const TPoint Inside = Point(Old.CellRect.Left + 1, Old.CellRect.Top + 1);
     PDayCell Hit = MW->CellAt(Inside.X, Inside.Y);
-    if (Hit != nullptr) EXPECT_LT(Hit->Index, 35);
+    EXPECT_TRUE(Hit == nullptr || Hit->Index < 35);
   }
   for (int32_t Y = 0; Y < MW->ClientHeight(); Y += 3)
     for (int32_t X = 0; X < MW->ClientWidth(); X += 3)
-      if (PDayCell Hit = MW->CellAt(X, Y)) ASSERT_LT(Hit->Index, 35) << X << "," << Y;
+      if (PDayCell Hit = MW->CellAt(X, Y)) {
+        ASSERT_LT(Hit->Index, 35) << X << "," << Y;
+      }
 
   MW->SetDate(Day(2003, 9, 17));  // another 35-cell month
   EXPECT_EQ(Indices(Log.Freed), Range(0, 35));
@@ -160,6 +162,7 @@ TEST_F(GridTest, ShorterMonthLeavesCellsPastItsCountUntouchedAndUnvisited) {
     SCOPED_TRACE(I);
     ExpectSameCell(*MW->Cells(I), Left[static_cast<size_t>(I - 35)]);
   }
+  Window().PaintNow();
   Log.Clear();
 
   // A 42-cell month reaches them again: their stale data is dropped without a second OnFreeDay.
@@ -172,6 +175,24 @@ TEST_F(GridTest, ShorterMonthLeavesCellsPastItsCountUntouchedAndUnvisited) {
     EXPECT_EQ(MW->Cells(I)->Data, nullptr);
     EXPECT_TRUE(MW->Cells(I)->States.Empty());
     EXPECT_EQ(MW->Cells(I)->CellRect, EmptyRect);
+  }
+}
+
+TEST_F(GridTest, ResetCellsForgetsEverythingButTheDates) {
+  Window().PaintNow();
+  MW->ResetCells();
+  EXPECT_EQ(MW->CellCount(), 42);
+  for (int32_t I = 0; I < 42; ++I) {
+    SCOPED_TRACE(I);
+    const TDayCell& Cell = *MW->Cells(I);
+    EXPECT_EQ(Cell.Index, -1);
+    EXPECT_EQ(Cell.Date, Day(2003, 7, 27) + I);
+    EXPECT_EQ(Cell.CellRect, EmptyRect);
+    EXPECT_EQ(Cell.DayRect, EmptyRect);
+    EXPECT_EQ(Cell.StaticRect, EmptyRect);
+    EXPECT_EQ(Cell.InfoRect, EmptyRect);
+    EXPECT_TRUE(Cell.States.Empty());
+    EXPECT_EQ(Cell.Data, nullptr);
   }
 }
 
@@ -234,8 +255,8 @@ TEST_F(GridTest, DataIsAskedForUntilGivenAndFreedOnceOnEachRebuildAndAtDestructi
     EXPECT_EQ(Sender, Control);
     EXPECT_EQ(Cell->Data, &Tokens[static_cast<size_t>(Cell->Index)]);
     // The control is still whole while the application releases its data.
-    EXPECT_NE(Sender->Colors(), nullptr);
-    if (Sender->Colors()) EXPECT_EQ(Sender->Colors()->Day()->BackgroundColor(), clWindow);
+    ASSERT_NE(Sender->Colors(), nullptr);
+    EXPECT_EQ(Sender->Colors()->Day()->BackgroundColor(), clWindow);
     EXPECT_NE(Sender->Header(), nullptr);
     EXPECT_NE(Sender->WeekBar(), nullptr);
     EXPECT_NE(Sender->BackgroundImage(), nullptr);
@@ -309,6 +330,7 @@ TEST_P(FreeDaysTest, KeepsDcInitializedWhileTheHandlerLeavesData) {
     EXPECT_EQ(MW->Cells(I)->States.Contains(dcInitialized), !GetParam().HandlerClearsData);
     EXPECT_EQ(MW->Cells(I)->Data == nullptr, GetParam().HandlerClearsData);
   }
+  MW.reset();  // while the handler's counter still lives
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, FreeDaysTest,

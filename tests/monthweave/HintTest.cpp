@@ -41,8 +41,8 @@ TEST_F(HintTest, SetOptionsSwitchesShowHintWithTheHintOption) {
     bool ShowHint;
   };
   const Case Cases[] = {
-      {"defaults with moHint", TMonthweaveOptions{moTrailingDays, moLines, moAutoFontSize,
-                                                  moClickTrailingDay, moHint},
+      {"defaults with moHint",
+       TMonthweaveOptions{moTrailingDays, moLines, moAutoFontSize, moClickTrailingDay, moHint},
        true},
       {"another set with moHint", TMonthweaveOptions{moHint, moDayOnly}, true},
       {"without moHint", TMonthweaveOptions{moDayOnly}, false},

@@ -272,8 +272,7 @@ struct TTrailingCase {
 };
 void PrintTo(const TTrailingCase& C, std::ostream* OS) { *OS << C.Name; }
 
-class MouseTrailingTest : public MouseTest,
-                          public ::testing::WithParamInterface<TTrailingCase> {};
+class MouseTrailingTest : public MouseTest, public ::testing::WithParamInterface<TTrailingCase> {};
 
 TEST_P(MouseTrailingTest, PressOnATrailingDay) {
   const TTrailingCase& C = GetParam();
@@ -317,10 +316,10 @@ const TTrailingCase TrailingCases[] = {
      EncodeDate(2003, 8, 31), 5, 59, 1},
     {"SeptemberToAugustFiveToSixRows", true, true, 0, EncodeDate(2003, 8, 31),
      EncodeDate(2003, 7, 27), 6, 49, 35},
-    {"SeptemberToOctoberSameRows", true, true, 31, EncodeDate(2003, 10, 1),
-     EncodeDate(2003, 9, 28), 5, 59, 3},
-    {"AugustToJulySixToFiveRows", true, false, 0, EncodeDate(2003, 7, 27),
-     EncodeDate(2003, 6, 29), 5, 59, 28},
+    {"SeptemberToOctoberSameRows", true, true, 31, EncodeDate(2003, 10, 1), EncodeDate(2003, 9, 28),
+     5, 59, 3},
+    {"AugustToJulySixToFiveRows", true, false, 0, EncodeDate(2003, 7, 27), EncodeDate(2003, 6, 29),
+     5, 59, 28},
     {"WithoutClickTrailingDayTheGridStays", false, false, 36, EncodeDate(2003, 9, 1),
      EncodeDate(2003, 7, 27), 6, 49, 36},
 };

@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QWidget>
-
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -20,17 +19,30 @@
 
 namespace {
 
-// Qt wants one application for the process; it stays until the process ends.
-bool EnsureQApplication() {
-  if (QCoreApplication::instance() == nullptr) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int Argc = 1;
-    static char Name[] = "monthweave_tests";
-    static char* Argv[] = {Name, nullptr};
-    new QApplication(Argc, Argv);
+// Qt wants one application for the process. The first test with windows makes it, if nobody
+// did; it goes after the last test, before Qt's own statics do.
+class TQtApplicationEnvironment : public ::testing::Environment {
+ public:
+  static bool Ensure() {
+    if (QCoreApplication::instance() == nullptr) {
+      if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      static int Argc = 1;
+      static char Name[] = "monthweave_tests";
+      static char* Argv[] = {Name, nullptr};
+      FApplication = new QApplication(Argc, Argv);
+    }
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
   }
-  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
+  void TearDown() override {
+    delete FApplication;
+    FApplication = nullptr;
+  }
+
+ private:
+  static inline QApplication* FApplication = nullptr;
+};
+[[maybe_unused]] ::testing::Environment* const QtApplication =
+    ::testing::AddGlobalTestEnvironment(new TQtApplicationEnvironment);
 
 TPoint Centre(const TRect& R) { return Point((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
 
@@ -40,7 +52,8 @@ TPoint Centre(const TRect& R) { return Point((R.Left + R.Right) / 2, (R.Top + R.
 class QtClickTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!EnsureQApplication()) GTEST_SKIP() << "another kind of Qt application is running";
+    if (!TQtApplicationEnvironment::Ensure())
+      GTEST_SKIP() << "another kind of Qt application is running";
     Previous = WindowHost();
     Host = std::make_unique<TQtWindowHost>();
     Form = std::make_unique<TForm>(nullptr);
@@ -50,8 +63,9 @@ class QtClickTest : public ::testing::Test {
     MW->SetBounds(4, 4, 507, 321);
     MW->SetDate(EncodeDate(2003, 8, 6));
     MW->SetOnSelectDay([this](TCustomMonthweave*, PDayCell Cell) { SelectDays.push_back(Cell); });
-    MW->SetOnMouseDown([this](TObject*, TMouseButton Button, TShiftState Shift, int32_t,
-                              int32_t) { Presses.push_back({Button, Shift}); });
+    MW->SetOnMouseDown([this](TObject*, TMouseButton Button, TShiftState Shift, int32_t, int32_t) {
+      Presses.push_back({Button, Shift});
+    });
     Form->Show();
     Widget = TQtWindowHost::WidgetOf(*MW);
     ASSERT_NE(Widget, nullptr);

@@ -15,6 +15,8 @@ inline QCoreApplication* EnsureGuiApp() {
   static int Argc = 1;
   static char Name[] = "platform_tests";
   static char* Argv[] = {Name, nullptr};
-  static QApplication App(Argc, Argv);
-  return &App;
+  // Never destroyed: Qt makes input devices under the application while events run, and
+  // deleting those at exit would reach Qt statics that are already gone.
+  static QApplication* App = new QApplication(Argc, Argv);
+  return App;
 }

@@ -51,6 +51,8 @@ struct TGoodImage {
 TEST_F(PictureTest, LoadsEachFormatWithItsSizeAndColours) {
   const TGoodImage Images[] = {
       {"flat-24x16.jpg", 24, 16, pf24bit, {220, 40, 30, 255}, 4},
+      {"flat-gray-8x8.jpg", 8, 8, pf24bit, {128, 128, 128, 255}, 2},
+      {"flat-cmyk-8x8.jpg", 8, 8, pf24bit, {200, 100, 50, 255}, 4},
       {"flat-20x10.png", 20, 10, pfDevice, {30, 144, 255, 255}, 0},
       {"alpha-4x4.png", 4, 4, pf32bit, {255, 0, 0, 128}, 0},
       {"flat-8x6.bmp", 8, 6, pfDevice, {10, 200, 90, 255}, 0},

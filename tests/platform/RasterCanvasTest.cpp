@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
-
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -149,7 +148,7 @@ TEST_F(RasterCanvasTest, RoundRectRoundsTheCornersWithinTheRectangle) {
   C().Pen()->SetColor(clBlack);
   C().Brush()->SetColor(clYellow);
   C().RoundRect(R.Left, R.Top, R.Right, R.Bottom, 10, 10);
-  EXPECT_EQ(Pixel(4, 3), Paper);    // the corners are cut
+  EXPECT_EQ(Pixel(4, 3), Paper);  // the corners are cut
   EXPECT_EQ(Pixel(29, 22), Paper);
   EXPECT_EQ(Pixel(17, 3), clBlack);  // the middles of the edges are on the outline
   EXPECT_EQ(Pixel(17, 22), clBlack);
@@ -169,10 +168,10 @@ struct TLineCase {
 
 TEST_F(RasterCanvasTest, LineToLeavesOutTheEndPoint) {
   const TLineCase Cases[] = {
-      {"rightwards", {2, 5}, {12, 5}},  {"leftwards", {12, 5}, {2, 5}},
-      {"downwards", {3, 1}, {3, 11}},   {"upwards", {3, 11}, {3, 1}},
-      {"diagonal", {0, 0}, {10, 10}},   {"diagonal back", {10, 10}, {0, 0}},
-      {"shallow", {1, 2}, {21, 9}},     {"steep back", {30, 25}, {26, 3}},
+      {"rightwards", {2, 5}, {12, 5}}, {"leftwards", {12, 5}, {2, 5}},
+      {"downwards", {3, 1}, {3, 11}},  {"upwards", {3, 11}, {3, 1}},
+      {"diagonal", {0, 0}, {10, 10}},  {"diagonal back", {10, 10}, {0, 0}},
+      {"shallow", {1, 2}, {21, 9}},    {"steep back", {30, 25}, {26, 3}},
   };
   for (const TLineCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -192,8 +191,8 @@ TEST_F(RasterCanvasTest, LineToLeavesOutTheEndPoint) {
       for (int X = 0; X < 40; ++X) {
         if (Pixel(X, Y) == Paper) continue;
         ++Painted;
-        const double Off = std::abs(double(DY) * (X - Case.From.X) - double(DX) * (Y - Case.From.Y)) /
-                           Steps;
+        const double Off =
+            std::abs(double(DY) * (X - Case.From.X) - double(DX) * (Y - Case.From.Y)) / Steps;
         EXPECT_LE(Off, 0.5 + 1e-9) << "(" << X << "," << Y << ")";
       }
     EXPECT_EQ(Painted, Steps);
@@ -242,8 +241,11 @@ class RasterTextTest : public RasterCanvasTest {
 
 TEST_F(RasterTextTest, WindowsFaceNamesUseTheSubstituteFace) {
   C().TextExtent("x");
-  EXPECT_EQ(QFont::substitute(QStringLiteral("Tahoma")), QStringLiteral("DejaVu Sans"));
-  EXPECT_EQ(QFont::substitute(QStringLiteral("MS Shell Dlg 2")), QStringLiteral("DejaVu Sans"));
+  for (const char* Face : {"Tahoma", "MS Shell Dlg 2", "MS Sans Serif", "Segoe UI", "Arial"}) {
+    SCOPED_TRACE(Face);
+    EXPECT_EQ(QFont::substitute(QString::fromLatin1(Face)).toLower(),
+              QStringLiteral("dejavu sans"));
+  }
 }
 
 TEST_F(RasterTextTest, ExtentFollowsTheFontAndItsChanges) {
@@ -280,7 +282,7 @@ TEST_F(RasterTextTest, TextOutWithAClearBrushIsTransparent) {
   C().TextOut(10, 20, "Hello");
   const TRect InkBox = AllInk();
   EXPECT_FALSE(IsRectEmpty(InkBox));
-  EXPECT_EQ(Ink(Cell), InkBox);  // all ink is in the cell
+  EXPECT_EQ(Ink(Cell), InkBox);                          // all ink is in the cell
   EXPECT_GT(CountPixels(Cell, Paper), E.cx * E.cy / 3);  // the paper shows between glyphs
 }
 
@@ -329,8 +331,8 @@ TEST_F(RasterTextTest, EndEllipsisCutsTooLongTextAndLeavesTheCallersString) {
   EXPECT_EQ(C().DrawText(Text, Narrow, DT_SINGLELINE | DT_END_ELLIPSIS), C().TextHeight(Text));
   EXPECT_EQ(Text, Before);
 
-  const QString Elided = DefaultMetrics().elidedText(QString::fromStdString(Text), Qt::ElideRight,
-                                                     RectWidth(Narrow));
+  const QString Elided =
+      DefaultMetrics().elidedText(QString::fromStdString(Text), Qt::ElideRight, RectWidth(Narrow));
   ASSERT_TRUE(Elided.endsWith(QChar(0x2026)));
   const TRect Cut = Ink(Rect(0, 0, 200, 40));
   EXPECT_LE(Cut.Right, Narrow.Left + DefaultMetrics().horizontalAdvance(Elided));
@@ -343,16 +345,15 @@ TEST_F(RasterTextTest, EndEllipsisCutsTooLongTextAndLeavesTheCallersString) {
   EXPECT_GT(Full.Right, Narrow.Right);
   int Differ = 0;
   for (int Y = 0; Y < 20; ++Y)
-    for (int X = Narrow.Left; X < Narrow.Right; ++X)
-      Differ += Pixel(X, 10 + Y) != Pixel(X, 50 + Y);
+    for (int X = Narrow.Left; X < Narrow.Right; ++X) Differ += Pixel(X, 10 + Y) != Pixel(X, 50 + Y);
   EXPECT_GT(Differ, 0);
 }
 
 TEST_F(RasterTextTest, WordBreakWrapsOntoFurtherLinesWithinTheRectangle) {
   const int H = C().TextHeight("x");
   const TRect R = Rect(10, 5, 90, 5 + 3 * H);
-  const int Drawn = C().DrawText("one two three four five six seven eight nine ten eleven", R,
-                                 DT_WORDBREAK);
+  const int Drawn =
+      C().DrawText("one two three four five six seven eight nine ten eleven", R, DT_WORDBREAK);
   EXPECT_EQ(Drawn, 3 * H);  // more text than fits: the lines stop at the bottom
   for (int Line = 0; Line < 3; ++Line) {
     SCOPED_TRACE(Line);
@@ -534,9 +535,8 @@ TEST_F(RasterCopyRectTest, CopiesWithinOneCanvasAndClipsTheSource) {
   C().FillRect(Rect(0, 0, 6, 6));
   C().CopyRect(Rect(3, 3, 9, 9), &C(), Rect(0, 0, 6, 6));  // overlapping
   const TRect Original = Rect(0, 0, 6, 6), Copy = Rect(3, 3, 9, 9);
-  EXPECT_TRUE(EveryPixel([&](int X, int Y) {
-    return Inside(Original, X, Y) || Inside(Copy, X, Y) ? clRed : Paper;
-  }));
+  EXPECT_TRUE(EveryPixel(
+      [&](int X, int Y) { return Inside(Original, X, Y) || Inside(Copy, X, Y) ? clRed : Paper; }));
 
   // Only the part of the source inside the source image is copied, to the matching place.
   Resize(40, 30);

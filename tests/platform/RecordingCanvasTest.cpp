@@ -70,11 +70,9 @@ TEST_F(RecordingCanvasTest, MeasuresByTheTableOrTheRule) {
     TSize Extent;
   };
   const TRow Rows[] = {
-      {"31", 9, {13, 15}},
-      {"", 9, {0, 15}},
-      {"Mittwoch", 8, {46, 13}},
-      {"M\xC3\xA4rz", 9, {26, 15}},  // four code points, five bytes
-      {"5", 9, {7, 15}},             // 6.5 rounds up
+      {"31", 9, {13, 15}},       {"", 9, {0, 15}},
+      {"Mittwoch", 8, {46, 13}}, {"M\xC3\xA4rz", 9, {26, 15}},  // four code points, five bytes
+      {"5", 9, {7, 15}},                                        // 6.5 rounds up
   };
   for (const TRow& Row : Rows) {
     SCOPED_TRACE(Row.Text);

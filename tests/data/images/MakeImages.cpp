@@ -1,15 +1,15 @@
 // Writes the small test images of this folder (run once; the images are kept in the tree).
 // Build: g++ -std=c++20 MakeImages.cpp $(pkg-config --cflags --libs Qt6Gui libjpeg) -fPIC
 // Run from this folder: ./a.out
-#include <cstddef>
-#include <cstdio>
-
-#include <jpeglib.h>
-
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <cstddef>
+#include <cstdio>
+
+// jpeglib.h uses size_t and FILE without declaring them, so it comes after the C headers.
+#include <jpeglib.h>
 
 #include <fstream>
 #include <random>
@@ -25,8 +25,9 @@ void Save(const std::string& Name, const Bytes& Data) {
       .write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
 }
 
-// Rgb holds Width * Height * 3 bytes, red first.
-Bytes EncodeJpeg(int Width, int Height, const Bytes& Rgb) {
+// Samples holds Width * Height pixels of Components bytes each in the colour space Space.
+Bytes EncodeJpeg(int Width, int Height, const Bytes& Samples, int Components = 3,
+                 J_COLOR_SPACE Space = JCS_RGB) {
   jpeg_compress_struct Info{};
   jpeg_error_mgr Err{};
   Info.err = jpeg_std_error(&Err);
@@ -36,14 +37,15 @@ Bytes EncodeJpeg(int Width, int Height, const Bytes& Rgb) {
   jpeg_mem_dest(&Info, &Out, &OutSize);
   Info.image_width = static_cast<JDIMENSION>(Width);
   Info.image_height = static_cast<JDIMENSION>(Height);
-  Info.input_components = 3;
-  Info.in_color_space = JCS_RGB;
+  Info.input_components = Components;
+  Info.in_color_space = Space;
   jpeg_set_defaults(&Info);
   jpeg_set_quality(&Info, 95, TRUE);
-  for (int C = 0; C < 3; ++C) Info.comp_info[C].h_samp_factor = Info.comp_info[C].v_samp_factor = 1;
+  for (int C = 0; C < Info.num_components; ++C)
+    Info.comp_info[C].h_samp_factor = Info.comp_info[C].v_samp_factor = 1;
   jpeg_start_compress(&Info, TRUE);
   while (Info.next_scanline < Info.image_height) {
-    JSAMPROW Row = const_cast<unsigned char*>(&Rgb[Info.next_scanline * Width * 3]);
+    JSAMPROW Row = const_cast<unsigned char*>(&Samples[Info.next_scanline * Width * Components]);
     jpeg_write_scanlines(&Info, &Row, 1);
   }
   jpeg_finish_compress(&Info);
@@ -62,8 +64,9 @@ Bytes FlatRgb(int Width, int Height, unsigned char R, unsigned char G, unsigned 
 // A GIF of one colour; LZW codes stay 3 bits wide because a clear code follows every two pixels.
 Bytes FlatGif(int Width, int Height, unsigned char R, unsigned char G, unsigned char B) {
   Bytes D = {'G', 'I', 'F', '8', '9', 'a'};
-  auto Word = [&D](int V) { D.insert(D.end(), {static_cast<unsigned char>(V & 0xFF),
-                                               static_cast<unsigned char>(V >> 8)}); };
+  auto Word = [&D](int V) {
+    D.insert(D.end(), {static_cast<unsigned char>(V & 0xFF), static_cast<unsigned char>(V >> 8)});
+  };
   Word(Width);
   Word(Height);
   D.insert(D.end(), {0x80, 0, 0, R, G, B, 0, 0, 0});  // global table of two colours
@@ -96,7 +99,8 @@ Bytes FlatGif(int Width, int Height, unsigned char R, unsigned char G, unsigned 
   for (size_t I = 0; I < Packed.size(); I += 255) {
     const size_t N = std::min<size_t>(255, Packed.size() - I);
     D.push_back(static_cast<unsigned char>(N));
-    D.insert(D.end(), Packed.begin() + static_cast<long>(I), Packed.begin() + static_cast<long>(I + N));
+    D.insert(D.end(), Packed.begin() + static_cast<long>(I),
+             Packed.begin() + static_cast<long>(I + N));
   }
   D.push_back(0);
   D.push_back(0x3B);
@@ -116,16 +120,22 @@ int main(int argc, char** argv) {
 
   const Bytes Flat = EncodeJpeg(24, 16, FlatRgb(24, 16, 220, 40, 30));
   Save("flat-24x16.jpg", Flat);
+  Save("flat-gray-8x8.jpg", EncodeJpeg(8, 8, Bytes(64, 128), 1, JCS_GRAYSCALE));
+  // Stored as Adobe does, inverted: full K and C, M, Y of 200, 100, 50 is RGB 200, 100, 50.
+  Bytes Cmyk;
+  for (int I = 0; I < 64; ++I) Cmyk.insert(Cmyk.end(), {200, 100, 50, 255});
+  Save("flat-cmyk-8x8.jpg", EncodeJpeg(8, 8, Cmyk, 4, JCS_CMYK));
 
   // A gradient has a long entropy-coded segment, so cutting it ends the data inside the scan.
   Bytes Gradient;
   for (int Y = 0; Y < 48; ++Y)
     for (int X = 0; X < 64; ++X)
-      Gradient.insert(Gradient.end(), {static_cast<unsigned char>(X * 4),
-                                       static_cast<unsigned char>(Y * 5),
-                                       static_cast<unsigned char>((X * Y) & 0xFF)});
+      Gradient.insert(Gradient.end(),
+                      {static_cast<unsigned char>(X * 4), static_cast<unsigned char>(Y * 5),
+                       static_cast<unsigned char>((X * Y) & 0xFF)});
   const Bytes Full = EncodeJpeg(64, 48, Gradient);
-  Save("truncated.jpg", Bytes(Full.begin(), Full.begin() + static_cast<long>(Full.size() * 6 / 10)));
+  Save("truncated.jpg",
+       Bytes(Full.begin(), Full.begin() + static_cast<long>(Full.size() * 6 / 10)));
 
   Bytes Huge = Flat;
   for (size_t I = 0; I + 9 < Huge.size(); ++I)

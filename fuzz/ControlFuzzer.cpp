@@ -1,0 +1,662 @@
+// Bytes read as a sequence of operations on a TMonthweave on the headless host: dates of any
+// value, navigation, presses, options, sizes, bar settings, colours, background images, fonts,
+// paints on the recording and the raster canvas, hints, and event handlers that create data,
+// leave it nil, free it without clearing it, or throw. After every operation the control's
+// invariants are checked; at the end the control is destroyed and every day record the handlers
+// made must have been handed back exactly once. A violation is a finding (abort).
+//
+// Input format: one opcode byte, then that operation's arguments; reads past the end give zeros.
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "FuzzSupport.h"
+#include "Monthweave.h"
+#include "Testing/HeadlessHost.h"
+
+namespace {
+
+// ---- Reading the input -------------------------------------------------------------------------
+
+class TOpReader {
+ public:
+  TOpReader(const uint8_t* Data, size_t Size) : FData(Data), FSize(Size) {}
+  bool More() const { return FPos < FSize; }
+  uint8_t Byte() { return FPos < FSize ? FData[FPos++] : 0; }
+  uint16_t U16() { return static_cast<uint16_t>(Byte() | (Byte() << 8)); }
+  uint32_t U32() { return U16() | (static_cast<uint32_t>(U16()) << 16); }
+  int32_t I32() { return static_cast<int32_t>(U32()); }
+  double Double() {
+    const uint64_t Bits = U32() | (static_cast<uint64_t>(U32()) << 32);
+    double D;
+    std::memcpy(&D, &Bits, sizeof D);
+    return D;
+  }
+
+ private:
+  const uint8_t* FData;
+  size_t FSize;
+  size_t FPos = 0;
+};
+
+// Values at the edges of the ranges the control and the platform work with.
+constexpr int32_t EdgeInts[] = {INT32_MIN, INT32_MIN + 1, -32768, -1000, -1, 0, 1, 2, 19, 20,
+                                21, 24, 25, 26, 100, 1000, 32767, INT32_MAX - 1, INT32_MAX};
+
+int32_t IntArg(TOpReader& In) {
+  const uint8_t Kind = In.Byte();
+  if (Kind < 128) return EdgeInts[Kind % std::size(EdgeInts)];
+  if (Kind < 192) return static_cast<int16_t>(In.U16());
+  return In.I32();
+}
+
+double DateArg(TOpReader& In) {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  static const double Edges[] = {
+      std::numeric_limits<double>::quiet_NaN(), Inf, -Inf, 0.0, -0.0, 37839.0, 37839.5,
+      MinDateTime, MinDateTime + 31, MinDateTime + 40, MinDateTime - 1, MaxDateTime,
+      MaxDateTime - 31, MaxDateTime - 40, MaxDateTime + 1, 2958465.0, -693594.0, 1e300, -1e300,
+      std::numeric_limits<double>::denorm_min(), -0.5, -1.5, 2.0 / 3.0, 1e-300};
+  const uint8_t Kind = In.Byte();
+  if (Kind < 64) return Edges[Kind % std::size(Edges)];
+  // A day near 2003, the 1st of a month or a whole day anywhere, often with a time of day.
+  if (Kind < 160) {
+    const double Day = 37839.0 + static_cast<int16_t>(In.U16());
+    const uint8_t Fraction = In.Byte();
+    return Fraction < 192 ? Day : Day + (Fraction - 192) / 64.0;
+  }
+  if (Kind < 200) return EncodeDate(1 + In.U16() % 9999, 1 + In.Byte() % 12, 1);
+  if (Kind < 224) return std::floor(MinDateTime + In.U32() % 3652059u);
+  return In.Double();
+}
+
+// ---- The application's day records -------------------------------------------------------------
+
+enum TRecordState : uint8_t { rsLive, rsFreed };
+
+struct TDayRecord {
+  TRecordState State = rsLive;
+  int32_t Serial = 0;
+};
+
+// The twelve events, in the order of the control's handler slots.
+enum TEvent : uint8_t {
+  evInitializeDay, evFreeDay, evGetHeaderText, evGetText, evGetHintText, evGetHeaderColor,
+  evGetWeekbarColor, evGetColor, evPaintHeader, evPaintWeekBar, evPaintText, evSelectDay,
+  EventCount
+};
+
+enum TInitMode : uint8_t { imCreate, imLeaveNil, imCreateThenThrow, InitModeCount };
+enum TFreeMode : uint8_t { fmFreeAndClear, fmFreeWithoutClearing, FreeModeCount };
+
+// What a handler raises: the control lets it pass out of the operation unchanged.
+struct EHandlerFault : std::runtime_error {
+  EHandlerFault() : std::runtime_error("a handler failed") {}
+};
+
+class TFuzzApp {
+ public:
+  TFuzzApp() = default;
+  TFuzzApp(const TFuzzApp&) = delete;
+  TFuzzApp& operator=(const TFuzzApp&) = delete;
+
+  void Attach(TMonthweave& MW);
+  void SetAssigned(uint16_t Mask) { FAssigned = Mask; }
+  void CheckInvariants(const TMonthweave& MW) const;
+  // After the control is gone: every record was handed back, or its handler refused it while
+  // the control was being destroyed.
+  void CheckAllReleased() const;
+
+  TInitMode InitMode = imCreate;
+  TFreeMode FreeMode = fmFreeAndClear;
+  uint16_t ThrowMask = 0;  // bit per TEvent: that handler raises
+  String Text;             // what the text handlers answer
+  TColor ColorAnswer = clDefault;
+  bool KeepColor = true;
+  bool Handled = false;
+  bool Destroying = false;
+
+ private:
+  bool Assigned(TEvent E) const { return (FAssigned >> E) & 1; }
+  void MaybeThrow(TEvent E) const {
+    if ((ThrowMask >> E) & 1) throw EHandlerFault();
+  }
+  TDayRecord* RecordOf(const void* Data) const;
+  void CheckCell(TCustomMonthweave* Sender, PDayCell Cell, const char* Event) const;
+  void InitializeDay(TCustomMonthweave* Sender, PDayCell Cell);
+  void FreeDay(TCustomMonthweave* Sender, PDayCell Cell);
+
+  uint16_t FAssigned = 0xFFFF;
+  std::deque<TDayRecord> FRecords;  // never moves an element: record addresses stay unique
+  std::unordered_map<const void*, TDayRecord*> FIndex;  // every record made
+  std::unordered_set<const void*> FLive;                 // made and not yet released
+  std::unordered_set<const TDayRecord*> FRefused;
+};
+
+TDayRecord* TFuzzApp::RecordOf(const void* Data) const {
+  auto It = FIndex.find(Data);
+  return It == FIndex.end() ? nullptr : It->second;
+}
+
+// Every cell an event gets is one of the cells in use, and its Data is nil or a record of ours.
+void TFuzzApp::CheckCell(TCustomMonthweave* Sender, PDayCell Cell, const char* Event) const {
+  const TCustomMonthweave& MW = *Sender;
+  if (Cell == nullptr) Finding("an event got no cell", Event);
+  const auto First = reinterpret_cast<uintptr_t>(&MW.Cells(0));
+  const auto At = reinterpret_cast<uintptr_t>(Cell);
+  if (At < First || (At - First) % sizeof(TDayCell) != 0 ||
+      (At - First) / sizeof(TDayCell) >= static_cast<size_t>(MW.CellCount()))
+    Finding("an event got a cell that is not in use", Event);
+  if (Cell->Data != nullptr && RecordOf(Cell->Data) == nullptr)
+    Finding("a cell holds data the application never made", Event);
+}
+
+void TFuzzApp::InitializeDay(TCustomMonthweave* Sender, PDayCell Cell) {
+  CheckCell(Sender, Cell, "OnInitializeDay");
+  if (Cell->States.Contains(dcInitialized))
+    Finding("OnInitializeDay got a cell that is already initialised");
+  MaybeThrow(evInitializeDay);
+  // A record left by a handler that raised after creating it is kept, not made again.
+  if (TDayRecord* Held = RecordOf(Cell->Data); Held && Held->State == rsLive) return;
+  if (InitMode == imLeaveNil) return;
+  TDayRecord& Record = FRecords.emplace_back();
+  Record.Serial = static_cast<int32_t>(FRecords.size());
+  FIndex[&Record] = &Record;
+  FLive.insert(&Record);
+  Cell->Data = &Record;
+  if (InitMode == imCreateThenThrow) throw EHandlerFault();
+}
+
+void TFuzzApp::FreeDay(TCustomMonthweave* Sender, PDayCell Cell) {
+  CheckCell(Sender, Cell, "OnFreeDay");
+  TDayRecord* Record = RecordOf(Cell->Data);
+  if (Record == nullptr) Finding("OnFreeDay got a cell without data");
+  if (Record->State != rsLive) Finding("OnFreeDay got data that was already released");
+  if ((ThrowMask >> evFreeDay) & 1) {
+    if (Destroying) FRefused.insert(Record);
+    throw EHandlerFault();
+  }
+  Record->State = rsFreed;
+  FLive.erase(Record);
+  if (FreeMode == fmFreeAndClear) Cell->Data = nullptr;
+}
+
+void TFuzzApp::Attach(TMonthweave& MW) {
+  MW.SetOnInitializeDay([this](TCustomMonthweave* S, PDayCell Cell) {
+    if (Assigned(evInitializeDay)) InitializeDay(S, Cell);
+  });
+  MW.SetOnFreeDay([this](TCustomMonthweave* S, PDayCell Cell) {
+    // An application that frees nothing would lose its data; this one always has the handler.
+    FreeDay(S, Cell);
+  });
+  MW.SetOnGetHeaderText([this](TCustomMonthweave*, TWeek Day, String& T) {
+    if (!Assigned(evGetHeaderText)) return;
+    if (Day < 1 || Day > 7) Finding("OnGetHeaderText got no weekday");
+    if (!T.empty()) Finding("OnGetHeaderText did not start from an empty text");
+    MaybeThrow(evGetHeaderText);
+    T = Text;
+  });
+  MW.SetOnGetText([this](TCustomMonthweave* S, PDayCell Cell, TMWTextType Type, String& T) {
+    if (!Assigned(evGetText)) return;
+    CheckCell(S, Cell, "OnGetText");
+    if (Type > ttInfoText) Finding("OnGetText got no text type");
+    if (!T.empty()) Finding("OnGetText did not start from an empty text");
+    MaybeThrow(evGetText);
+    T = Text;
+  });
+  MW.SetOnGetHintText([this](TCustomMonthweave* S, PDayCell Cell, String& T) {
+    if (!Assigned(evGetHintText)) return;
+    CheckCell(S, Cell, "OnGetHintText");
+    MaybeThrow(evGetHintText);
+    T = Text;
+  });
+  MW.SetOnGetHeaderColor([this](TCustomMonthweave*, TWeek Day, TMWColorType, TColor& C) {
+    if (!Assigned(evGetHeaderColor)) return;
+    if (Day < 1 || Day > 7) Finding("OnGetHeaderColor got no weekday");
+    MaybeThrow(evGetHeaderColor);
+    if (!KeepColor) C = ColorAnswer;
+  });
+  MW.SetOnGetWeekbarColor([this](TCustomMonthweave*, TMWColorType, TColor& C) {
+    if (!Assigned(evGetWeekbarColor)) return;
+    MaybeThrow(evGetWeekbarColor);
+    if (!KeepColor) C = ColorAnswer;
+  });
+  MW.SetOnGetColor([this](TCustomMonthweave* S, PDayCell Cell, TMWColorType, TColor& C) {
+    if (!Assigned(evGetColor)) return;
+    CheckCell(S, Cell, "OnGetColor");
+    MaybeThrow(evGetColor);
+    if (!KeepColor) C = ColorAnswer;
+  });
+  MW.SetOnPaintHeader(
+      [this](TCustomMonthweave*, TCanvas* C, TWeek, String, TRect R, bool& H) {
+        if (!Assigned(evPaintHeader)) return;
+        if (H) Finding("OnPaintHeader did not start unhandled");
+        MaybeThrow(evPaintHeader);
+        C->FillRect(R);
+        H = Handled;
+      });
+  MW.SetOnPaintWeekBar([this](TCustomMonthweave*, TCanvas* C, int32_t Week, TRect R, bool& H) {
+    if (!Assigned(evPaintWeekBar)) return;
+    if (H) Finding("OnPaintWeekBar did not start unhandled");
+    if (Week < 1 || Week > 54) Finding("OnPaintWeekBar got no week number");
+    MaybeThrow(evPaintWeekBar);
+    C->FillRect(R);
+    H = Handled;
+  });
+  MW.SetOnPaintText(
+      [this](TCustomMonthweave* S, PDayCell Cell, TCanvas* C, TMWTextType, bool& H) {
+        if (!Assigned(evPaintText)) return;
+        CheckCell(S, Cell, "OnPaintText");
+        if (H) Finding("OnPaintText did not start unhandled");
+        MaybeThrow(evPaintText);
+        C->TextOut(Cell->DayRect.Left, Cell->DayRect.Top, Text);
+        H = Handled;
+      });
+  MW.SetOnSelectDay([this](TCustomMonthweave* S, PDayCell Cell) {
+    if (!Assigned(evSelectDay)) return;
+    CheckCell(S, Cell, "OnSelectDay");
+    if (Cell->Date != S->Date()) Finding("OnSelectDay got a cell that is not of Date");
+    MaybeThrow(evSelectDay);
+  });
+}
+
+bool IsWholeDay(TDateTime D) { return std::floor(D) == D; }
+
+void TFuzzApp::CheckInvariants(const TMonthweave& MW) const {
+  const int32_t Count = MW.CellCount();
+  if (Count != 28 && Count != 35 && Count != 42) Finding("CellCount is not 28, 35 or 42");
+  if (MW.RowCount() * 7 != Count) Finding("RowCount is not a seventh of CellCount");
+
+  // The cells in use: consecutive whole days from a Sunday, each with its own index.
+  const TDateTime Start = MW.Cells(0).Date;
+  if (!IsWholeDay(Start) || DayOfTheWeek(Start) != 7) Finding("cell 0 is not a Sunday");
+  if (MW.StartDate() != Start || MW.EndDate() != Start + (Count - 1))
+    Finding("StartDate and EndDate are not the first and the last cell");
+  std::unordered_map<const void*, int> Holders;
+  for (int32_t I = 0; I < Count; ++I) {
+    const TDayCell& Cell = MW.Cells(I);
+    if (Cell.Index != I) Finding("a cell in use has another index");
+    if (Cell.Date != Start + I) Finding("the cells in use are not consecutive days");
+    if (Cell.Data != nullptr) {
+      if (RecordOf(Cell.Data) == nullptr) Finding("a cell holds data the application never made");
+      ++Holders[Cell.Data];
+    }
+    if (Cell.States.Contains(dcInitialized) && Cell.Data == nullptr)
+      Finding("a cell is initialised but holds no data");
+  }
+  for (const auto& [Data, N] : Holders)
+    if (N > 1) Finding("several cells hold the same data");
+  for (const void* Data : FLive)
+    if (Holders.count(Data) == 0)
+      Finding("data that was not released is held by no cell in use");
+  const TDateTime Day = std::floor(MW.Date());
+  if (Day < MW.StartDate() || Day > MW.EndDate()) Finding("Date is not on the grid");
+
+  // The selection list and the dcSelected flags agree.
+  const int32_t Selected = MW.SelectedCount();
+  if (Selected < 0 || Selected > Count) Finding("the selection holds more entries than cells");
+  int32_t Flagged = 0;
+  for (int32_t I = 0; I < Count; ++I) {
+    const TDayCell* Cell = &MW.Cells(I);
+    int32_t Entries = 0;
+    for (int32_t J = 0; J < Selected; ++J)
+      if (MW.Selected(J) == Cell) ++Entries;
+    const bool IsFlagged = Cell->States.Contains(dcSelected);
+    Flagged += IsFlagged;
+    if (Entries != (IsFlagged ? 1 : 0)) Finding("the selection and the dcSelected flags differ");
+  }
+  if (Flagged != Selected) Finding("the selection holds cells that are not in use");
+  if (MW.Selected(Selected) != nullptr) Finding("Selected(SelectedCount) is not nil");
+
+  // The focused cell is nil or one of the 42.
+  if (const PDayCell Focused = MW.FocusedCell()) {
+    const auto First = reinterpret_cast<uintptr_t>(&MW.Cells(0));
+    const auto At = reinterpret_cast<uintptr_t>(Focused);
+    if (At < First || (At - First) % sizeof(TDayCell) != 0 ||
+        (At - First) / sizeof(TDayCell) >= static_cast<size_t>(TCustomMonthweave::MaxCells))
+      Finding("FocusedCell points outside the cells");
+  }
+}
+
+void TFuzzApp::CheckAllReleased() const {
+  for (const TDayRecord& Record : FRecords)
+    if (Record.State == rsLive && FRefused.count(&Record) == 0)
+      Finding("a day record was never handed back to OnFreeDay");
+}
+
+// ---- The operations ----------------------------------------------------------------------------
+
+enum TOp : uint8_t {
+  opSetDate, opNavigate, opPress, opPressCell, opSetOptions, opMultiSelect, opSetBounds,
+  opHeader, opWeekBar, opBorderStyle, opSelectionEllipse, opColor, opAssign, opBackground,
+  opFont, opPaintRecording, opPaintRaster, opProcessPaints, opHint, opHandlers, opSelection,
+  opCtl3D, OpCount
+};
+
+const char* const OpNames[] = {
+    "SetDate", "Navigate", "Press", "PressCell", "SetOptions", "MultiSelect", "SetBounds",
+    "Header", "WeekBar", "BorderStyle", "SelectionEllipse", "Color", "Assign", "Background",
+    "Font", "PaintRecording", "PaintRaster", "ProcessPaints", "Hint", "Handlers", "Selection",
+    "Ctl3D"};
+static_assert(std::size(OpNames) == OpCount);
+
+// With MONTHWEAVE_FUZZ_TRACE set, each operation and its outcome is written to standard error,
+// which turns a reproducer into a readable account of what it did.
+const bool Trace = std::getenv("MONTHWEAVE_FUZZ_TRACE") != nullptr;
+
+// The largest client a raster paint is made for: bigger ones paint on the recording canvas.
+constexpr int32_t MaxRasterSide = 400;
+
+int32_t SizeArg(TOpReader& In) {
+  const uint16_t V = In.U16();
+  if (V >= 0xFFF0) return 32767;  // recording canvas only
+  return static_cast<int32_t>(V % 4101) - 100;
+}
+
+TShiftState ShiftArg(TOpReader& In) { return TShiftState::FromBits(In.U16()); }
+
+TMouseButton ButtonArg(TOpReader& In) { return static_cast<TMouseButton>(In.Byte() % 3); }
+
+const char* const FontNames[] = {"DejaVu Sans", "", "No Such Font", "Monospace"};
+
+void SetText(TFuzzApp& App, uint8_t Kind) {
+  switch (Kind % 5) {
+    case 0: App.Text.clear(); break;
+    case 1: App.Text = "InfoText 42"; break;
+    case 2: App.Text = String(300, 'W'); break;
+    case 3: App.Text = "line one\nline two\r\n\tthree \xC3\xA4\xE2\x82\xAC"; break;
+    case 4: App.Text = String("\xFF\xFE\x00 broken", 10); break;
+  }
+}
+
+// Fills Settings (another control's objects) with values from the input, as a source to assign.
+void ShuffleSettings(TMonthweave& Other, TOpReader& In) {
+  for (int Set = 0; Set < 6; ++Set)
+    Other.Colors()->GetColorSet(Set)->SetColor(In.Byte() % 4, static_cast<TColor>(In.U32()));
+  Other.Colors()->SetLine(static_cast<TColor>(In.U32()));
+  const uint8_t Flags = In.Byte();
+  Other.Header()->SetVisible(Flags & 1);
+  Other.Header()->SetFlat(Flags & 2);
+  Other.Header()->SetBold(Flags & 4);
+  Other.Header()->SetHeight(IntArg(In));
+  Other.Header()->Color()->SetColor(In.Byte() % 4, static_cast<TColor>(In.U32()));
+  Other.WeekBar()->SetVisible(Flags & 8);
+  Other.WeekBar()->SetFlat(Flags & 16);
+  Other.WeekBar()->SetWidth(IntArg(In));
+  Other.WeekBar()->Color()->SetColor(In.Byte() % 4, static_cast<TColor>(In.U32()));
+}
+
+template <typename TAction>
+void ExpectAssignError(TAction Action) {
+  try {
+    Action();
+  } catch (const EConvertError&) {
+    return;
+  }
+  Finding("an assignment from an object of another class raised no error");
+}
+
+// Copies the other control's objects, or hands an object of another class (an assignment
+// error, EConvertError), as the input says.
+void AssignSettings(TMonthweave& MW, TMonthweave& Other, TOpReader& In) {
+  switch (In.Byte() % 10) {
+    case 0: MW.SetColors(Other.Colors()); break;
+    case 1: MW.SetHeader(Other.Header()); break;
+    case 2: MW.SetWeekBar(Other.WeekBar()); break;
+    case 3: MW.Colors()->SetColorSet(In.Byte() % 6, Other.Header()->Color()); break;
+    case 4: MW.Header()->SetColor(Other.Colors()->GetColorSet(In.Byte() % 6)); break;
+    case 5: MW.WeekBar()->SetColor(Other.WeekBar()->Color()); break;
+    case 6: MW.SetColors(MW.Colors()); break;
+    case 7: ExpectAssignError([&] { MW.Colors()->Assign(Other.Header()); }); break;
+    case 8: ExpectAssignError([&] { MW.Header()->Assign(nullptr); }); break;
+    case 9: ShuffleSettings(Other, In); break;
+  }
+}
+
+void Background(TMonthweave& MW, TOpReader& In) {
+  switch (In.Byte() % 5) {
+    case 0:
+    case 1: {
+      TBitmap Image;
+      Image.SetPixelFormat(static_cast<TPixelFormat>(In.Byte() % 3));
+      Image.SetSize(In.Byte() % 17, In.Byte() % 17);
+      Image.Canvas()->Brush()->SetColor(static_cast<TColor>(In.U32()));
+      Image.Canvas()->FillRect(Rect(0, 0, Image.Width(), Image.Height() / 2));
+      Image.Canvas()->Flush();
+      if (In.Byte() & 1) {
+        TPicture Picture;
+        Picture.SetGraphic(&Image);
+        MW.SetBackgroundImage(&Picture);
+      } else {
+        MW.BackgroundImage()->Assign(&Image);
+      }
+      break;
+    }
+    case 2: MW.BackgroundImage()->Assign(nullptr); break;
+    case 3: MW.SetBackgroundDisplay(static_cast<TMonthweaveBackgroundDisplay>(In.Byte() % 7)); break;
+    case 4: MW.SetBackgroundImageColor(static_cast<TColor>(In.U32())); break;
+  }
+}
+
+void SetColorArg(TMonthweave& MW, TOpReader& In) {
+  const TColor Value = static_cast<TColor>(In.U32());
+  switch (In.Byte() % 5) {
+    case 0: MW.SetColor(Value); break;
+    case 1: MW.Colors()->GetColorSet(In.Byte() % 6)->SetColor(In.Byte() % 4, Value); break;
+    case 2: MW.Colors()->SetLine(Value); break;
+    case 3: MW.Header()->Color()->SetColor(In.Byte() % 4, Value); break;
+    case 4: MW.WeekBar()->Color()->SetColor(In.Byte() % 4, Value); break;
+  }
+}
+
+void Selection(TMonthweave& MW, TOpReader& In) {
+  const uint8_t Kind = In.Byte();
+  PDayCell Cell = MW.Cells(In.Byte() % MW.CellCount());
+  switch (Kind % 6) {
+    case 0: MW.SelectCell(Cell); break;
+    case 1: MW.UnselectCell(Cell); break;
+    case 2: MW.UnselectAll(); break;
+    case 3: MW.ClearSelection(); break;
+    case 4: {
+      bool Raised = false;
+      try {
+        MW.Selected(-1 - In.Byte());
+      } catch (const EListError&) {
+        Raised = true;
+      }
+      if (!Raised) Finding("Selected with a negative index raised no list error");
+      break;
+    }
+    case 5: MW.Selected(In.Byte()); break;
+  }
+}
+
+class TFuzzSession {
+ public:
+  TFuzzSession() : MW(std::make_unique<TMonthweave>(nullptr)), Other(nullptr) {
+    App.Attach(*MW);
+    MW->SetBounds(0, 0, 507, 321);
+    MW->HandleNeeded();
+  }
+
+  void Run(TOpReader& In) {
+    while (In.More()) {
+      RunOne(In);
+      App.CheckInvariants(*MW);
+    }
+    App.Destroying = true;
+    MW.reset();
+    App.CheckAllReleased();
+  }
+
+  TFuzzApp App;
+
+ private:
+  THeadlessWindow& Window() {
+    THeadlessWindow* W = THeadlessHost::WindowOf(*MW);
+    if (W == nullptr) Finding("the control lost its window");
+    return *W;
+  }
+
+  void RunOne(TOpReader& In) {
+    const uint8_t Op = In.Byte() % OpCount;
+    if (Trace) std::fprintf(stderr, "%-16s", OpNames[Op]);
+    try {
+      Perform(static_cast<TOp>(Op), In);
+      if (Trace)
+        std::fprintf(stderr, "ok: %.17g, %d cells, %d selected, client %dx%d\n", MW->Date(),
+                     MW->CellCount(), MW->SelectedCount(), MW->ClientWidth(), MW->ClientHeight());
+    } catch (const EHandlerFault&) {
+      // A handler's exception passes out of the operation; the control stays consistent.
+      if (Trace) std::fprintf(stderr, "a handler raised\n");
+    } catch (const EConvertError& E) {
+      if (Trace) std::fprintf(stderr, "EConvertError: %s\n", E.what());
+      if (Op != opSetDate && Op != opNavigate)
+        Finding("EConvertError where no value is refused", E.what());
+    } catch (const std::exception& E) {
+      Finding(("operation " + std::to_string(Op) + " raised").c_str(), E.what());
+    }
+  }
+
+  void Paint(TCanvas* Device) {
+    THeadlessWindow& W = Window();
+    W.Recording().Clear();
+    W.SetDeviceCanvas(Device);
+    struct TRestore {
+      THeadlessWindow& W;
+      ~TRestore() { W.SetDeviceCanvas(nullptr); }
+    } Restore{W};
+    W.PaintNow();
+  }
+
+  void Perform(TOp Op, TOpReader& In) {
+    switch (Op) {
+      case opSetDate: MW->SetDate(DateArg(In)); break;
+      case opNavigate:
+        switch (In.Byte() % 5) {
+          case 0: MW->NextMonth(); break;
+          case 1: MW->PrevMonth(); break;
+          case 2: MW->NextYear(); break;
+          case 3: MW->PrevYear(); break;
+          case 4: MW->GoToday(); break;
+        }
+        break;
+      case opPress: {
+        const TMouseButton Button = ButtonArg(In);
+        const TShiftState Shift = ShiftArg(In);
+        const int32_t X = IntArg(In);
+        Window().Press(Button, Shift, X, IntArg(In));
+        break;
+      }
+      case opPressCell: {
+        // Aimed at a cell's rectangle, whatever the last layout gave it.
+        const TMouseButton Button = ButtonArg(In);
+        const TShiftState Shift = ShiftArg(In);
+        const TRect R = MW->Cells(In.Byte() % TCustomMonthweave::MaxCells)->CellRect;
+        const int32_t X = ClampToInt32((int64_t{R.Left} + R.Right) / 2);
+        Window().Press(Button, Shift, X, ClampToInt32((int64_t{R.Top} + R.Bottom) / 2));
+        break;
+      }
+      case opSetOptions: MW->SetOptions(TMonthweaveOptions::FromBits(In.U16())); break;
+      case opMultiSelect: MW->SetMultiSelect(In.Byte() & 1); break;
+      case opSetBounds: {
+        const int32_t W = SizeArg(In);
+        const int32_t H = SizeArg(In);
+        if (In.Byte() & 1)
+          MW->SetBounds(MW->Left(), MW->Top(), W, H);
+        else
+          Window().Resize(W, H);
+        break;
+      }
+      case opHeader:
+        switch (In.Byte() % 4) {
+          case 0: MW->Header()->SetHeight(IntArg(In)); break;
+          case 1: MW->Header()->SetVisible(In.Byte() & 1); break;
+          case 2: MW->Header()->SetBold(In.Byte() & 1); break;
+          case 3: MW->Header()->SetFlat(In.Byte() & 1); break;
+        }
+        break;
+      case opWeekBar:
+        switch (In.Byte() % 3) {
+          case 0: MW->WeekBar()->SetWidth(IntArg(In)); break;
+          case 1: MW->WeekBar()->SetVisible(In.Byte() & 1); break;
+          case 2: MW->WeekBar()->SetFlat(In.Byte() & 1); break;
+        }
+        break;
+      case opBorderStyle: MW->SetBorderStyle(static_cast<TBorderStyle>(In.Byte() % 2)); break;
+      case opSelectionEllipse: MW->SetSelectionEllipse(IntArg(In)); break;
+      case opColor: SetColorArg(*MW, In); break;
+      case opAssign: AssignSettings(*MW, Other, In); break;
+      case opBackground: Background(*MW, In); break;
+      case opFont: {
+        TFont* F = MW->Font();
+        F->SetSize(1 + In.U16() % 500);
+        F->SetStyle(TFontStyles::FromBits(In.Byte() & 0x0F));
+        F->SetName(FontNames[In.Byte() % std::size(FontNames)]);
+        break;
+      }
+      case opPaintRecording: Paint(nullptr); break;
+      case opPaintRaster: {
+        const TRect C = MW->ClientRect();
+        if (RectWidth(C) > MaxRasterSide || RectHeight(C) > MaxRasterSide) break;
+        TBitmap Surface;
+        Surface.SetSize(RectWidth(C), RectHeight(C));
+        Paint(Surface.Canvas());
+        break;
+      }
+      case opProcessPaints: Window().ProcessPaints(); break;
+      case opHint: {
+        const int32_t X = IntArg(In);
+        Window().HintAt(X, IntArg(In));
+        break;
+      }
+      case opHandlers: {
+        const uint8_t Modes = In.Byte();
+        App.InitMode = static_cast<TInitMode>((Modes & 3) % InitModeCount);
+        App.FreeMode = static_cast<TFreeMode>(((Modes >> 2) & 1) % FreeModeCount);
+        App.KeepColor = Modes & 8;
+        App.Handled = Modes & 16;
+        SetText(App, Modes >> 5);
+        App.ThrowMask = In.U16() & ((1u << EventCount) - 1);
+        App.SetAssigned(In.U16());
+        App.ColorAnswer = static_cast<TColor>(In.U32());
+        break;
+      }
+      case opSelection: Selection(*MW, In); break;
+      case opCtl3D: MW->SetCtl3D(In.Byte() & 1); break;
+      case OpCount: break;
+    }
+  }
+
+  THeadlessHost Host;
+  std::unique_ptr<TMonthweave> MW;
+  TMonthweave Other;  // its settings objects are the sources of the Assign operations
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  StartFuzzApplication();
+  // Errors the control cannot raise (a failing OnFreeDay while it is destroyed) are expected
+  // here; they are counted by the session's checks, not printed.
+  SetApplicationExceptionHandler([](const std::exception&) {});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  TOpReader In(Data, Size);
+  TFuzzSession Session;
+  Session.Run(In);
+  return 0;
+}

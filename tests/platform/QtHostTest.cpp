@@ -1,0 +1,281 @@
+// The Qt window host on the offscreen platform: a custom control's paint and border in the
+// widget's pixels, presses and double clicks with their shift state, tooltips from CMHintShow,
+// errors from handlers reaching HandleException while the program goes on, child placement,
+// sizes from Qt, and a control freed from inside its own event.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointingDevice>
+#include <QToolTip>
+#include <QWidget>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "Forms.h"
+#include "GuiApp.h"
+#include "Qt/QtWindowHost.h"
+
+namespace {
+
+class TSwatch : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  TColor Fill = clRed;
+  uint32_t ExStyle = 0, Style = 0;
+  bool FailPaint = false, FailPress = false;
+  std::vector<std::string> Presses;
+  TShiftState LastShift;
+  TMouseButton LastButton = mbLeft;
+  TPoint LastAt;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override {
+    TCustomControl::CreateParams(Params);
+    Params.Style |= Style;
+    Params.ExStyle |= ExStyle;
+  }
+  void Paint() override {
+    if (FailPaint) throw EInvalidOperation("paint failed");
+    Canvas()->Brush()->SetColor(Fill);
+    Canvas()->FillRect(ClientRect());
+  }
+  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override {
+    if (FailPress) throw EInvalidOperation("press failed");
+    LastButton = Button;
+    LastShift = Shift;
+    LastAt = Point(X, Y);
+    Presses.push_back(Shift.Contains(ssDouble) ? "double" : "single");
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+  }
+  void CMHintShow(THintInfo& Info) override {
+    Info.HintStr = "at " + std::to_string(Info.CursorPos.X) + "," +
+                   std::to_string(Info.CursorPos.Y);
+  }
+};
+
+TColor PixelAt(const QImage& Image, int X, int Y) {
+  const QRgb P = Image.pixel(X, Y);
+  return RGB(uint8_t(qRed(P)), uint8_t(qGreen(P)), uint8_t(qBlue(P)));
+}
+
+class QtHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiApp();
+    Host = std::make_unique<TQtWindowHost>();
+    Previous = Application->OnException();
+    Application->SetOnException([this](TObject*, const std::exception& E) {
+      Errors.push_back(E.what());
+    });
+    Swatch = new TSwatch(&Owner);
+    Swatch->SetBounds(0, 0, 40, 30);
+  }
+  void TearDown() override {
+    delete Swatch;
+    QCoreApplication::processEvents();
+    Application->SetOnException(Previous);
+    Host.reset();
+  }
+
+  QWidget* Widget() {
+    Swatch->HandleNeeded();
+    return TQtWindowHost::WidgetOf(*Swatch);
+  }
+  QImage Grab() { return Widget()->grab().toImage(); }
+
+  void Send(QWidget* W, QEvent::Type Type, QPoint At, Qt::MouseButton Button,
+            Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+    const Qt::MouseButtons Held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Button;
+    QMouseEvent E(Type, QPointF(At), QPointF(W->mapToGlobal(At)), Button, Held, Modifiers,
+                  &Mouse);
+    QCoreApplication::sendEvent(W, &E);
+  }
+
+  // The test's own mouse: Qt's fallback device would outlive the statics it needs at exit.
+  QPointingDevice Mouse{QStringLiteral("test mouse"), 1, QInputDevice::DeviceType::Mouse,
+                        QPointingDevice::PointerType::Generic,
+                        QInputDevice::Capability::Position, 1, 3};
+  std::unique_ptr<TQtWindowHost> Host;
+  TComponent Owner{nullptr};
+  TSwatch* Swatch = nullptr;
+  TExceptionEvent Previous;
+  std::vector<std::string> Errors;
+};
+
+TEST_F(QtHostTest, ACustomControlsPaintIsWhatTheWidgetShows) {
+  const QImage Image = Grab();
+  ASSERT_EQ(Image.size(), QSize(40, 30));
+  EXPECT_EQ(PixelAt(Image, 0, 0), clRed);
+  EXPECT_EQ(PixelAt(Image, 39, 29), clRed);
+
+  Swatch->Fill = clLime;
+  EXPECT_EQ(PixelAt(Grab(), 20, 15), clLime) << "the next paint draws through the same canvas";
+}
+
+TEST_F(QtHostTest, TheBorderOfTheStylesIsDrawnAroundTheClientArea) {
+  struct Case {
+    const char* Name;
+    uint32_t Style, ExStyle;
+    std::vector<std::pair<TPoint, TColor>> Pixels;
+  };
+  const Case Cases[] = {
+      {"WS_EX_CLIENTEDGE", 0, WS_EX_CLIENTEDGE,
+       {{Point(0, 0), ColorToRGB(clBtnShadow)},
+        {Point(1, 1), ColorToRGB(cl3DDkShadow)},
+        {Point(39, 29), ColorToRGB(clBtnHighlight)},
+        {Point(38, 28), ColorToRGB(cl3DLight)},
+        {Point(2, 2), clRed},
+        {Point(37, 27), clRed}}},
+      {"WS_BORDER", WS_BORDER, 0,
+       {{Point(0, 0), ColorToRGB(clWindowFrame)},
+        {Point(39, 15), ColorToRGB(clWindowFrame)},
+        {Point(1, 1), clRed},
+        {Point(38, 28), clRed}}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Swatch->Style = C.Style;
+    Swatch->ExStyle = C.ExStyle;
+    Swatch->RecreateWnd();
+    const QImage Image = Grab();
+    for (const auto& [At, Color] : C.Pixels)
+      EXPECT_EQ(PixelAt(Image, At.X, At.Y), Color) << "at " << At.X << "," << At.Y;
+  }
+}
+
+TEST_F(QtHostTest, PressesReachMouseDownWithButtonShiftAndClientPosition) {
+  Swatch->ExStyle = WS_EX_CLIENTEDGE;
+  QWidget* W = Widget();
+  Send(W, QEvent::MouseButtonPress, QPoint(12, 7), Qt::RightButton, Qt::ControlModifier);
+  EXPECT_EQ(Swatch->LastButton, mbRight);
+  EXPECT_EQ(Swatch->LastShift, (TShiftState{ssCtrl, ssRight}));
+  EXPECT_EQ(Swatch->LastAt, Point(10, 5)) << "client coordinates start inside the edge";
+
+  Send(W, QEvent::MouseButtonPress, QPoint(1, 1), Qt::LeftButton);
+  EXPECT_EQ(Swatch->Presses.size(), 1u) << "a press on the border is not the client's";
+}
+
+TEST_F(QtHostTest, TheSecondPressOfADoubleClickCarriesSsDouble) {
+  QWidget* W = Widget();
+  Send(W, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::ShiftModifier);
+  Send(W, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton);
+  Send(W, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton, Qt::ShiftModifier);
+  Send(W, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton);
+  EXPECT_EQ(Swatch->Presses, (std::vector<std::string>{"single", "double"}));
+  EXPECT_EQ(Swatch->LastShift, (TShiftState{ssShift, ssLeft, ssDouble}));
+}
+
+TEST_F(QtHostTest, ALeftPressAndReleaseInsideIsAClick) {
+  int Clicks = 0;
+  Swatch->SetOnClick([&](TObject*) { ++Clicks; });
+  QWidget* W = Widget();
+  Send(W, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+  Send(W, QEvent::MouseButtonRelease, QPoint(6, 6), Qt::LeftButton);
+  Send(W, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+  Send(W, QEvent::MouseButtonRelease, QPoint(100, 6), Qt::LeftButton);  // released outside
+  EXPECT_EQ(Clicks, 1);
+}
+
+TEST_F(QtHostTest, ATooltipShowsTheHintStrOfCMHintShow) {
+  QWidget* W = Widget();
+  W->show();
+  Swatch->SetHint("ignored: CMHintShow decides");
+  QHelpEvent Off(QEvent::ToolTip, QPoint(3, 4), W->mapToGlobal(QPoint(3, 4)));
+  QCoreApplication::sendEvent(W, &Off);
+  EXPECT_FALSE(QToolTip::isVisible()) << "ShowHint is off";
+
+  Swatch->SetShowHint(true);
+  QHelpEvent On(QEvent::ToolTip, QPoint(3, 4), W->mapToGlobal(QPoint(3, 4)));
+  QCoreApplication::sendEvent(W, &On);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), "at 3,4");
+  QToolTip::hideText();
+}
+
+TEST_F(QtHostTest, ErrorsFromPaintAndPressGoToHandleExceptionAndTheProgramGoesOn) {
+  Swatch->FailPaint = true;
+  Grab();
+  QCoreApplication::processEvents();  // a paint's error is shown once the paint is over
+  ASSERT_EQ(Errors, (std::vector<std::string>{"paint failed"}));
+
+  Swatch->FailPress = true;
+  Send(Widget(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+  EXPECT_EQ(Errors.back(), "press failed");
+
+  Swatch->FailPaint = false;
+  Swatch->FailPress = false;
+  EXPECT_EQ(PixelAt(Grab(), 5, 5), clRed);
+  Send(Widget(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+  EXPECT_EQ(Swatch->Presses.size(), 1u);
+  EXPECT_EQ(Errors.size(), 2u);
+}
+
+TEST_F(QtHostTest, ChildrenArePlacedInsideTheParentsClientArea) {
+  Swatch->ExStyle = WS_EX_CLIENTEDGE;
+  auto* Child = new TSwatch(&Owner);
+  Child->Fill = clBlue;
+  Child->SetBounds(4, 6, 10, 8);
+  Child->SetParent(Swatch);
+  QWidget* W = Widget();
+  QWidget* C = TQtWindowHost::WidgetOf(*Child);
+  ASSERT_NE(C, nullptr);
+  EXPECT_EQ(C->parentWidget(), W);
+  EXPECT_EQ(C->geometry(), QRect(6, 8, 10, 8));
+  const QImage Image = Grab();
+  EXPECT_EQ(PixelAt(Image, 6, 8), clBlue);
+  EXPECT_EQ(PixelAt(Image, 5, 8), clRed);
+
+  Child->SetBounds(0, 0, 5, 5);
+  EXPECT_EQ(C->geometry(), QRect(2, 2, 5, 5));
+}
+
+TEST_F(QtHostTest, ATopLevelWindowResizedByQtResizesTheControl) {
+  int Resizes = 0;
+  Swatch->SetOnResize([&](TObject*) { ++Resizes; });
+  QWidget* W = Widget();
+  W->show();
+  Resizes = 0;
+  W->resize(70, 50);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Swatch->Width(), 70);
+  EXPECT_EQ(Swatch->Height(), 50);
+  EXPECT_EQ(Resizes, 1);
+  EXPECT_EQ(PixelAt(Grab(), 69, 49), clRed) << "the back buffer follows the new size";
+}
+
+TEST_F(QtHostTest, AControlFreedByItsOwnPressLeavesQtSound) {
+  auto* Doomed = new TSwatch(&Owner);
+  Doomed->SetBounds(0, 0, 10, 10);
+  Doomed->SetParent(Swatch);
+  Doomed->SetOnMouseDown([&](TObject* Sender, TMouseButton, TShiftState, int32_t, int32_t) {
+    delete static_cast<TSwatch*>(Sender);
+  });
+  Widget();
+  QPointer<QWidget> ChildWidget = TQtWindowHost::WidgetOf(*Doomed);
+  Send(ChildWidget, QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton);
+  Send(ChildWidget, QEvent::MouseButtonRelease, QPoint(2, 2), Qt::LeftButton);
+  EXPECT_EQ(Swatch->ControlCount(), 0);
+  ASSERT_FALSE(ChildWidget.isNull()) << "the widget waits until Qt is done with it";
+  EXPECT_TRUE(ChildWidget->isHidden());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(ChildWidget.isNull());
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(QtHostTest, WindowsNeedTheParentsWindow) {
+  auto* Child = new TSwatch(&Owner);
+  Child->SetParent(Swatch);
+  TCreateParams Params;
+  Params.Parent = Swatch;
+  EXPECT_THROW(Host->CreateWindow(*Child, Params), EInvalidOperation);
+}
+
+}  // namespace
