@@ -18,6 +18,13 @@ test: build
 demo: build
 	@scripts/run-demo build/$(PRESET)/UserDataMWDemo
 
+# Every performance figure beside its reference, then one summary line of ratios
+# (docs/PERFORMANCE.md). Google Benchmark flags go in BENCH_ARGS, for example
+# BENCH_ARGS=--benchmark_repetitions=5.
+BENCH_ARGS ?=
+bench: build
+	@QT_QPA_PLATFORM=offscreen build/$(PRESET)/bench/monthweave_bench $(BENCH_ARGS)
+
 sanitize:
 	@$(MAKE) test PRESET=sanitize
 

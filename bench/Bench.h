@@ -13,10 +13,13 @@ struct TBenchSettings {
 const TBenchSettings& BenchSettings();
 void SetBenchSettings(const TBenchSettings& Settings);
 
+// How a benchmark is timed: the wall clock around its loop, or the times it reports itself.
+enum TClock { ckRealTime, ckManualTime };
+
 // Applies the run's settings to a registered benchmark: one iteration when smoking, otherwise
 // at least MinSeconds of measurement (0: the library's default).
 benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* B,
-                                          double MinSeconds = 0);
+                                          double MinSeconds = 0, TClock Clock = ckRealTime);
 
 // Calls of the global operator new (every form) since the process started; the program
 // replaces operator new and delete to count them.

@@ -1,9 +1,10 @@
 // monthweave_bench: every figure beside its reference in one run, then one summary line of
 // ratios. Flags of its own: --smoke (one iteration of everything, for the test suite) and
-// --dump-images=DIR (writes the three painted pictures of the paint figure as PNG files and
-// how many pixels the calendar and the hand-written frame share). Google Benchmark's own
-// flags (--benchmark_filter, --benchmark_repetitions, ...) work as usual.
+// --dump-images=DIR (writes the painted pictures of the paint figures as PNG files). Google
+// Benchmark's own flags (--benchmark_filter, --benchmark_repetitions, ...) work as usual.
 #include <QApplication>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,12 @@ class TCollectingReporter : public benchmark::ConsoleReporter {
     double Seconds = 0;  // per iteration, mean over the repetitions
     int Runs = 0;
     std::map<std::string, double> Counters;
+    bool FromMedian = false;
   };
 
+  using ConsoleReporter::ConsoleReporter;
+
+  // With repetitions the median is taken; otherwise the mean of the runs.
   void ReportRuns(const std::vector<Run>& Reports) override {
     ConsoleReporter::ReportRuns(Reports);
     for (const Run& R : Reports) {
@@ -37,13 +42,17 @@ class TCollectingReporter : public benchmark::ConsoleReporter {
         FErrors.push_back(R.benchmark_name() + ": " + R.error_message);
         continue;
       }
-      if (R.run_type != Run::RT_Iteration) continue;
+      const bool Median = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
+      if (R.run_type != Run::RT_Iteration && !Median) continue;
       TResult& Result = FResults[R.run_name.function_name];
-      const double Seconds = R.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(R.time_unit);
+      if (Result.FromMedian) continue;
+      if (Median) Result = TResult{0, 0, {}, true};
+      const double Seconds =
+          R.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(R.time_unit);
       Result.Seconds = (Result.Seconds * Result.Runs + Seconds) / (Result.Runs + 1);
       for (const auto& [Name, Counter] : R.counters)
-        Result.Counters[Name] = (Result.Counters[Name] * Result.Runs + Counter.value) /
-                                (Result.Runs + 1);
+        Result.Counters[Name] =
+            (Result.Counters[Name] * Result.Runs + Counter.value) / (Result.Runs + 1);
       ++Result.Runs;
     }
   }
@@ -107,8 +116,30 @@ void PrintSummary(const TCollectingReporter& R) {
   std::fflush(stdout);
 }
 
-// The pictures behind the paint figure, for a look, and how alike the calendar and the
-// hand-written frame are.
+// The share of pixels two pictures of the same size have in common.
+double SharedPixels(const QImage& A, const QImage& B) {
+  int64_t Same = 0;
+  for (int Y = 0; Y < A.height(); ++Y)
+    for (int X = 0; X < A.width(); ++X) Same += A.pixel(X, Y) == B.pixel(X, Y);
+  return double(Same) / (double(A.width()) * A.height());
+}
+
+// The hand-written frame is a fair reference only while it draws the calendar's picture.
+constexpr double MinSharedPixels = 0.98;
+
+double CheckHandWritten() {
+  TCalendarScene Scene;
+  const THandWrittenFrame Frame(Scene.Control());
+  QImage HandWritten(Scene.BackBuffer().size(), QImage::Format_RGB32);
+  Frame.Paint(HandWritten);
+  const double Shared = SharedPixels(Scene.BackBuffer(), HandWritten);
+  std::printf("reference check: the hand-written frame shares %.2f%% of the calendar's pixels\n",
+              100 * Shared);
+  return Shared;
+}
+
+// The pictures behind the paint figures, for a look, and where the calendar and the
+// hand-written frame differ (red over a faded copy of the calendar).
 int DumpImages(const std::string& Folder) {
   TCalendarScene Scene;
   const THandWrittenFrame Frame(Scene.Control());
@@ -116,25 +147,21 @@ int DumpImages(const std::string& Folder) {
   Frame.Paint(HandWritten);
   TQCalendarScene Peer;
   TCalendarScene Background(TSceneOptions{DemoClientWidth, DemoClientHeight, true});
-  const QString Dir = QString::fromStdString(Folder);
-  bool Saved = Scene.BackBuffer().save(Dir + "/monthweave.png") &&
-               HandWritten.save(Dir + "/handwritten.png") &&
-               Peer.Image().save(Dir + "/qcalendarwidget.png") &&
-               Background.BackBuffer().save(Dir + "/monthweave_background.png");
-  // The pixels where the two differ, in red over a faded copy of the calendar.
-  int64_t Same = 0;
   const QImage& A = Scene.BackBuffer();
   QImage Difference(A.size(), QImage::Format_RGB32);
   for (int Y = 0; Y < A.height(); ++Y)
     for (int X = 0; X < A.width(); ++X) {
-      const bool Equal = A.pixel(X, Y) == HandWritten.pixel(X, Y);
-      Same += Equal;
       const int Grey = 192 + qGray(A.pixel(X, Y)) / 4;
-      Difference.setPixel(X, Y, Equal ? qRgb(Grey, Grey, Grey) : qRgb(255, 0, 0));
+      Difference.setPixel(X, Y, A.pixel(X, Y) == HandWritten.pixel(X, Y) ? qRgb(Grey, Grey, Grey)
+                                                                         : qRgb(255, 0, 0));
     }
-  Saved = Saved && Difference.save(Dir + "/difference.png");
-  std::printf("images written to %s; calendar and hand-written frame share %.2f%% of pixels\n",
-              Folder.c_str(), 100.0 * double(Same) / (double(A.width()) * A.height()));
+  const QString Dir = QString::fromStdString(Folder);
+  const bool Saved = A.save(Dir + "/monthweave.png") && HandWritten.save(Dir + "/handwritten.png") &&
+                     Difference.save(Dir + "/difference.png") &&
+                     Peer.Image().save(Dir + "/qcalendarwidget.png") &&
+                     Background.BackBuffer().save(Dir + "/monthweave_background.png");
+  std::printf("images written to %s; the hand-written frame shares %.2f%% of the pixels\n",
+              Folder.c_str(), 100 * SharedPixels(A, HandWritten));
   return Saved ? 0 : 1;
 }
 
@@ -143,10 +170,15 @@ int DumpImages(const std::string& Folder) {
 const TBenchSettings& BenchSettings() { return Settings; }
 void SetBenchSettings(const TBenchSettings& S) { Settings = S; }
 
-benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* B, double MinSeconds) {
+benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* B, double MinSeconds,
+                                          TClock Clock) {
+  if (Clock == ckManualTime)
+    B->UseManualTime();
+  else
+    B->UseRealTime();
   if (Settings.Smoke) return B->Iterations(1);
   if (MinSeconds > 0) B->MinTime(MinSeconds);
-  return B->UseRealTime();
+  return B;
 }
 
 int main(int argc, char** argv) {
@@ -176,10 +208,16 @@ int main(int argc, char** argv) {
   RegisterBlendBenchmarks();
   RegisterStartupBenchmarks();
 
-  TCollectingReporter Reporter;
+  const bool FairReference = CheckHandWritten() >= MinSharedPixels;
+  if (!FairReference)
+    std::fprintf(stderr, "error: the hand-written frame no longer draws the calendar's picture; "
+                         "see --dump-images\n");
+
+  TCollectingReporter Reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                     : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
   PrintSummary(Reporter);
   for (const std::string& E : Reporter.Errors()) std::fprintf(stderr, "error: %s\n", E.c_str());
-  return Reporter.Errors().empty() ? 0 : 1;
+  return Reporter.Errors().empty() && FairReference ? 0 : 1;
 }

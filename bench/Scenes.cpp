@@ -87,8 +87,10 @@ TCalendarScene::TCalendarScene(const TSceneOptions& Options) {
   }
   // The first paint computes the layout and the day font and initializes the cells; the
   // figures are of the paints after it, as on screen.
-  Paint();
+  FWindow->PaintNow();
 }
+
+void TCalendarScene::Paint() { FWindow->PaintNow(); }
 
 TCalendarScene::~TCalendarScene() {
   if (FWindow) FWindow->SetDeviceCanvas(nullptr);

@@ -50,7 +50,8 @@ class TCalendarScene {
   TCalendarScene& operator=(const TCalendarScene&) = delete;
 
   // One full paint of the control into the back buffer, ended as the window system would.
-  void Paint() { FWindow->PaintNow(); }
+  // Kept out of line, so that a profiler can collect exactly the measured paints.
+  void Paint();
   TBenchMonthweave& Control() { return *FControl; }
   const QImage& BackBuffer() const { return FBackBuffer; }
 

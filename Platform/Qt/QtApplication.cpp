@@ -2,6 +2,7 @@
 // for errors, the screenshot mode, released forms and the screen's work area.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDevice>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -124,6 +125,9 @@ void TApplication::Initialize() {
     if (AsksForScreenshot(FImpl->Args) && !EnvSet("QT_QPA_PLATFORM") && !EnvSet("DISPLAY") &&
         !EnvSet("WAYLAND_DISPLAY"))
       setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Qt's device list is made before the application, so it outlives the fallback mouse the
+    // application frees when it goes.
+    (void)QInputDevice::devices();
     FImpl->App = std::make_unique<QApplication>(FImpl->Argc, FImpl->Argv.data());
     // Registered after Qt's statics exist, so it runs before they are destroyed.
     std::atexit([] {

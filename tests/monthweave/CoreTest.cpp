@@ -320,18 +320,20 @@ TEST_F(CoreTest, PlainSettersRepaintOnlyOnARealChangeAndNeverRecomputeTheLayout)
   TPicture Picture;
   Picture.SetGraphic(&Image);
   const auto Background = TMonthweaveOptions{moBackground};
+  const auto Lines = TMonthweaveOptions{moLines};
   const SetterCase Cases[] = {
       {"SelectionEllipseToItsValue", [](auto& M) { M.SetSelectionEllipse(0); }, 0},
       {"SelectionEllipse", [](auto& M) { M.SetSelectionEllipse(6); }, 1},
       {"OptionsToTheirValue", [](auto& M) { M.SetOptions(M.Options()); }, 0},
-      {"OptionsWithoutMoLines", [](auto& M) { M.SetOptions(M.Options() - TMonthweaveOptions{moLines}); }, 1},
-      {"BackgroundImageColorWithoutBackground", [](auto& M) { M.SetBackgroundImageColor(clRed); }, 0},
-      {"BackgroundDisplayWithoutBackground", [](auto& M) { M.SetBackgroundDisplay(dsTile); }, 0},
+      {"OptionsWithoutMoLines", [&](auto& M) { M.SetOptions(M.Options() - Lines); }, 1},
+      // Without moBackground and a picture there is no background to repaint.
+      {"ImageColorWithoutBackground", [](auto& M) { M.SetBackgroundImageColor(clRed); }, 0},
+      {"DisplayWithoutBackground", [](auto& M) { M.SetBackgroundDisplay(dsTile); }, 0},
       {"BackgroundImage", [&](auto& M) { M.SetBackgroundImage(&Picture); }, 1},
       {"BackgroundOption", [&](auto& M) { M.SetOptions(M.Options() + Background); }, 1},
-      {"BackgroundImageColorWithBackground", [](auto& M) { M.SetBackgroundImageColor(clLime); }, 1},
-      {"BackgroundImageColorToItsValue", [](auto& M) { M.SetBackgroundImageColor(clLime); }, 0},
-      {"BackgroundDisplayWithBackground", [](auto& M) { M.SetBackgroundDisplay(dsCenter); }, 1},
+      {"ImageColorWithBackground", [](auto& M) { M.SetBackgroundImageColor(clLime); }, 1},
+      {"ImageColorToItsValue", [](auto& M) { M.SetBackgroundImageColor(clLime); }, 0},
+      {"DisplayWithBackground", [](auto& M) { M.SetBackgroundDisplay(dsCenter); }, 1},
       {"MultiSelectToItsValue", [](auto& M) { M.SetMultiSelect(false); }, 0},
   };
   const TRect Days = MW->DaysRect();

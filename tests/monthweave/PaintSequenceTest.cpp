@@ -147,7 +147,7 @@ TEST_F(PaintSequenceTest, SmallSceneIsPaintedInItsFixedOrder) {
   Window().Resize(7 * 20 + Edge, 4 * 20 + Edge);
   PaintRecorded();
   // Cells of 20 x 20 are too narrow for the static text: the day number gets the inner 16 x 16,
-  // in which "31" still fits at 10 points.
+  // where "31" fits up to 10 points, so it is drawn at 11.
   ExpectSequence(Lines(Where([](const TCanvasRecord&) { return true; })), R"(
 FillRect (0,0,140,80) brush=$00FFFFFF solid
 FillRect (1,1,19,19) brush=$FF000005 solid
@@ -253,7 +253,8 @@ DrawText "36" (0,265,23,314) fmt=$25 font="Tahoma" 9pt color=$00808080 brush=$FF
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     MW->WeekBar()->SetFlat(C.Flat);
-    // The first paint of the control: the numbers are already in its Font, not the canvas's.
+    // The first case is the control's first paint: the numbers are in its Font (9 points)
+    // already, not in the canvas's initial 8 points.
     PaintRecorded();
     ASSERT_EQ(Recording().Records()[0].ToString(), "FillRect (0,0,503,317) brush=$00FFFFFF solid");
     ExpectSequence(Lines(From("FillRect (0,0,25,317)", C.Flat ? 8 : 9)), C.Expected);
@@ -683,8 +684,12 @@ TEST_F(PaintSequenceTest, BackgroundImageIsDrawnBeforeTheCellsAndLeavesUnselecte
       // The composed bitmap has the control's size, drawn once after the header.
       ASSERT_EQ(Images.size(), 1u);
       EXPECT_EQ(Images[0]->ToString(), "Draw (25,20) 507x321");
-      EXPECT_GT(Images[0], HeaderTexts().back());
-      EXPECT_LT(Images[0], CellTexts(DayFormat).front());
+      const auto Names = HeaderTexts();
+      const auto DayNumbers = CellTexts(DayFormat);
+      ASSERT_FALSE(Names.empty());
+      ASSERT_FALSE(DayNumbers.empty());
+      EXPECT_GT(Images[0], Names.back());
+      EXPECT_LT(Images[0], DayNumbers.front());
     } else {
       EXPECT_TRUE(Images.empty());
     }

@@ -37,7 +37,7 @@ String Describe(const TCustomMonthweave& MW) {
 }
 
 // Sets all four colours of a set to Base, Base + 1, Base + 2, Base + 3.
-void Paint4(TMonthweaveColor& Set, TColor Base) {
+void SetFourColors(TMonthweaveColor& Set, TColor Base) {
   for (int I = 0; I < 4; ++I) Set.SetColor(I, Base + I);
 }
 
@@ -124,7 +124,7 @@ TEST_F(SettingsTest, BarsStartVisibleRaisedAndAtTheirSizes) {
 
 TEST(SettingsColorTest, ColorOfMapsTheRolesAndAnythingElseToTheBackground) {
   TMonthweaveColor Set;
-  Paint4(Set, 0x101010);
+  SetFourColors(Set, 0x101010);
   EXPECT_EQ(Set.ColorOf(ctBackgroundColor), 0x101010);
   EXPECT_EQ(Set.ColorOf(ctForegroundColor), 0x101011);
   EXPECT_EQ(Set.ColorOf(ctStaticsColor), 0x101012);
@@ -166,9 +166,9 @@ TEST(SettingsColorTest, AssignCopiesTheColoursAndNotifiesPerChangedColourButKeep
 TEST_F(SettingsTest, AssignCopiesEveryValueIntoTheControlsOwnObjects) {
   auto Other = std::make_unique<TMonthweave>(nullptr);
   Other->Colors()->SetLine(clMaroon);
-  for (int I = 0; I < 6; ++I) Paint4(*Other->Colors()->GetColorSet(I), 0x010000 * (I + 1));
-  Paint4(*Other->Header()->Color(), 0x070000);
-  Paint4(*Other->WeekBar()->Color(), 0x080000);
+  for (int I = 0; I < 6; ++I) SetFourColors(*Other->Colors()->GetColorSet(I), 0x010000 * (I + 1));
+  SetFourColors(*Other->Header()->Color(), 0x070000);
+  SetFourColors(*Other->WeekBar()->Color(), 0x080000);
   Other->Header()->SetBold(false);
   Other->Header()->SetFlat(true);
   Other->Header()->SetHeight(33);
@@ -228,7 +228,7 @@ TEST_F(SettingsTest, AssignRefusesEveryOtherClassAndChangesNothing) {
   auto None = [](TCustomMonthweave&) { return std::unique_ptr<TPersistent>(); };
   auto Color = [](TCustomMonthweave&) {
     auto Set = std::make_unique<TMonthweaveColor>();
-    Paint4(*Set, 0x123456);
+    SetFourColors(*Set, 0x123456);
     return std::unique_ptr<TPersistent>(std::move(Set));
   };
   const RefusedAssignCase Cases[] = {
@@ -236,11 +236,12 @@ TEST_F(SettingsTest, AssignRefusesEveryOtherClassAndChangesNothing) {
       {"DerivedToColor", Day,
        [](auto&) {
          auto Set = std::make_unique<TDerivedColor>();
-         Paint4(*Set, 0x123456);
+         SetFourColors(*Set, 0x123456);
          return std::unique_ptr<TPersistent>(std::move(Set));
        },
        "Cannot assign a TDerivedColor to a TMonthweaveColor"},
-      {"PictureToColor", Day, [](auto&) { return std::unique_ptr<TPersistent>(std::make_unique<TPicture>()); },
+      {"PictureToColor", Day,
+       [](auto&) { return std::unique_ptr<TPersistent>(std::make_unique<TPicture>()); },
        "Cannot assign a TPicture to a TMonthweaveColor"},
       {"NilToColors", Colors, None, "Cannot assign a nil to a TMonthweaveColors"},
       {"ColorToColors", Colors, Color, "Cannot assign a TMonthweaveColor to a TMonthweaveColors"},

@@ -5,10 +5,10 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPointingDevice>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -82,9 +82,9 @@ class FormsTest : public ::testing::Test {
   void Click(QWidget* W) {
     const QPoint At = W->rect().center();
     QMouseEvent Press(QEvent::MouseButtonPress, QPointF(At), QPointF(W->mapToGlobal(At)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, &Mouse);
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(At), QPointF(W->mapToGlobal(At)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier, &Mouse);
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(W, &Press);
     QCoreApplication::sendEvent(W, &Release);
   }
@@ -95,10 +95,6 @@ class FormsTest : public ::testing::Test {
     return qobject_cast<T*>(TQtWindowHost::WidgetOf(*C));
   }
 
-  // The test's own mouse: Qt's fallback device would outlive the statics it needs at exit.
-  QPointingDevice Mouse{QStringLiteral("test mouse"), 1, QInputDevice::DeviceType::Mouse,
-                        QPointingDevice::PointerType::Generic,
-                        QInputDevice::Capability::Position, 1, 3};
   TTestForm* Form = nullptr;
   std::vector<std::string> Errors;
 };
@@ -173,7 +169,8 @@ TEST_F(FormsTest, MemoTextGoesBothWays) {
   EXPECT_EQ(Changes, 2);
 
   Edit->moveCursor(QTextCursor::End);
-  Edit->insertPlainText(QStringLiteral("!"));  // as if typed
+  QKeyEvent Key(QEvent::KeyPress, Qt::Key_Exclam, Qt::NoModifier, QStringLiteral("!"));
+  QCoreApplication::sendEvent(Edit, &Key);  // typed by the user
   EXPECT_EQ(Form->Memo->Text(), "first\nsecond!");
   EXPECT_EQ(Changes, 3);
   EXPECT_EQ(Edit->toPlainText().toStdString(), "first\nsecond!");

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QPointingDevice>
 #include <QToolTip>
 #include <QWidget>
 
@@ -94,15 +93,10 @@ class QtHostTest : public ::testing::Test {
   void Send(QWidget* W, QEvent::Type Type, QPoint At, Qt::MouseButton Button,
             Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
     const Qt::MouseButtons Held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Button;
-    QMouseEvent E(Type, QPointF(At), QPointF(W->mapToGlobal(At)), Button, Held, Modifiers,
-                  &Mouse);
+    QMouseEvent E(Type, QPointF(At), QPointF(W->mapToGlobal(At)), Button, Held, Modifiers);
     QCoreApplication::sendEvent(W, &E);
   }
 
-  // The test's own mouse: Qt's fallback device would outlive the statics it needs at exit.
-  QPointingDevice Mouse{QStringLiteral("test mouse"), 1, QInputDevice::DeviceType::Mouse,
-                        QPointingDevice::PointerType::Generic,
-                        QInputDevice::Capability::Position, 1, 3};
   std::unique_ptr<TQtWindowHost> Host;
   TComponent Owner{nullptr};
   TSwatch* Swatch = nullptr;
