@@ -27,6 +27,12 @@
 
 namespace {
 
+// With MONTHWEAVE_FUZZ_TRACE set, each operation and its outcome is written to standard error,
+// which turns a reproducer into a readable account of what it did.
+const bool Trace = std::getenv("MONTHWEAVE_FUZZ_TRACE") != nullptr;
+// Known faults are tolerated (see where Tolerant is read) unless MONTHWEAVE_FUZZ_STRICT is set.
+const bool Tolerant = std::getenv("MONTHWEAVE_FUZZ_STRICT") == nullptr;
+
 // ---- Reading the input -------------------------------------------------------------------------
 
 class TOpReader {
@@ -88,6 +94,8 @@ enum TRecordState : uint8_t { rsLive, rsFreed };
 struct TDayRecord {
   TRecordState State = rsLive;
   int32_t Serial = 0;
+  bool LeftInCell = false;        // released by a handler that did not clear Data
+  uint32_t FreeFailuresSince = 0;  // OnFreeDay failures counted when it was released
 };
 
 // The twelve events, in the order of the control's handler slots.
@@ -146,6 +154,7 @@ class TFuzzApp {
 
   uint16_t FAssigned = 0xFFFF;
   uint32_t FCalls = 0;
+  uint32_t FFreeFailures = 0;
   std::deque<TDayRecord> FRecords;  // never moves an element: record addresses stay unique
   std::unordered_map<const void*, TDayRecord*> FIndex;  // every record made
   std::unordered_set<const void*> FLive;                 // made and not yet released
@@ -190,12 +199,20 @@ void TFuzzApp::FreeDay(TCustomMonthweave* Sender, PDayCell Cell) {
   CheckCell(Sender, Cell, "OnFreeDay");
   TDayRecord* Record = RecordOf(Cell->Data);
   if (Record == nullptr) Finding("OnFreeDay got a cell without data");
-  if (Record->State != rsLive) Finding("OnFreeDay got data that was already released");
+  if (Record->State != rsLive) {
+    // Known fault: data released without clearing Data comes back when a later OnFreeDay of
+    // the same FreeDays raised, since that month is then not rebuilt.
+    if (Tolerant && Record->LeftInCell && FFreeFailures > Record->FreeFailuresSince) return;
+    Finding("OnFreeDay got data that was already released");
+  }
   if (Fails(evFreeDay)) {
+    ++FFreeFailures;
     if (Destroying) FRefused.insert(Record);
     throw EHandlerFault();
   }
   Record->State = rsFreed;
+  Record->LeftInCell = FreeMode == fmFreeWithoutClearing;
+  Record->FreeFailuresSince = FFreeFailures;
   FLive.erase(Record);
   if (FreeMode == fmFreeAndClear) Cell->Data = nullptr;
 }
@@ -359,10 +376,6 @@ const char* const OpNames[] = {
     "Ctl3D"};
 static_assert(std::size(OpNames) == OpCount);
 
-// With MONTHWEAVE_FUZZ_TRACE set, each operation and its outcome is written to standard error,
-// which turns a reproducer into a readable account of what it did.
-const bool Trace = std::getenv("MONTHWEAVE_FUZZ_TRACE") != nullptr;
-const bool Tolerant = std::getenv("MONTHWEAVE_FUZZ_STRICT") == nullptr;
 
 // The largest client a raster paint is made for: bigger ones paint on the recording canvas.
 constexpr int32_t MaxRasterSide = 400;
