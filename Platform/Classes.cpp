@@ -64,6 +64,11 @@ TComponent::~TComponent() {
     C->FDestroying = true;
     Pending.insert(Pending.end(), C->FComponents.begin(), C->FComponents.end());
   }
+  DestroyComponents();
+  if (FOwner) FOwner->RemoveComponent(this);
+}
+
+void TComponent::DestroyComponents() {
   // Each child is unlinked before it is freed, so its own destructor does not reach back into
   // this list; a child that frees a sibling finds the sibling still listed and unlinks it.
   while (!FComponents.empty()) {
@@ -72,7 +77,6 @@ TComponent::~TComponent() {
     C->FOwner = nullptr;
     delete C;
   }
-  if (FOwner) FOwner->RemoveComponent(this);
 }
 
 TComponent* TComponent::Components(int Index) const {

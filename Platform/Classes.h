@@ -41,6 +41,11 @@ class TComponent : public TPersistent {
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
 
+  // Frees the owned components now, the most recently inserted first. A derived class whose
+  // components call back into it (event handlers bound to its methods) calls this from its own
+  // destructor, while it is still whole.
+  void DestroyComponents();
+
   TComponent* Owner() const { return FOwner; }
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
   TComponent* Components(int Index) const;

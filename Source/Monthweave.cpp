@@ -124,15 +124,13 @@ namespace {
 
 // The grid of a month starts on the Sunday on or before the 1st and ends on the Saturday on or
 // after the last day; both must be dates the platform can represent.
-void CheckGridInRange(TDateTime D) {
+bool GridInRange(TDateTime D) {
   const TDateTime First = StartOfTheMonth(D);
   const TDateTime Last = DateOf(EndOfTheMonth(D));
   const int Before = DayOfTheWeek(First) % 7;
   const int LastWeekDay = DayOfTheWeek(Last);
   const int After = LastWeekDay == 7 ? 6 : 6 - LastWeekDay;
-  if (!IsValidDateTime(First - Before) || !IsValidDateTime(Last + After))
-    throw EConvertError("The month of " + std::to_string(D) +
-                        " cannot be shown: its weeks reach outside the years 1 to 9999");
+  return IsValidDateTime(First - Before) && IsValidDateTime(Last + After);
 }
 
 }  // namespace
@@ -142,8 +140,13 @@ void TCustomMonthweave::SetDate(TDate Value) {
   PDayCell Cell = FindCell(Value);
   if (Value != FDate) {
     if (Cell == nullptr || (IsTrailingDay(Cell) && FOptions.Contains(moClickTrailingDay))) {
-      CheckGridInRange(Value);
-      BuildMonth(Value);
+      // January of year 1 and December 9999 cannot be shown whole. A date of theirs that is
+      // already on the grid keeps the grid, as without moClickTrailingDay; any other is refused.
+      if (GridInRange(Value))
+        BuildMonth(Value);
+      else if (Cell == nullptr)
+        throw EConvertError("The month of " + std::to_string(Value) +
+                            " cannot be shown: its weeks reach outside the years 1 to 9999");
     }
     FDate = Value;
     Cell = FindCell(Value);

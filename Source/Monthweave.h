@@ -247,7 +247,8 @@ class TCustomMonthweave : public TCustomControl {
 
   // Date: the selected date; its month and year are the control's current month and year.
   // SetDate raises EConvertError, before anything changes, for a value that is no date of the
-  // years 1 to 9999 or whose month's grid would reach outside them (January 1, December 9999).
+  // years 1 to 9999, or whose month's grid would reach outside them (January 1, December 9999)
+  // unless the date is already on the grid, which then stays.
   TDate Date() const { return FDate; }
   void SetDate(TDate Value);
 

@@ -59,6 +59,8 @@ TUserDataMWForm::TUserDataMWForm(TComponent* AOwner) : TForm(AOwner) {
   Reader.Read(UserDataMWResource);
 }
 
+TUserDataMWForm::~TUserDataMWForm() { DestroyComponents(); }
+
 void TUserDataMWForm::MWSelectDay(TCustomMonthweave*, PDayCell Cell) {
   // The first call comes while the resource is read, before the status bar and the memo exist.
   if (StatusBar != nullptr) StatusBar->SetSimpleText(DateToStr(Cell->Date));

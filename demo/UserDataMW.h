@@ -19,6 +19,8 @@ class TDayData {
 class TUserDataMWForm : public TForm {
  public:
   explicit TUserDataMWForm(TComponent* AOwner);
+  // Frees the controls while the form is whole: the calendar hands its records to MWFreeDay.
+  ~TUserDataMWForm() override;
 
   TMonthweave* MW = nullptr;
   TPanel* TopPanel = nullptr;

@@ -299,8 +299,8 @@ struct TRasterCanvas::Impl {
     P.drawPoints(Points);
   }
 
-  // Lines of Text as DrawText lays them out in R, at most as many as fit in R's height (but
-  // at least one).
+  // Lines of Text as DrawText lays them out in R, at most as many as start inside R's height
+  // (but at least one).
   std::vector<TTextLine> LayoutText(const String& Text, const TRect& R, uint32_t Format,
                                     const TFontEntry& F) {
     QString S = QString::fromStdString(Text);
@@ -319,7 +319,10 @@ struct TRasterCanvas::Impl {
       return {Fit(S)};
     }
 
-    const int MaxLines = std::max(RectHeight(R) / std::max(M.height(), 1), 1);
+    // A line whose top lies inside R is drawn and clipped at R's bottom, as the classic
+    // DrawText does, so the start of a text that does not fit is still readable.
+    const int LineHeight = std::max(M.height(), 1);
+    const int MaxLines = std::max((std::max(RectHeight(R), 0) + LineHeight - 1) / LineHeight, 1);
     S.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     const QStringList Paragraphs = S.split(u'\n');
     std::vector<TTextLine> Lines;

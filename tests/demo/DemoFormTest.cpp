@@ -137,8 +137,8 @@ class DemoFormTest : public ::testing::Test {
       ++Freed;
       EXPECT_EQ(Live.erase(Data), 1u) << "a record released twice, or one never made";
     });
-    MW->SetOnGetText([this, GetText](TCustomMonthweave* Sender, PDayCell Cell,
-                                     TMWTextType TextType, String& Text) {
+    MW->SetOnGetText([this, GetText](TCustomMonthweave* Sender, PDayCell Cell, TMWTextType TextType,
+                                     String& Text) {
       GetText(Sender, Cell, TextType, Text);
       if (TextType == ttInfoText) InfoTexts.push_back({Cell, Text});
     });
@@ -185,8 +185,8 @@ class DemoFormTest : public ::testing::Test {
 
   String StatusText() const { return StatusLabel->text().toStdString(); }
   String MemoText() const { return MemoEdit->toPlainText().toStdString(); }
-  PDayCell Day(int Year, int Month, int Day) const {
-    return MW->FindCell(EncodeDate(Year, Month, Day));
+  PDayCell Day(int Year, int Month, int DayOfMonth) const {
+    return MW->FindCell(EncodeDate(Year, Month, DayOfMonth));
   }
   std::vector<String> RecordTexts() const {
     std::vector<String> Texts;
@@ -378,8 +378,31 @@ TEST_F(DemoFormTest, MonthForwardFirstSelectsSixSeptemberOnTheAugustGridThenShow
   const PDayCell Focused = MW->FocusedCell();
   ASSERT_NE(Focused, nullptr);
   EXPECT_EQ(Focused->Date, EncodeDate(2003, 10, 6));
-  EXPECT_EQ(Focused->CellRect.Bottom - Focused->CellRect.Top, MW->CellHeight());
-  EXPECT_GT(MW->CellHeight(), RectHeight(MW->DaysRect()) / 6);
+  EXPECT_EQ(MW->CellHeight(), 59);  // the grid's 297 pixels in five rows
+  EXPECT_EQ(RectHeight(Focused->CellRect), 59);
+}
+
+// The five buttons share one handler that acts on their tags; pressed one after the other.
+TEST_F(DemoFormTest, EachNavigationButtonMovesTheDateItsOwnWay) {
+  struct TStep {
+    TSpeedButton* TUserDataMWForm::*Button;
+    TDateTime Expected;
+  };
+  const TStep Steps[] = {
+      {&TUserDataMWForm::PrevYearButton, EncodeDate(2002, 8, 6)},
+      {&TUserDataMWForm::NextYearButton, EncodeDate(2003, 8, 6)},
+      {&TUserDataMWForm::PrevMonthButton, EncodeDate(2003, 7, 6)},
+      {&TUserDataMWForm::NextMonthButton, EncodeDate(2003, 8, 6)},  // a trailing day of July
+      {&TUserDataMWForm::TodayButton, Today()},
+  };
+  for (const TStep& S : Steps) {
+    TSpeedButton* Button = Form->*S.Button;
+    SCOPED_TRACE(Button->Caption());
+    ClickButton(Button);
+    EXPECT_EQ(MW->Date(), S.Expected);
+    EXPECT_EQ(StatusText(), ShortDate(S.Expected));
+    ProcessEvents();
+  }
 }
 
 // Right after a month change the focused day has no record until the calendar paints, and

@@ -102,11 +102,9 @@ class TChild {
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&Actions, 1, Log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(&Actions, 1, Log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&Actions, 1, 2);
-    const int Rc = posix_spawn(&FPid, Args[0].c_str(), &Actions, nullptr, Argv.data(),
-                               Envp.data());
+    const int Rc = posix_spawn(&FPid, Args[0].c_str(), &Actions, nullptr, Argv.data(), Envp.data());
     posix_spawn_file_actions_destroy(&Actions);
     if (Rc != 0) FPid = -1;
   }
@@ -157,7 +155,7 @@ bool Is(const QImage& Image, int X, int Y, QColor Colour) {
 }
 
 const QColor HeaderGrey(0x80, 0x80, 0x80);  // clGray
-const QColor SkyBlue(166, 202, 240);         // clSkyBlue
+const QColor SkyBlue(166, 202, 240);        // clSkyBlue
 const QColor White(255, 255, 255);
 
 // The tallest run of rows in which most pixels of a long stretch are the header grey (the
@@ -233,8 +231,8 @@ TEST(DemoXvfbTest, TheProgramsWindowShowsTheHeaderGreyAndTheSelectedDaysSkyBlue)
     if (Display.find('\n') != std::string::npos) break;
   }
   close(Pipe[0]);
-  ASSERT_NE(Display.find('\n'), std::string::npos)
-      << "Xvfb did not start:\n" << ReadFile(Dir / "xvfb.log");
+  ASSERT_NE(Display.find('\n'), std::string::npos) << "Xvfb did not start:\n"
+                                                   << ReadFile(Dir / "xvfb.log");
   Display = ":" + Display.substr(0, Display.find('\n'));
 
   const std::vector<std::string> XcbEnv =
