@@ -44,7 +44,19 @@ void TCustomMonthweave::FreeDays() {
   for (int32_t I = 0; I < FCellCount; ++I) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (Cell->Data == nullptr) continue;
-    DoFreeDay(Cell);
+    try {
+      DoFreeDay(Cell);
+    } catch (...) {
+      // The month is not rebuilt, so the cells already handed back would be offered again; a
+      // handler that released their data but left the pointers must not see them twice. They
+      // get fresh data at the next paint.
+      for (int32_t J = 0; J < I; ++J) {
+        TDayCell& Released = FCells[static_cast<size_t>(J)];
+        Released.Data = nullptr;
+        Released.States.Exclude(dcInitialized);
+      }
+      throw;
+    }
     if (Cell->Data == nullptr) Cell->States.Exclude(dcInitialized);
   }
 }

@@ -37,8 +37,11 @@ void BlendRow(uint8_t* Row, size_t Bytes, const std::array<uint8_t, BlendBlock>&
 
 }  // namespace
 
+// The background is composed in a bitmap of the control's size; a control too large for one
+// (thousands of pixels each way) is painted as without a background instead of failing.
 bool TCustomMonthweave::BackgroundVisible() const {
-  return FOptions.Contains(moBackground) && FBackgroundImage->Graphic() != nullptr;
+  return FOptions.Contains(moBackground) && FBackgroundImage->Graphic() != nullptr &&
+         int64_t{Max(Width(), 0)} * Max(Height(), 0) * 4 <= MaxDecodedImageBytes;
 }
 
 bool TCustomMonthweave::LinesVisible() const { return FOptions.Contains(moLines); }
