@@ -5,6 +5,10 @@
 #include <mutex>
 #include <random>
 
+void Assert(bool Condition, const char* Message) {
+  if (!Condition) throw EAssertionFailed(Message);
+}
+
 void Assert(bool Condition, const String& Message) {
   if (!Condition) throw EAssertionFailed(Message);
 }

@@ -20,8 +20,10 @@ class EListError : public Exception { using Exception::Exception; };
 class EInvalidGraphic : public Exception { using Exception::Exception; };
 class EInvalidOperation : public Exception { using Exception::Exception; };
 
-// Raises EAssertionFailed with Message when Condition is false.
-void Assert(bool Condition, const String& Message = "Assertion failure");
+// Raises EAssertionFailed with Message when Condition is false. The message is only turned
+// into a String on failure, so a passing assertion costs no allocation.
+void Assert(bool Condition, const char* Message = "Assertion failure");
+void Assert(bool Condition, const String& Message);
 
 String IntToStr(int64_t Value);
 

@@ -24,7 +24,9 @@ int32_t Add(int64_t A, int64_t B) { return ClampToInt32(A + B); }
 // the inner loop free of the modulo so the compiler vectorises it.
 constexpr size_t BlendBlock = 48;
 
-void BlendRow(uint8_t* Row, size_t Bytes, const std::array<uint8_t, BlendBlock>& Pattern) {
+void BlendRow(uint8_t* Row, size_t Bytes, const std::array<uint8_t, BlendBlock>& Shared) {
+  // A local copy cannot alias the row, which lets the compiler vectorise the loop.
+  const std::array<uint8_t, BlendBlock> Pattern = Shared;
   size_t I = 0;
   for (; I + BlendBlock <= Bytes; I += BlendBlock) {
     uint8_t* P = Row + I;

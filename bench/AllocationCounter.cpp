@@ -71,6 +71,4 @@ void operator delete[](void* P, std::align_val_t) noexcept { std::free(P); }
 void operator delete(void* P, std::size_t, std::align_val_t) noexcept { std::free(P); }
 void operator delete[](void* P, std::size_t, std::align_val_t) noexcept { std::free(P); }
 void operator delete(void* P, std::align_val_t, const std::nothrow_t&) noexcept { std::free(P); }
-void operator delete[](void* P, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(P);
-}
+void operator delete[](void* P, std::align_val_t, const std::nothrow_t&) noexcept { std::free(P); }

@@ -18,8 +18,8 @@ enum TClock { ckRealTime, ckManualTime };
 
 // Applies the run's settings to a registered benchmark: one iteration when smoking, otherwise
 // at least MinSeconds of measurement (0: the library's default).
-benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* B,
-                                          double MinSeconds = 0, TClock Clock = ckRealTime);
+benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* B, double MinSeconds = 0,
+                                          TClock Clock = ckRealTime);
 
 // Calls of the global operator new (every form) since the process started; the program
 // replaces operator new and delete to count them.

@@ -76,8 +76,7 @@ class TCollectingReporter : public benchmark::ConsoleReporter {
   std::vector<std::string> FErrors;
 };
 
-std::string Ratio(std::optional<double> Ours, std::optional<double> Reference,
-                  int Decimals = 3) {
+std::string Ratio(std::optional<double> Ours, std::optional<double> Reference, int Decimals = 3) {
   if (!Ours || !Reference || *Reference <= 0) return "n/a";
   char Text[32];
   std::snprintf(Text, sizeof Text, "%.*f", Decimals, *Ours / *Reference);
@@ -152,14 +151,15 @@ int DumpImages(const std::string& Folder) {
   for (int Y = 0; Y < A.height(); ++Y)
     for (int X = 0; X < A.width(); ++X) {
       const int Grey = 192 + qGray(A.pixel(X, Y)) / 4;
-      Difference.setPixel(X, Y, A.pixel(X, Y) == HandWritten.pixel(X, Y) ? qRgb(Grey, Grey, Grey)
-                                                                         : qRgb(255, 0, 0));
+      Difference.setPixel(
+          X, Y,
+          A.pixel(X, Y) == HandWritten.pixel(X, Y) ? qRgb(Grey, Grey, Grey) : qRgb(255, 0, 0));
     }
   const QString Dir = QString::fromStdString(Folder);
-  const bool Saved = A.save(Dir + "/monthweave.png") && HandWritten.save(Dir + "/handwritten.png") &&
-                     Difference.save(Dir + "/difference.png") &&
-                     Peer.Image().save(Dir + "/qcalendarwidget.png") &&
-                     Background.BackBuffer().save(Dir + "/monthweave_background.png");
+  const bool Saved =
+      A.save(Dir + "/monthweave.png") && HandWritten.save(Dir + "/handwritten.png") &&
+      Difference.save(Dir + "/difference.png") && Peer.Image().save(Dir + "/qcalendarwidget.png") &&
+      Background.BackBuffer().save(Dir + "/monthweave_background.png");
   std::printf("images written to %s; the hand-written frame shares %.2f%% of the pixels\n",
               Folder.c_str(), 100 * SharedPixels(A, HandWritten));
   return Saved ? 0 : 1;
@@ -210,8 +210,9 @@ int main(int argc, char** argv) {
 
   const bool FairReference = CheckHandWritten() >= MinSharedPixels;
   if (!FairReference)
-    std::fprintf(stderr, "error: the hand-written frame no longer draws the calendar's picture; "
-                         "see --dump-images\n");
+    std::fprintf(stderr,
+                 "error: the hand-written frame no longer draws the calendar's picture; "
+                 "see --dump-images\n");
 
   TCollectingReporter Reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
                                                      : benchmark::ConsoleReporter::OO_Tabular);

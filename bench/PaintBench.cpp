@@ -44,9 +44,8 @@ void PaintScaled(benchmark::State& State, TSceneOptions Options) {
     Painting += std::chrono::steady_clock::now() - Start;
   }
   const double Pixels = double(Options.ClientWidth) * Options.ClientHeight;
-  State.counters["ns_per_px"] =
-      std::chrono::duration<double, std::nano>(Painting).count() /
-      (double(State.iterations()) * Pixels);
+  State.counters["ns_per_px"] = std::chrono::duration<double, std::nano>(Painting).count() /
+                                (double(State.iterations()) * Pixels);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -33,7 +34,7 @@ QFont QFontOf(const TFont& F, bool Bold) {
 
 QFont QFontOf(const TFont& F, int PointSize) {
   TFont Sized;
-  Sized.Assign(const_cast<TFont*>(&F));
+  Sized.SetName(F.Name());
   Sized.SetSize(PointSize);
   return QFontOf(Sized, false);
 }
@@ -79,8 +80,8 @@ TCalendarScene::TCalendarScene(const TSceneOptions& Options) {
     Picture.LoadFromFile(BackgroundJpegPath());
     FControl->SetBackgroundImage(&Picture);
     FControl->SetBackgroundDisplay(dsStretch);
-    FControl->SetOptions(FControl->Options() + TMonthweaveOptions{moBackground,
-                                                                  moAlphaBlendingSelection});
+    FControl->SetOptions(FControl->Options() +
+                         TMonthweaveOptions{moBackground, moAlphaBlendingSelection});
     FControl->SetMultiSelect(true);
     // The week of 3 to 9 August, 6 August among them.
     for (int32_t I = 7; I < 14; ++I) FControl->SelectCell(FControl->Cells(I));
@@ -135,8 +136,8 @@ THandWrittenFrame::THandWrittenFrame(TBenchMonthweave& Control)
   FCellHeight = Control.CellHeight();
   FRows = Control.RowCount();
   for (int Row = 0; Row < FRows; ++Row)
-    FWeekRows.emplace_back(FWeekBar.left(), FDays.top() + Row * FCellHeight,
-                           FWeekBar.width() - 3, FCellHeight);
+    FWeekRows.emplace_back(FWeekBar.left(), FDays.top() + Row * FCellHeight, FWeekBar.width() - 3,
+                           FCellHeight);
   const QDate Shown = QDate(1899, 12, 30).addDays(static_cast<qint64>(Control.Date()));
   FFirstWeek = (QDate(Shown.year(), Shown.month(), 1).dayOfYear() - 1) / 7 + 1;
 

@@ -25,11 +25,11 @@ inline constexpr int32_t SunkenEdge = 2;  // the default border, on every side
 // Opens the protected hooks the scenes read and the blend the AlphaBlend figure measures.
 class TBenchMonthweave : public TMonthweave {
  public:
-  using TMonthweave::TMonthweave;
   using TCustomMonthweave::AlphaBlend;
   using TCustomMonthweave::DoGetColor;
   using TCustomMonthweave::DoGetHeaderColor;
   using TCustomMonthweave::DoGetWeekbarColor;
+  using TMonthweave::TMonthweave;
 };
 
 struct TSceneOptions {

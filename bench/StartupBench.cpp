@@ -45,8 +45,7 @@ std::string RunScreenshot(const std::string& Program, const std::string& File) {
 }
 
 void Startup(benchmark::State& State, std::string Program) {
-  const std::string File =
-      "/tmp/monthweave_bench_" + std::to_string(getpid()) + "_startup.png";
+  const std::string File = "/tmp/monthweave_bench_" + std::to_string(getpid()) + "_startup.png";
   for (auto _ : State) {
     const auto Start = std::chrono::steady_clock::now();
     const std::string Error = RunScreenshot(Program, File);

@@ -30,8 +30,6 @@ namespace {
 // With MONTHWEAVE_FUZZ_TRACE set, each operation and its outcome is written to standard error,
 // which turns a reproducer into a readable account of what it did.
 const bool Trace = std::getenv("MONTHWEAVE_FUZZ_TRACE") != nullptr;
-// Known faults are tolerated (see where Tolerant is read) unless MONTHWEAVE_FUZZ_STRICT is set.
-const bool Tolerant = std::getenv("MONTHWEAVE_FUZZ_STRICT") == nullptr;
 
 // ---- Reading the input -------------------------------------------------------------------------
 
@@ -40,11 +38,21 @@ class TOpReader {
   TOpReader(const uint8_t* Data, size_t Size) : FData(Data), FSize(Size) {}
   bool More() const { return FPos < FSize; }
   uint8_t Byte() { return FPos < FSize ? FData[FPos++] : 0; }
-  uint16_t U16() { return static_cast<uint16_t>(Byte() | (Byte() << 8)); }
-  uint32_t U32() { return U16() | (static_cast<uint32_t>(U16()) << 16); }
+  // Little-endian. Each read is its own statement: the operands of | (and the arguments of a
+  // call) are evaluated in an unspecified order, which would read the input differently under
+  // gcc and clang.
+  uint16_t U16() {
+    const uint16_t Low = Byte();
+    return static_cast<uint16_t>(Low | (Byte() << 8));
+  }
+  uint32_t U32() {
+    const uint32_t Low = U16();
+    return Low | (static_cast<uint32_t>(U16()) << 16);
+  }
   int32_t I32() { return static_cast<int32_t>(U32()); }
   double Double() {
-    const uint64_t Bits = U32() | (static_cast<uint64_t>(U32()) << 32);
+    const uint64_t Low = U32();
+    const uint64_t Bits = Low | (static_cast<uint64_t>(U32()) << 32);
     double D;
     std::memcpy(&D, &Bits, sizeof D);
     return D;
@@ -57,8 +65,9 @@ class TOpReader {
 };
 
 // Values at the edges of the ranges the control and the platform work with.
-constexpr int32_t EdgeInts[] = {INT32_MIN, INT32_MIN + 1, -32768, -1000, -1, 0, 1, 2, 19, 20,
-                                21, 24, 25, 26, 100, 1000, 32767, INT32_MAX - 1, INT32_MAX};
+constexpr int32_t EdgeInts[] = {
+    INT32_MIN, INT32_MIN + 1, -32768, -1000,         -1,       0, 1, 2, 19, 20, 21, 24, 25, 26,
+    100,       1000,          32767,  INT32_MAX - 1, INT32_MAX};
 
 int32_t IntArg(TOpReader& In) {
   const uint8_t Kind = In.Byte();
@@ -69,11 +78,30 @@ int32_t IntArg(TOpReader& In) {
 
 double DateArg(TOpReader& In) {
   constexpr double Inf = std::numeric_limits<double>::infinity();
-  static const double Edges[] = {
-      std::numeric_limits<double>::quiet_NaN(), Inf, -Inf, 0.0, -0.0, 37839.0, 37839.5,
-      MinDateTime, MinDateTime + 31, MinDateTime + 40, MinDateTime - 1, MaxDateTime,
-      MaxDateTime - 31, MaxDateTime - 40, MaxDateTime + 1, 2958465.0, -693594.0, 1e300, -1e300,
-      std::numeric_limits<double>::denorm_min(), -0.5, -1.5, 2.0 / 3.0, 1e-300};
+  static const double Edges[] = {std::numeric_limits<double>::quiet_NaN(),
+                                 Inf,
+                                 -Inf,
+                                 0.0,
+                                 -0.0,
+                                 37839.0,
+                                 37839.5,
+                                 MinDateTime,
+                                 MinDateTime + 31,
+                                 MinDateTime + 40,
+                                 MinDateTime - 1,
+                                 MaxDateTime,
+                                 MaxDateTime - 31,
+                                 MaxDateTime - 40,
+                                 MaxDateTime + 1,
+                                 2958465.0,
+                                 -693594.0,
+                                 1e300,
+                                 -1e300,
+                                 std::numeric_limits<double>::denorm_min(),
+                                 -0.5,
+                                 -1.5,
+                                 2.0 / 3.0,
+                                 1e-300};
   const uint8_t Kind = In.Byte();
   if (Kind < 64) return Edges[Kind % std::size(Edges)];
   // A day near 2003, the 1st of a month or a whole day anywhere, often with a time of day.
@@ -82,7 +110,10 @@ double DateArg(TOpReader& In) {
     const uint8_t Fraction = In.Byte();
     return Fraction < 192 ? Day : Day + (Fraction - 192) / 64.0;
   }
-  if (Kind < 200) return EncodeDate(1 + In.U16() % 9999, 1 + In.Byte() % 12, 1);
+  if (Kind < 200) {
+    const int Year = 1 + In.U16() % 9999;
+    return EncodeDate(Year, 1 + In.Byte() % 12, 1);
+  }
   if (Kind < 224) return std::floor(MinDateTime + In.U32() % 3652059u);
   return In.Double();
 }
@@ -93,15 +124,22 @@ enum TRecordState : uint8_t { rsLive, rsFreed };
 
 struct TDayRecord {
   TRecordState State = rsLive;
-  int32_t Serial = 0;
-  bool LeftInCell = false;        // released by a handler that did not clear Data
-  uint32_t FreeFailuresSince = 0;  // OnFreeDay failures counted when it was released
 };
 
-// The twelve events, in the order of the control's handler slots.
+// The twelve events, in their published order; bit E of a mask stands for event E.
 enum TEvent : uint8_t {
-  evInitializeDay, evFreeDay, evGetHeaderText, evGetText, evGetHintText, evGetHeaderColor,
-  evGetWeekbarColor, evGetColor, evPaintHeader, evPaintWeekBar, evPaintText, evSelectDay,
+  evInitializeDay,
+  evFreeDay,
+  evGetHeaderText,
+  evGetText,
+  evGetHintText,
+  evGetHeaderColor,
+  evGetWeekbarColor,
+  evGetColor,
+  evPaintHeader,
+  evPaintWeekBar,
+  evPaintText,
+  evSelectDay,
   EventCount
 };
 
@@ -154,10 +192,9 @@ class TFuzzApp {
 
   uint16_t FAssigned = 0xFFFF;
   uint32_t FCalls = 0;
-  uint32_t FFreeFailures = 0;
   std::deque<TDayRecord> FRecords;  // never moves an element: record addresses stay unique
   std::unordered_map<const void*, TDayRecord*> FIndex;  // every record made
-  std::unordered_set<const void*> FLive;                 // made and not yet released
+  std::unordered_set<const void*> FLive;                // made and not yet released
   std::unordered_set<const TDayRecord*> FRefused;
 };
 
@@ -188,7 +225,6 @@ void TFuzzApp::InitializeDay(TCustomMonthweave* Sender, PDayCell Cell) {
   if (TDayRecord* Held = RecordOf(Cell->Data); Held && Held->State == rsLive) return;
   if (InitMode == imLeaveNil) return;
   TDayRecord& Record = FRecords.emplace_back();
-  Record.Serial = static_cast<int32_t>(FRecords.size());
   FIndex[&Record] = &Record;
   FLive.insert(&Record);
   Cell->Data = &Record;
@@ -199,20 +235,12 @@ void TFuzzApp::FreeDay(TCustomMonthweave* Sender, PDayCell Cell) {
   CheckCell(Sender, Cell, "OnFreeDay");
   TDayRecord* Record = RecordOf(Cell->Data);
   if (Record == nullptr) Finding("OnFreeDay got a cell without data");
-  if (Record->State != rsLive) {
-    // Known fault: data released without clearing Data comes back when a later OnFreeDay of
-    // the same FreeDays raised, since that month is then not rebuilt.
-    if (Tolerant && Record->LeftInCell && FFreeFailures > Record->FreeFailuresSince) return;
-    Finding("OnFreeDay got data that was already released");
-  }
+  if (Record->State != rsLive) Finding("OnFreeDay got data that was already released");
   if (Fails(evFreeDay)) {
-    ++FFreeFailures;
     if (Destroying) FRefused.insert(Record);
     throw EHandlerFault();
   }
   Record->State = rsFreed;
-  Record->LeftInCell = FreeMode == fmFreeWithoutClearing;
-  Record->FreeFailuresSince = FFreeFailures;
   FLive.erase(Record);
   if (FreeMode == fmFreeAndClear) Cell->Data = nullptr;
 }
@@ -263,14 +291,13 @@ void TFuzzApp::Attach(TMonthweave& MW) {
     MaybeThrow(evGetColor);
     if (!KeepColor) C = ColorAnswer;
   });
-  MW.SetOnPaintHeader(
-      [this](TCustomMonthweave*, TCanvas* C, TWeek, String, TRect R, bool& H) {
-        if (!Assigned(evPaintHeader)) return;
-        if (H) Finding("OnPaintHeader did not start unhandled");
-        MaybeThrow(evPaintHeader);
-        C->FillRect(R);
-        H = Handled;
-      });
+  MW.SetOnPaintHeader([this](TCustomMonthweave*, TCanvas* C, TWeek, String, TRect R, bool& H) {
+    if (!Assigned(evPaintHeader)) return;
+    if (H) Finding("OnPaintHeader did not start unhandled");
+    MaybeThrow(evPaintHeader);
+    C->FillRect(R);
+    H = Handled;
+  });
   MW.SetOnPaintWeekBar([this](TCustomMonthweave*, TCanvas* C, int32_t Week, TRect R, bool& H) {
     if (!Assigned(evPaintWeekBar)) return;
     if (H) Finding("OnPaintWeekBar did not start unhandled");
@@ -279,15 +306,14 @@ void TFuzzApp::Attach(TMonthweave& MW) {
     C->FillRect(R);
     H = Handled;
   });
-  MW.SetOnPaintText(
-      [this](TCustomMonthweave* S, PDayCell Cell, TCanvas* C, TMWTextType, bool& H) {
-        if (!Assigned(evPaintText)) return;
-        CheckCell(S, Cell, "OnPaintText");
-        if (H) Finding("OnPaintText did not start unhandled");
-        MaybeThrow(evPaintText);
-        C->TextOut(Cell->DayRect.Left, Cell->DayRect.Top, Text);
-        H = Handled;
-      });
+  MW.SetOnPaintText([this](TCustomMonthweave* S, PDayCell Cell, TCanvas* C, TMWTextType, bool& H) {
+    if (!Assigned(evPaintText)) return;
+    CheckCell(S, Cell, "OnPaintText");
+    if (H) Finding("OnPaintText did not start unhandled");
+    MaybeThrow(evPaintText);
+    C->TextOut(Cell->DayRect.Left, Cell->DayRect.Top, Text);
+    H = Handled;
+  });
   MW.SetOnSelectDay([this](TCustomMonthweave* S, PDayCell Cell) {
     if (!Assigned(evSelectDay)) return;
     CheckCell(S, Cell, "OnSelectDay");
@@ -323,9 +349,8 @@ void TFuzzApp::CheckInvariants(const TMonthweave& MW) const {
   for (const auto& [Data, N] : Holders)
     if (N > 1) Finding("several cells hold the same data");
   for (const void* Data : FLive)
-    if (Holders.count(Data) == 0)
-      Finding("data that was not released is held by no cell in use");
-  const TDateTime Day = std::floor(MW.Date());
+    if (Holders.count(Data) == 0) Finding("data that was not released is held by no cell in use");
+  const TDateTime Day = DateOf(MW.Date());
   if (Day < MW.StartDate() || Day > MW.EndDate()) Finding("Date is not on the grid");
 
   // The selection list and the dcSelected flags agree.
@@ -363,19 +388,37 @@ void TFuzzApp::CheckAllReleased() const {
 // ---- The operations ----------------------------------------------------------------------------
 
 enum TOp : uint8_t {
-  opSetDate, opNavigate, opPress, opPressCell, opSetOptions, opMultiSelect, opSetBounds,
-  opHeader, opWeekBar, opBorderStyle, opSelectionEllipse, opColor, opAssign, opBackground,
-  opFont, opPaintRecording, opPaintRaster, opProcessPaints, opHint, opHandlers, opSelection,
-  opCtl3D, OpCount
+  opSetDate,
+  opNavigate,
+  opPress,
+  opPressCell,
+  opSetOptions,
+  opMultiSelect,
+  opSetBounds,
+  opHeader,
+  opWeekBar,
+  opBorderStyle,
+  opSelectionEllipse,
+  opColor,
+  opAssign,
+  opBackground,
+  opFont,
+  opPaintRecording,
+  opPaintRaster,
+  opProcessPaints,
+  opHint,
+  opHandlers,
+  opSelection,
+  opCtl3D,
+  OpCount
 };
 
 const char* const OpNames[] = {
-    "SetDate", "Navigate", "Press", "PressCell", "SetOptions", "MultiSelect", "SetBounds",
-    "Header", "WeekBar", "BorderStyle", "SelectionEllipse", "Color", "Assign", "Background",
-    "Font", "PaintRecording", "PaintRaster", "ProcessPaints", "Hint", "Handlers", "Selection",
-    "Ctl3D"};
+    "SetDate",   "Navigate",   "Press",     "PressCell",      "SetOptions",       "MultiSelect",
+    "SetBounds", "Header",     "WeekBar",   "BorderStyle",    "SelectionEllipse", "Color",
+    "Assign",    "Background", "Font",      "PaintRecording", "PaintRaster",      "ProcessPaints",
+    "Hint",      "Handlers",   "Selection", "Ctl3D"};
 static_assert(std::size(OpNames) == OpCount);
-
 
 // The largest client a raster paint is made for: bigger ones paint on the recording canvas.
 constexpr int32_t MaxRasterSide = 400;
@@ -402,21 +445,26 @@ void SetText(TFuzzApp& App, uint8_t Kind) {
   }
 }
 
-// Fills Settings (another control's objects) with values from the input, as a source to assign.
+// One colour of a set: the role, then the value.
+void SetRole(TMonthweaveColor& Set, TOpReader& In) {
+  const int Role = In.Byte() % 4;
+  Set.SetColor(Role, static_cast<TColor>(In.U32()));
+}
+
+// Fills another control's settings objects with values from the input, as sources to assign.
 void ShuffleSettings(TMonthweave& Other, TOpReader& In) {
-  for (int Set = 0; Set < 6; ++Set)
-    Other.Colors()->GetColorSet(Set)->SetColor(In.Byte() % 4, static_cast<TColor>(In.U32()));
+  for (int Set = 0; Set < 6; ++Set) SetRole(*Other.Colors()->GetColorSet(Set), In);
   Other.Colors()->SetLine(static_cast<TColor>(In.U32()));
   const uint8_t Flags = In.Byte();
   Other.Header()->SetVisible(Flags & 1);
   Other.Header()->SetFlat(Flags & 2);
   Other.Header()->SetBold(Flags & 4);
   Other.Header()->SetHeight(IntArg(In));
-  Other.Header()->Color()->SetColor(In.Byte() % 4, static_cast<TColor>(In.U32()));
+  SetRole(*Other.Header()->Color(), In);
   Other.WeekBar()->SetVisible(Flags & 8);
   Other.WeekBar()->SetFlat(Flags & 16);
   Other.WeekBar()->SetWidth(IntArg(In));
-  Other.WeekBar()->Color()->SetColor(In.Byte() % 4, static_cast<TColor>(In.U32()));
+  SetRole(*Other.WeekBar()->Color(), In);
 }
 
 template <typename TAction>
@@ -452,7 +500,8 @@ void Background(TMonthweave& MW, TOpReader& In) {
     case 1: {
       TBitmap Image;
       Image.SetPixelFormat(static_cast<TPixelFormat>(In.Byte() % 3));
-      Image.SetSize(In.Byte() % 17, In.Byte() % 17);
+      const int32_t Width = In.Byte() % 17;
+      Image.SetSize(Width, In.Byte() % 17);
       Image.Canvas()->Brush()->SetColor(static_cast<TColor>(In.U32()));
       Image.Canvas()->FillRect(Rect(0, 0, Image.Width(), Image.Height() / 2));
       Image.Canvas()->Flush();
@@ -466,7 +515,9 @@ void Background(TMonthweave& MW, TOpReader& In) {
       break;
     }
     case 2: MW.BackgroundImage()->Assign(nullptr); break;
-    case 3: MW.SetBackgroundDisplay(static_cast<TMonthweaveBackgroundDisplay>(In.Byte() % 7)); break;
+    case 3:
+      MW.SetBackgroundDisplay(static_cast<TMonthweaveBackgroundDisplay>(In.Byte() % 7));
+      break;
     case 4: MW.SetBackgroundImageColor(static_cast<TColor>(In.U32())); break;
   }
 }
@@ -475,7 +526,11 @@ void SetColorArg(TMonthweave& MW, TOpReader& In) {
   const TColor Value = static_cast<TColor>(In.U32());
   switch (In.Byte() % 5) {
     case 0: MW.SetColor(Value); break;
-    case 1: MW.Colors()->GetColorSet(In.Byte() % 6)->SetColor(In.Byte() % 4, Value); break;
+    case 1: {
+      TMonthweaveColor* Set = MW.Colors()->GetColorSet(In.Byte() % 6);
+      Set->SetColor(In.Byte() % 4, Value);
+      break;
+    }
     case 2: MW.Colors()->SetLine(Value); break;
     case 3: MW.Header()->Color()->SetColor(In.Byte() % 4, Value); break;
     case 4: MW.WeekBar()->Color()->SetColor(In.Byte() % 4, Value); break;
@@ -544,34 +599,11 @@ class TFuzzSession {
       if (Trace) std::fprintf(stderr, "a handler raised\n");
     } catch (const EConvertError& E) {
       if (Trace) std::fprintf(stderr, "EConvertError: %s\n", E.what());
-      if (Op != opSetDate && Op != opNavigate && !(Tolerant && IsPress(Op) && AtCalendarEdge()))
+      if (Op != opSetDate && Op != opNavigate)
         Finding("EConvertError where no value is refused", E.what());
-    } catch (const EInvalidGraphic& E) {
-      if (Trace) std::fprintf(stderr, "EInvalidGraphic: %s\n", E.what());
-      if (!(Tolerant && IsPaint(Op) && BackgroundTooLarge()))
-        Finding(("operation " + std::string(OpNames[Op]) + " raised").c_str(), E.what());
     } catch (const std::exception& E) {
       Finding(("operation " + std::string(OpNames[Op]) + " raised").c_str(), E.what());
     }
-  }
-
-  static bool IsPress(uint8_t Op) { return Op == opPress || Op == opPressCell; }
-  static bool IsPaint(uint8_t Op) {
-    return Op == opPaintRecording || Op == opPaintRaster || Op == opProcessPaints;
-  }
-
-  // Known faults, reported and tolerated (unless MONTHWEAVE_FUZZ_STRICT is set) so that a run
-  // goes on to find others. February of year 1 and November of 9999 show trailing days of a
-  // month whose own grid would leave the calendar: a press on one of them raises the refusal
-  // of SetDate.
-  bool AtCalendarEdge() const {
-    return MW->StartDate() < MinDateTime + 62 || MW->EndDate() > MaxDateTime - 62;
-  }
-  // The background is composed in a bitmap of the control's whole size, which a control of
-  // more than MaxDecodedImageBytes in pixels cannot have: the paint raises.
-  bool BackgroundTooLarge() const {
-    return MW->Options().Contains(moBackground) && MW->BackgroundImage()->Graphic() != nullptr &&
-           int64_t{MW->Width()} * MW->Height() * 4 > MaxDecodedImageBytes;
   }
 
   void Paint(TCanvas* Device) {

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -120,20 +123,78 @@ QString StripPrefixes(const QString& S) {
   return Out;
 }
 
+struct TTextLine {
+  QString Text;
+  int Width = 0;
+};
+
+// A text shaped once: its glyph runs with the baseline at y = 0, and its advance.
+struct TShapedText {
+  QList<QGlyphRun> Runs;
+  int Width = 0;
+};
+
+struct TLayoutKey {
+  String Text;
+  int Width, Height;
+  uint32_t Format;
+  bool operator==(const TLayoutKey&) const = default;
+};
+
+struct TLayoutKeyHash {
+  size_t operator()(const TLayoutKey& K) const {
+    return std::hash<String>()(K.Text) ^
+           (size_t(K.Width) * 31 + size_t(K.Height) * 131 + K.Format);
+  }
+};
+
+// A font with what has been measured and laid out in it. A calendar paints the same few dozen
+// texts every time, so shaping each once (instead of three to five times a paint: measure,
+// elide, wrap, draw) is most of what a paint costs. Each cache is bounded.
 struct TFontEntry {
   String Name;
   int Height;
   uint8_t Style;
   QFont Font;
   QFontMetrics Metrics;
+  QHash<QString, TShapedText> Shaped;
+  std::unordered_map<String, QString> Converted;
+  std::unordered_map<TLayoutKey, std::vector<TTextLine>, TLayoutKeyHash> Layouts;
+
+  static constexpr size_t CacheLimit = 512;
+
+  const QString& Convert(const String& S) {
+    auto It = Converted.find(S);
+    if (It != Converted.end()) return It->second;
+    if (Converted.size() > CacheLimit) Converted.clear();
+    return Converted.emplace(S, QString::fromStdString(S)).first->second;
+  }
+
+  const TShapedText& Shape(const QString& S) {
+    auto It = Shaped.constFind(S);
+    if (It != Shaped.constEnd()) return *It;
+    if (size_t(Shaped.size()) > CacheLimit) Shaped.clear();
+    TShapedText T;
+    QTextLayout Layout(S, Font);
+    Layout.beginLayout();
+    QTextLine Line = Layout.createLine();
+    if (Line.isValid()) Line.setLineWidth(1e6);
+    Layout.endLayout();
+    if (Line.isValid()) {
+      T.Runs = Layout.glyphRuns();
+      const qreal Ascent = Line.ascent();
+      for (QGlyphRun& Run : T.Runs) {
+        QList<QPointF> Positions = Run.positions();
+        for (QPointF& P : Positions) P.ry() -= Ascent;
+        Run.setPositions(Positions);
+      }
+    }
+    T.Width = Metrics.horizontalAdvance(S);
+    return *Shaped.insert(S, T);
+  }
 };
 
 constexpr size_t FontCacheSize = 8;
-
-struct TTextLine {
-  QString Text;
-  int Width = 0;
-};
 
 }  // namespace
 
@@ -186,7 +247,7 @@ struct TRasterCanvas::Impl {
     if (!KeepsPainter) End();
   }
 
-  const TFontEntry& Font() {
+  TFontEntry& Font() {
     TFont& F = *Owner.Font();
     if (Current && CurrentGeneration == F.Generation()) return *Current;
     const uint8_t Style = F.Style().Bits();
@@ -301,6 +362,15 @@ struct TRasterCanvas::Impl {
 
   // Lines of Text as DrawText lays them out in R, at most as many as start inside R's height
   // (but at least one).
+  const std::vector<TTextLine>& CachedLayout(const String& Text, const TRect& R,
+                                             uint32_t Format, TFontEntry& F) {
+    TLayoutKey Key{Text, RectWidth(R), (Format & DT_SINGLELINE) ? 0 : RectHeight(R), Format};
+    auto It = F.Layouts.find(Key);
+    if (It != F.Layouts.end()) return It->second;
+    if (F.Layouts.size() > TFontEntry::CacheLimit) F.Layouts.clear();
+    return F.Layouts.emplace(std::move(Key), LayoutText(Text, R, Format, F)).first->second;
+  }
+
   std::vector<TTextLine> LayoutText(const String& Text, const TRect& R, uint32_t Format,
                                     const TFontEntry& F) {
     QString S = QString::fromStdString(Text);
@@ -464,27 +534,27 @@ void TRasterCanvas::DoLine(TPoint From, TPoint To) {
 }
 
 void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
-  const TFontEntry& F = FImpl->Font();
+  TFontEntry& F = FImpl->Font();
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  const QString S = QString::fromStdString(Text);
+  const TShapedText& Shaped = F.Shape(F.Convert(Text));
   if (Brush()->Style() == bsSolid)
-    P->fillRect(QRectF(X, Y, F.Metrics.horizontalAdvance(S), F.Metrics.height()),
-                ToQColor(Brush()->Color()));
+    P->fillRect(QRectF(X, Y, Shaped.Width, F.Metrics.height()), ToQColor(Brush()->Color()));
   FImpl->ApplyFont(*P, F);
   P->setPen(ToQColor(Font()->Color()));
-  P->drawText(QPointF(X, double(Y) + F.Metrics.ascent()), S);
+  const QPointF Baseline(X, double(Y) + F.Metrics.ascent());
+  for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
   FImpl->Done();
 }
 
 TSize TRasterCanvas::DoTextExtent(const String& Text) {
-  const TFontEntry& F = FImpl->Font();
-  return TSize{F.Metrics.horizontalAdvance(QString::fromStdString(Text)), F.Metrics.height()};
+  TFontEntry& F = FImpl->Font();
+  return TSize{F.Shape(F.Convert(Text)).Width, F.Metrics.height()};
 }
 
 int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t Format) {
-  const TFontEntry& F = FImpl->Font();
-  const std::vector<TTextLine> Lines = FImpl->LayoutText(Text, R, Format, F);
+  TFontEntry& F = FImpl->Font();
+  const std::vector<TTextLine>& Lines = FImpl->CachedLayout(Text, R, Format, F);
   const int LineHeight = F.Metrics.height();
   const int BlockHeight = LineHeight * int(Lines.size());
   int64_t Top = R.Top;
@@ -510,7 +580,8 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
         X = double(R.Right) - L.Width;
       if (Brush()->Style() == bsSolid) P->fillRect(QRectF(X, Y, L.Width, LineHeight), Back);
       P->setPen(Fore);
-      P->drawText(QPointF(X, Y + F.Metrics.ascent()), L.Text);
+      const QPointF Baseline(X, Y + F.Metrics.ascent());
+      for (const QGlyphRun& Run : F.Shape(L.Text).Runs) P->drawGlyphRun(Baseline, Run);
       Y += LineHeight;
     }
     P->setClipping(false);

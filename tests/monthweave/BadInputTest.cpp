@@ -150,22 +150,22 @@ TEST_P(EdgeNavigationTest, IsRefusedAtTheEndsOfTheCalendar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Navigation, EdgeNavigationTest,
-    ::testing::Values(
-        TNavigationCase{"PrevMonthFromFebruaryOfYear1", EncodeDate(1, 2, 10),
-                        &TCustomMonthweave::PrevMonth},
-        TNavigationCase{"PrevYearFromYear1", EncodeDate(1, 6, 1), &TCustomMonthweave::PrevYear},
-        TNavigationCase{"NextMonthFromNovember9999", EncodeDate(9999, 11, 10),
-                        &TCustomMonthweave::NextMonth},
-        TNavigationCase{"NextYearFromYear9999", EncodeDate(9999, 3, 1),
-                        &TCustomMonthweave::NextYear}),
+    ::testing::Values(TNavigationCase{"PrevMonthFromFebruaryOfYear1", EncodeDate(1, 2, 10),
+                                      &TCustomMonthweave::PrevMonth},
+                      TNavigationCase{"PrevYearFromYear1", EncodeDate(1, 6, 1),
+                                      &TCustomMonthweave::PrevYear},
+                      TNavigationCase{"NextMonthFromNovember9999", EncodeDate(9999, 11, 10),
+                                      &TCustomMonthweave::NextMonth},
+                      TNavigationCase{"NextYearFromYear9999", EncodeDate(9999, 3, 1),
+                                      &TCustomMonthweave::NextYear}),
     [](const auto& Info) { return Info.param.Name; });
 
 // February of year 1 begins with 28 to 31 January of year 1 and November 9999 ends with 1 to 4
 // December 9999: days on screen whose own months cannot be shown. A press on one must not
 // raise out of the mouse handling, and must leave Date and the selection in agreement.
 TEST_F(BadInputTest, APressOnATrailingDayAtTheEndsOfTheCalendarDoesNotRaise) {
-  for (const auto& [Month, Cell] : {std::pair{EncodeDate(1, 2, 10), 0},
-                                    std::pair{EncodeDate(9999, 11, 10), 34}}) {
+  for (const auto& [Month, Cell] :
+       {std::pair{EncodeDate(1, 2, 10), 0}, std::pair{EncodeDate(9999, 11, 10), 34}}) {
     SCOPED_TRACE(Month);
     MW->SetDate(Month);
     PaintRecorded();
@@ -366,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(
                        T.CreateRecord(Cell);
                      });
                    },
-                   NewMonthAndPaint, {}},
+                   NewMonthAndPaint,
+                   {}},
         TEventCase{"OnFreeDay",
                    [](auto& T, auto Raise) {
                      T.MW->SetOnFreeDay([&T, Raise](TCustomMonthweave*, PDayCell Cell) {
@@ -382,13 +383,15 @@ INSTANTIATE_TEST_SUITE_P(
                      T.MW->SetOnGetHeaderText(
                          [Raise](TCustomMonthweave*, TWeek, String&) { Raise(); });
                    },
-                   PaintIt, {}},
+                   PaintIt,
+                   {}},
         TEventCase{"OnGetText",
                    [](auto& T, auto Raise) {
                      T.MW->SetOnGetText(
                          [Raise](TCustomMonthweave*, PDayCell, TMWTextType, String&) { Raise(); });
                    },
-                   PaintIt, {}},
+                   PaintIt,
+                   {}},
         TEventCase{"OnGetHintText",
                    [](auto& T, auto Raise) {
                      T.MW->SetOnGetHintText(
@@ -404,37 +407,43 @@ INSTANTIATE_TEST_SUITE_P(
                      T.MW->SetOnGetHeaderColor(
                          [Raise](TCustomMonthweave*, TWeek, TMWColorType, TColor&) { Raise(); });
                    },
-                   PaintIt, {}},
+                   PaintIt,
+                   {}},
         TEventCase{"OnGetWeekbarColor",
                    [](auto& T, auto Raise) {
                      T.MW->SetOnGetWeekbarColor(
                          [Raise](TCustomMonthweave*, TMWColorType, TColor&) { Raise(); });
                    },
-                   PaintIt, {}},
+                   PaintIt,
+                   {}},
         TEventCase{"OnGetColor",
                    [](auto& T, auto Raise) {
-                     T.MW->SetOnGetColor([Raise](TCustomMonthweave*, PDayCell, TMWColorType,
-                                                 TColor&) { Raise(); });
+                     T.MW->SetOnGetColor(
+                         [Raise](TCustomMonthweave*, PDayCell, TMWColorType, TColor&) { Raise(); });
                    },
-                   PaintIt, {}},
+                   PaintIt,
+                   {}},
         TEventCase{"OnPaintHeader",
                    [](auto& T, auto Raise) {
                      T.MW->SetOnPaintHeader([Raise](TCustomMonthweave*, TCanvas*, TWeek, String,
                                                     TRect, bool&) { Raise(); });
                    },
-                   PaintIt, {}},
+                   PaintIt,
+                   {}},
         TEventCase{"OnPaintWeekBar",
                    [](auto& T, auto Raise) {
-                     T.MW->SetOnPaintWeekBar([Raise](TCustomMonthweave*, TCanvas*, int32_t, TRect,
-                                                     bool&) { Raise(); });
+                     T.MW->SetOnPaintWeekBar(
+                         [Raise](TCustomMonthweave*, TCanvas*, int32_t, TRect, bool&) { Raise(); });
                    },
-                   PaintIt, {}},
+                   PaintIt,
+                   {}},
         TEventCase{"OnPaintText",
                    [](auto& T, auto Raise) {
                      T.MW->SetOnPaintText([Raise](TCustomMonthweave*, PDayCell, TCanvas*,
                                                   TMWTextType, bool&) { Raise(); });
                    },
-                   PaintIt, {}},
+                   PaintIt,
+                   {}},
         TEventCase{"OnSelectDay",
                    [](auto& T, auto Raise) {
                      T.MW->SetOnSelectDay([Raise](TCustomMonthweave*, PDayCell) { Raise(); });
