@@ -9,19 +9,6 @@ namespace {
 
 TWindowHost* GWindowHost = nullptr;
 
-// Sets a flag for the length of a scope, also when the scope is left by an exception.
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
-  ~TFlagScope() { FFlag = FOld; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& FFlag;
-  bool FOld;
-};
-
 }  // namespace
 
 TWindowHost* WindowHost() { return GWindowHost; }
@@ -161,7 +148,7 @@ void TControl::FontChanged() {
 
 void TControl::ParentFontChanged() {
   if (!FParent) return;
-  TFlagScope Scope(FUpdatingParentFont);
+  TScopedValue<bool> Scope(FUpdatingParentFont, true);
   FFont.Assign(&FParent->FFont);
 }
 
@@ -290,7 +277,7 @@ void TWinControl::Realign() {
     return C->Visible() && C->Align() != alNone;
   });
   if (!AnyAligned) return;
-  TFlagScope Scope(FAligning);
+  TScopedValue<bool> Scope(FAligning, true);
   TRect Remaining = ClientRect();
   AdjustClientRect(Remaining);
   for (TAlign A : {alTop, alBottom, alLeft, alRight, alClient}) AlignControls(Remaining, A);

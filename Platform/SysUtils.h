@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "Types.h"
 
@@ -26,6 +27,21 @@ void Assert(bool Condition, const char* Message = "Assertion failure");
 void Assert(bool Condition, const String& Message);
 
 String IntToStr(int64_t Value);
+
+// Gives a variable a value for the length of a scope and puts the old one back when the scope is
+// left, also by an exception.
+template <typename T>
+class TScopedValue {
+ public:
+  TScopedValue(T& Variable, T Value) : FVariable(Variable), FOld(std::exchange(Variable, Value)) {}
+  ~TScopedValue() { FVariable = std::move(FOld); }
+  TScopedValue(const TScopedValue&) = delete;
+  TScopedValue& operator=(const TScopedValue&) = delete;
+
+ private:
+  T& FVariable;
+  T FOld;
+};
 
 // Pseudo-random numbers: Randomize seeds from the clock; Random(N) is uniform in 0..N-1
 // (0 when N <= 0). RandSeed sets a fixed seed for repeatable runs.

@@ -72,11 +72,11 @@ void TCustomMonthweave::MouseDown(TMouseButton Button, TShiftState Shift, int32_
     return;
   }
 
-  // Without Ctrl a press replaces the whole selection, also in multi-select mode.
-  const bool MultiSelect = FMultiSelect;
-  if (!Ctrl) FMultiSelect = false;
-  SelectCell(Cell);
-  if (!Ctrl) FMultiSelect = MultiSelect;
+  {
+    // Without Ctrl a press replaces the whole selection, also in multi-select mode.
+    TScopedValue<bool> SingleSelect(FMultiSelect, Ctrl && FMultiSelect);
+    SelectCell(Cell);
+  }
 
   const int32_t Rows = FRowCount;
   SetDate(Cell->Date);

@@ -71,18 +71,6 @@ int TreePaintCount(const TWinControl& Control) {
   return Count;
 }
 
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
-  ~TFlagScope() { FFlag = FOld; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& FFlag;
-  bool FOld;
-};
-
 }  // namespace
 
 TApplication* Application = &GApplication;
@@ -169,7 +157,7 @@ int TApplication::RunScreenshot(const String& FileName) {
     WriteErrorLine("There is no main form to take a screenshot of");
     return 1;
   }
-  TFlagScope Quiet(FImpl->Screenshot);  // no dialog may wait for a user now
+  TScopedValue<bool> Quiet(FImpl->Screenshot, true);  // no dialog may wait for a user now
   try {
     Form->HandleNeeded();
     QWidget* W = TQtWindowHost::WidgetOf(*Form);
@@ -255,7 +243,8 @@ void TApplication::HandleException(const std::exception& E) {
   }
   QWidget* Main = FMainForm ? TQtWindowHost::WidgetOf(*FMainForm) : nullptr;
   if (Main && HasDisplay() && !FImpl->Screenshot && !FImpl->ShowingError) {
-    TFlagScope Showing(FImpl->ShowingError);  // an error while the box is up goes to stderr
+    // An error raised while the box is up goes to standard error.
+    TScopedValue<bool> Showing(FImpl->ShowingError, true);
     try {
       QMessageBox::critical(Main, QCoreApplication::applicationName(),
                             QString::fromStdString(E.what()));
