@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the calendar was never painted\n");
     return 1;
   }
-  if (!Calendar.grab().save(File, "PNG")) {
+  // The same PNG settings as the demo's screenshot mode: zlib level 1.
+  if (!Calendar.grab().save(File, "PNG", 80)) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(File));
     return 1;
   }

@@ -150,6 +150,9 @@ int TApplication::Run() {
   return QApplication::exec();
 }
 
+// QImage's PNG quality 80 is zlib compression level 1.
+constexpr int FastPngQuality = 80;
+
 int TApplication::RunScreenshot(const String& FileName) {
   Initialize();
   TForm* Form = FMainForm;
@@ -180,7 +183,8 @@ int TApplication::RunScreenshot(const String& FileName) {
     const QPixmap Shot = W->grab();
     Form->Hide();
     W->setAttribute(Qt::WA_DontShowOnScreen, false);
-    if (Shot.isNull() || !Shot.save(QString::fromStdString(FileName), "PNG")) {
+    // zlib's fastest level: a screenshot is written to be looked at, not archived.
+    if (Shot.isNull() || !Shot.save(QString::fromStdString(FileName), "PNG", FastPngQuality)) {
       WriteErrorLine("Cannot write the screenshot to " + FileName);
       return 1;
     }
