@@ -37,6 +37,37 @@ void BlendRow(uint8_t* Row, size_t Bytes, const std::array<uint8_t, BlendBlock>&
     Row[I + J] = static_cast<uint8_t>((Row[I + J] & Pattern[J]) + ((Row[I + J] ^ Pattern[J]) >> 1));
 }
 
+// Copies of the picture at (m * PW, n * PH), row by row, until the grid is covered. A tiny
+// picture on a large grid would take millions of draws, so it is first repeated into a tile of
+// at least MinTileSize pixels each way, which lays the same pattern with few draws.
+constexpr int64_t MaxTileDraws = 4096;
+constexpr int64_t MinTileSize = 64;
+
+void TileBackground(TCanvas* B, const TGraphic* Picture, int32_t GW, int32_t GH) {
+  const int64_t PW = Picture->Width();
+  const int64_t PH = Picture->Height();
+  // A picture without pixels would never step forward: it draws nothing.
+  if (PW <= 0 || PH <= 0 || GW <= 0 || GH <= 0) return;
+  const TGraphic* Unit = Picture;
+  TBitmap Repeated;
+  if (((GW + PW - 1) / PW) * ((GH + PH - 1) / PH) > MaxTileDraws) {
+    const int64_t RepeatX = (MinTileSize + PW - 1) / PW;
+    const int64_t RepeatY = (MinTileSize + PH - 1) / PH;
+    Repeated.SetPixelFormat(pf32bit);  // starts transparent, so the picture's own alpha holds
+    Repeated.SetSize(static_cast<int32_t>(PW * RepeatX), static_cast<int32_t>(PH * RepeatY));
+    for (int64_t Y = 0; Y < RepeatY; ++Y)
+      for (int64_t X = 0; X < RepeatX; ++X)
+        Repeated.Canvas()->Draw(static_cast<int32_t>(X * PW), static_cast<int32_t>(Y * PH),
+                                Picture);
+    Unit = &Repeated;
+  }
+  const int64_t UW = Unit->Width();
+  const int64_t UH = Unit->Height();
+  for (int64_t Y = 0; Y < GH; Y += UH)
+    for (int64_t X = 0; X < GW; X += UW)
+      B->Draw(static_cast<int32_t>(X), static_cast<int32_t>(Y), Unit);
+}
+
 }  // namespace
 
 // The background is composed in a bitmap of the control's size; a control too large for one
@@ -169,13 +200,7 @@ void TCustomMonthweave::PaintBackground(TCanvas* ACanvas, const TRect& D) {
     case dsRightTop: B->Draw(FreeX, 0, Picture); break;
     case dsRightBottom: B->Draw(FreeX, FreeY, Picture); break;
     case dsCenter: B->Draw(FreeX / 2, FreeY / 2, Picture); break;
-    case dsTile:
-      // A picture without pixels would never step forward: it draws nothing.
-      if (PW <= 0 || PH <= 0) break;
-      for (int64_t Y = 0; Y < GH; Y += PH)
-        for (int64_t X = 0; X < GW; X += PW)
-          B->Draw(static_cast<int32_t>(X), static_cast<int32_t>(Y), Picture);
-      break;
+    case dsTile: TileBackground(B, Picture, GW, GH); break;
     case dsStretch: B->StretchDraw(Rect(0, 0, GW, GH), Picture); break;
   }
   ACanvas->Draw(D.Left, D.Top, FBackgroundBitmap.get());

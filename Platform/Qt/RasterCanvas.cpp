@@ -152,6 +152,9 @@ struct TLayoutKeyHash {
 // texts every time, so shaping each once (instead of three to five times a paint: measure,
 // elide, wrap, draw) is most of what a paint costs. Each cache is bounded.
 struct TFontEntry {
+  TFontEntry(String AName, int AHeight, uint8_t AStyle, const QFont& AFont)
+      : Name(std::move(AName)), Height(AHeight), Style(AStyle), Font(AFont), Metrics(AFont) {}
+
   String Name;
   int Height;
   uint8_t Style;
@@ -280,7 +283,7 @@ struct TRasterCanvas::Impl {
     Q.setItalic(F.Style().Contains(fsItalic));
     Q.setUnderline(F.Style().Contains(fsUnderline));
     Q.setStrikeOut(F.Style().Contains(fsStrikeOut));
-    return std::make_unique<TFontEntry>(F.Name(), F.Height(), F.Style().Bits(), Q, QFontMetrics(Q));
+    return std::make_unique<TFontEntry>(F.Name(), F.Height(), F.Style().Bits(), Q);
   }
 
   void ApplyFont(QPainter& P, const TFontEntry& E) {

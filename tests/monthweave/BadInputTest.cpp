@@ -190,6 +190,8 @@ struct TValueCase {
   bool DaysOnScreen;  // whether the layout leaves room for the days
 };
 
+void PrintTo(const TValueCase& C, std::ostream* OS) { *OS << C.Name; }
+
 class ExtremeValueTest : public BadInputTest, public ::testing::WithParamInterface<TValueCase> {};
 
 TEST_P(ExtremeValueTest, IsTakenAndTheControlStillWorks) {

@@ -399,3 +399,25 @@ TEST(AlphaBlendTest, EveryPixelBecomesTheMeanOfItselfAndTheColour) {
     }
   }
 }
+
+// A picture far smaller than the grid is tiled through a larger repeated tile; the pattern must
+// be the one the picture itself would lay, from the grid's top-left corner on.
+TEST_F(PaintPixelsTest, ATinyTiledPictureLaysTheSamePatternAcrossTheGrid) {
+  TBitmap Stripes;  // 2 x 1: one red pixel, one blue
+  Stripes.SetSize(2, 1);
+  Stripes.Canvas()->Brush()->SetColor(clRed);
+  Stripes.Canvas()->FillRect(Rect(0, 0, 1, 1));
+  Stripes.Canvas()->Brush()->SetColor(clBlue);
+  Stripes.Canvas()->FillRect(Rect(1, 0, 2, 1));
+  MW->BackgroundImage()->SetGraphic(&Stripes);
+  MW->SetBackgroundDisplay(dsTile);
+  MW->SetOptions(MW->Options() + TMonthweaveOptions{moBackground});
+  MW->ClearSelection();
+  Paint();
+  // Inside unselected cells the image shows: grid x 0 is red, x 1 blue, and so on.
+  for (int32_t X : {28, 29, 100, 101, 300, 301, 430, 431})
+    for (int32_t Y : {30, 150, 260}) {
+      SCOPED_TRACE("x " + std::to_string(X) + ", y " + std::to_string(Y));
+      EXPECT_EQ(Hex(At(X, Y)), Hex((X - 25) % 2 == 0 ? clRed : clBlue));
+    }
+}
