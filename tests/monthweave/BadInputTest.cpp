@@ -101,6 +101,8 @@ struct TDateCase {
   TDateTime Value;
 };
 
+void PrintTo(const TDateCase& C, std::ostream* OS) { *OS << C.Name; }
+
 class RefusedDateTest : public BadInputTest, public ::testing::WithParamInterface<TDateCase> {};
 
 TEST_P(RefusedDateTest, RaisesEConvertErrorAndChangesNothing) {
@@ -139,6 +141,8 @@ struct TNavigationCase {
   TDateTime From;
   void (TCustomMonthweave::*Step)();
 };
+
+void PrintTo(const TNavigationCase& C, std::ostream* OS) { *OS << C.Name; }
 
 class EdgeNavigationTest : public BadInputTest,
                            public ::testing::WithParamInterface<TNavigationCase> {};
@@ -302,6 +306,8 @@ struct TEventCase {
   std::function<void(BadInputEventTest&)> Trigger;
   std::function<void(BadInputEventTest&)> Then;  // what holds right after; may be empty
 };
+
+void PrintTo(const TEventCase& C, std::ostream* OS) { *OS << C.Name; }
 
 // Every cell gets a record from OnInitializeDay, handed back through OnFreeDay, so that data
 // lost or handed back twice after a failing handler shows.

@@ -111,6 +111,8 @@ struct NavigationCase {
   int32_t ToCell;
 };
 
+void PrintTo(const NavigationCase& C, std::ostream* OS) { *OS << C.Name; }
+
 class NavigationTest : public CoreTest, public ::testing::WithParamInterface<NavigationCase> {};
 
 TEST_P(NavigationTest, MovesTheDateSelectsItsCellAndFollowsTheRowCount) {
@@ -371,6 +373,8 @@ struct BorderCase {
   int32_t Border;  // pixels on each side
   bool ClientEdge, FlatFrame;
 };
+
+void PrintTo(const BorderCase& C, std::ostream* OS) { *OS << C.Name; }
 
 class BorderStyleTest : public CoreTest, public ::testing::WithParamInterface<BorderCase> {};
 

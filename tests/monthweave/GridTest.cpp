@@ -75,6 +75,8 @@ struct MonthGridCase {
   int32_t NextMonthFrom;  // cells from here to the end are of the next month
 };
 
+void PrintTo(const MonthGridCase& C, std::ostream* OS) { *OS << C.Name; }
+
 class MonthGridTest : public MonthweaveTest, public ::testing::WithParamInterface<MonthGridCase> {};
 
 TEST_P(MonthGridTest, HoldsConsecutiveDaysFromSundayToSaturday) {
@@ -310,6 +312,8 @@ struct FreeDaysCase {
   const char* Name;
   bool HandlerClearsData;
 };
+
+void PrintTo(const FreeDaysCase& C, std::ostream* OS) { *OS << C.Name; }
 
 class FreeDaysTest : public MonthweaveTest, public ::testing::WithParamInterface<FreeDaysCase> {};
 

@@ -38,6 +38,8 @@ struct DayKindCase {
   std::function<TMonthweaveColor*(TMonthweaveColors&)> Expected;
 };
 
+void PrintTo(const DayKindCase& C, std::ostream* OS) { *OS << C.Name; }
+
 const auto TrailingDateWithoutRebuild = [](TCustomMonthweave& M) {
   M.SetOptions(M.Options() - TMonthweaveOptions{moClickTrailingDay});
   M.SetDate(Day(2003, 9, 6));  // cell 41; the August cells now trail
@@ -104,6 +106,8 @@ struct ColorHookCase {
   std::function<void(TCustomMonthweave&, TColorHandler)> Install;
   std::function<void(TCustomMonthweave&, TMWColorType, TColor&)> Ask;
 };
+
+void PrintTo(const ColorHookCase& C, std::ostream* OS) { *OS << C.Name; }
 
 class ColorHookTest : public MonthweaveTest, public ::testing::WithParamInterface<ColorHookCase> {};
 

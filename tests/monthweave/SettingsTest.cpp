@@ -313,6 +313,8 @@ struct ChangeCase {
   std::optional<TRect> DaysRect;  // after a layout; none: the layout is not recomputed
 };
 
+void PrintTo(const ChangeCase& C, std::ostream* OS) { *OS << C.Name; }
+
 class SettingsChangeTest : public SettingsTest,
                            public ::testing::WithParamInterface<ChangeCase> {};
 
