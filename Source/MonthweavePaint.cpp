@@ -2,6 +2,7 @@
 // grid lines) and the painting of one day cell (fill, blend, focus frame and its three texts).
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "Monthweave.h"
 
@@ -20,19 +21,28 @@ constexpr uint32_t WeekNumberFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
 int32_t Add(int64_t A, int64_t B) { return ClampToInt32(A + B); }
 
 // Halves every byte of Row towards the matching byte of the colour pattern (blue, green, red
-// repeated). Working in blocks of 48 bytes, a multiple of both 3 and the vector width, keeps
-// the inner loop free of the modulo so the compiler vectorises it.
-constexpr size_t BlendBlock = 48;
+// repeated): (a + b) / 2 rounded down, computed as (a & b) + ((a ^ b) >> 1) so that it never
+// leaves the byte. A block of 96 bytes is a multiple of both 3 and the 32-byte vectors, so the
+// pattern lines up with every block. On x86-64 the row loop is also compiled for AVX2 and the
+// faster copy is chosen when the program starts; elsewhere each vector is two 16-byte halves.
+constexpr size_t BlendBlock = 96;
+using TByteVector = uint8_t __attribute__((vector_size(32)));
+constexpr size_t VectorsPerBlock = BlendBlock / sizeof(TByteVector);
 
-void BlendRow(uint8_t* Row, size_t Bytes, const std::array<uint8_t, BlendBlock>& Shared) {
-  // A local copy cannot alias the row, which lets the compiler vectorise the loop.
-  const std::array<uint8_t, BlendBlock> Pattern = Shared;
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void BlendRow(uint8_t* Row, size_t Bytes, const std::array<uint8_t, BlendBlock>& Pattern) {
+  TByteVector Colour[VectorsPerBlock];
+  std::memcpy(Colour, Pattern.data(), BlendBlock);
   size_t I = 0;
-  for (; I + BlendBlock <= Bytes; I += BlendBlock) {
-    uint8_t* P = Row + I;
-    for (size_t J = 0; J < BlendBlock; ++J)
-      P[J] = static_cast<uint8_t>((P[J] & Pattern[J]) + ((P[J] ^ Pattern[J]) >> 1));
-  }
+  for (; I + BlendBlock <= Bytes; I += BlendBlock)
+    for (size_t K = 0; K < VectorsPerBlock; ++K) {
+      TByteVector Pixels;
+      std::memcpy(&Pixels, Row + I + K * sizeof(TByteVector), sizeof Pixels);
+      Pixels = (Pixels & Colour[K]) + ((Pixels ^ Colour[K]) >> 1);
+      std::memcpy(Row + I + K * sizeof(TByteVector), &Pixels, sizeof Pixels);
+    }
   for (size_t J = 0; I + J < Bytes; ++J)
     Row[I + J] = static_cast<uint8_t>((Row[I + J] & Pattern[J]) + ((Row[I + J] ^ Pattern[J]) >> 1));
 }
