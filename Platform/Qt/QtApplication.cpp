@@ -170,6 +170,10 @@ int TApplication::RunScreenshot(const String& FileName) {
     }
     W->setAttribute(Qt::WA_DontShowOnScreen, true);
     Form->Show();
+    // The show and the first layout come through the event queue; then the window is painted at
+    // once instead of waiting for the next update request.
+    QCoreApplication::processEvents();
+    if (FMainForm == Form && TreePaintCount(*Form) == 0) W->repaint();
     QElapsedTimer Clock;
     Clock.start();
     while (FMainForm == Form && TreePaintCount(*Form) == 0 && Clock.elapsed() < 5000) {
