@@ -459,9 +459,9 @@ TEST_F(DemoFormTest, CtrlClickOnTheSelectedDayThenUpdateChangesNoRecord) {
   EXPECT_EQ(RecordTexts(), Before);
 }
 
-// A long session of random clicks, navigation and updates from a fixed seed. After every step
-// the records alive are exactly those of the cells in use, nothing is released while the grid
-// stays, and every text "Update" stored is still in its record until the grid changes.
+// A long session, thousands of random clicks, navigations and updates from a fixed seed. After
+// every step the records alive are exactly those of the cells in use, nothing is released while
+// the grid stays, and every text "Update" stored is still in its record until the grid changes.
 TEST_F(DemoFormTest, ARandomSessionReleasesEveryRecordOnceAndKeepsStoredTexts) {
   std::mt19937 Rng(20030806);
   const auto Below = [&Rng](int N) { return std::uniform_int_distribution<int>(0, N - 1)(Rng); };
@@ -471,7 +471,7 @@ TEST_F(DemoFormTest, ARandomSessionReleasesEveryRecordOnceAndKeepsStoredTexts) {
   const char* const Texts[] = {"", "note", "Zahnarzt um 10 \xc3\xbc", "two\nlines", "x"};
   std::map<int32_t, String> Stored;  // cell index -> text "Update" put there
 
-  for (int Step = 0; Step < 400; ++Step) {
+  for (int Step = 0; Step < 3000; ++Step) {
     SCOPED_TRACE("step " + std::to_string(Step));
     const TDateTime GridBefore = MW->StartDate();
     const int FreedBefore = Freed;
