@@ -12,6 +12,7 @@
 
 #include "Classes.h"
 #include "Graphics.h"
+#include "Sets.h"
 #include "SysUtils.h"
 #include "Types.h"
 
@@ -35,9 +36,24 @@ struct TResourceValue {
   // The ordinal of an identifier among Names (EReadError when it is none of them).
   template <size_t N>
   int AsEnum(const char* const (&Names)[N]) const {
+    return Ordinal(AsIdent(), Names);
+  }
+  // A set of members named among Names, such as [moLines, moHint].
+  template <typename TSetType, size_t N>
+  TSetType AsSet(const char* const (&Names)[N]) const {
+    if (Kind != vkSet) throw EReadError("A set expected");
+    TSetType Result;
+    for (const String& Item : Items)
+      Result.Include(static_cast<typename TSetType::TMember>(Ordinal(Item, Names)));
+    return Result;
+  }
+
+ private:
+  template <size_t N>
+  static int Ordinal(const String& Ident, const char* const (&Names)[N]) {
     for (size_t I = 0; I < N; ++I)
-      if (AsIdent() == Names[I]) return static_cast<int>(I);
-    throw EReadError("Invalid property value " + Text);
+      if (Ident == Names[I]) return static_cast<int>(I);
+    throw EReadError("Invalid property value " + Ident);
   }
 };
 

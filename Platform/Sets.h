@@ -10,6 +10,8 @@ class TSet {
   static_assert(std::is_unsigned_v<Storage>, "a set is stored in an unsigned integer");
 
  public:
+  using TMember = Enum;
+
   constexpr TSet() = default;
   constexpr TSet(std::initializer_list<Enum> Members) {
     for (Enum M : Members) Include(M);

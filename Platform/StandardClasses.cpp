@@ -37,15 +37,7 @@ void RegisterFont(TClassRegistry& R) {
     C.Font()->SetName(V.AsString());
   });
   R.RegisterProperty<TControl>("Font.Style", [](TControl& C, const TValue& V, TFormReader&) {
-    if (V.Kind != TValue::vkSet) throw EReadError("A set of font styles expected");
-    TFontStyles Style;
-    for (const String& Item : V.Items) {
-      TValue Member;
-      Member.Kind = TValue::vkIdent;
-      Member.Text = Item;
-      Style.Include(static_cast<TFontStyle>(Member.AsEnum(FontStyleNames)));
-    }
-    C.Font()->SetStyle(Style);
+    C.Font()->SetStyle(V.AsSet<TFontStyles>(FontStyleNames));
   });
 }
 

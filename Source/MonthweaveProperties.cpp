@@ -87,15 +87,7 @@ void RegisterMonthweave() {
     C.SetMultiSelect(V.AsBoolean());
   });
   R.RegisterProperty<TMW>("Options", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    if (V.Kind != TResourceValue::vkSet) throw EReadError("A set of options expected");
-    TMonthweaveOptions Options;
-    for (const String& Item : V.Items) {
-      TResourceValue Member;
-      Member.Kind = TResourceValue::vkIdent;
-      Member.Text = Item;
-      Options.Include(static_cast<TMonthweaveOption>(Member.AsEnum(OptionNames)));
-    }
-    C.SetOptions(Options);
+    C.SetOptions(V.AsSet<TMonthweaveOptions>(OptionNames));
   });
   R.RegisterProperty<TMW>("SelectionEllipse", [](TMW& C, const TResourceValue& V, TFormReader&) {
     C.SetSelectionEllipse(V.AsInteger());
