@@ -28,15 +28,6 @@ class LayoutTest : public MonthweaveTest {
   // As the event loop would: the window is painted, which lays out what is stale.
   void Paint() { Window().PaintNow(); }
 
-  void SetOption(TMonthweaveOption Option, bool On) {
-    TMonthweaveOptions O = MW->Options();
-    if (On)
-      O.Include(Option);
-    else
-      O.Exclude(Option);
-    MW->SetOptions(O);
-  }
-
   bool AnyCellValid() const {
     for (int32_t I = 0; I < MW->CellCount(); ++I)
       if (MW->Cells(I)->States.Contains(dcRectsValid)) return true;

@@ -61,6 +61,15 @@ class MonthweaveTest : public ::testing::Test {
   }
 
   THeadlessWindow& Window() { return *Host.WindowOf(*MW); }
+  // Switches one option, leaving the others as they are.
+  void SetOption(TMonthweaveOption Option, bool On) {
+    TMonthweaveOptions O = MW->Options();
+    if (On)
+      O.Include(Option);
+    else
+      O.Exclude(Option);
+    MW->SetOptions(O);
+  }
   TRecordingCanvas& Recording() { return Window().Recording(); }
   // Paints once on the recording canvas, which first forgets earlier records.
   void PaintRecorded() {

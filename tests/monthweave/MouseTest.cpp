@@ -54,14 +54,6 @@ class MouseTest : public MonthweaveTest {
     const TPoint P = Centre(MW->Cells(Index)->CellRect);
     PressAt(P.X, P.Y, Button, Shift);
   }
-  void SetOption(TMonthweaveOption Option, bool On) {
-    TMonthweaveOptions O = MW->Options();
-    if (On)
-      O.Include(Option);
-    else
-      O.Exclude(Option);
-    MW->SetOptions(O);
-  }
   // Nothing but OnMouseDown happened since SetUp: August, 6 August selected and focused.
   void ExpectUntouched() {
     EXPECT_EQ(MW->Date(), Aug6_2003);

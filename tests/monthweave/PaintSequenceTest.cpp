@@ -63,15 +63,6 @@ void ExpectSequence(const std::vector<String>& Actual, const String& Expected) {
 
 class PaintSequenceTest : public MonthweaveTest {
  protected:
-  void SetOption(TMonthweaveOption Option, bool On) {
-    TMonthweaveOptions O = MW->Options();
-    if (On)
-      O.Include(Option);
-    else
-      O.Exclude(Option);
-    MW->SetOptions(O);
-  }
-
   std::vector<const TCanvasRecord*> Where(const std::function<bool(const TCanvasRecord&)>& P) {
     std::vector<const TCanvasRecord*> Found;
     for (const TCanvasRecord& R : Recording().Records())
