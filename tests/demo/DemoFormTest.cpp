@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -229,6 +230,13 @@ TEST_F(DemoFormTest, StartsOnAugust2003WithSixAugustSelectedAndEmptyStatusAndMem
   EXPECT_EQ(MW->BoundsRect(), Rect(0, 103, 507, 424));
   EXPECT_EQ(Form->StatusBar->BoundsRect(), Rect(0, 424, 507, 462));
   EXPECT_EQ(CalendarWidget->geometry(), QRect(0, 103, 507, 321));
+
+  // "MS Shell Dlg 2", the resource's face, is found by the font system as an installed sans
+  // serif face; the calendar asks for it at 9 points, the form's controls at 11 pixels.
+  EXPECT_EQ(MW->Font()->Name(), "MS Shell Dlg 2");
+  EXPECT_EQ(MW->Font()->Size(), 9);
+  EXPECT_EQ(QFontInfo(MemoEdit->font()).family(), QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(QFontInfo(MemoEdit->font()).pixelSize(), 11);
 
   // The first paint gave every cell in use, trailing days included, its own record, which is
   // empty or "InfoText " and a number below 999.
