@@ -1,5 +1,6 @@
 // One full paint of the calendar against its references (Qt's QCalendarWidget, a hand-written
 // QPainter frame), and the same paint at growing client sizes, plain and over a background.
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -10,10 +11,14 @@ namespace {
 
 void PaintMonthweave(benchmark::State& State) {
   TCalendarScene Scene;
+  const uint64_t Before = AllocationCount();
   for (auto _ : State) {
     Scene.Paint();
     benchmark::DoNotOptimize(Scene.BackBuffer().constBits());
   }
+  // Heap allocations of a repeated paint, ours and Qt's together.
+  State.counters["allocs_per_paint"] =
+      double(AllocationCount() - Before) / double(std::max<int64_t>(State.iterations(), 1));
 }
 
 void PaintQCalendarWidget(benchmark::State& State) {

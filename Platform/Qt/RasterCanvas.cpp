@@ -132,6 +132,7 @@ struct TTextLine {
 struct TShapedText {
   QList<QGlyphRun> Runs;
   int Width = 0;
+  QRectF Ink;  // where the glyphs put pixels, relative to the start of the baseline
 };
 
 struct TLayoutKey {
@@ -190,6 +191,7 @@ struct TFontEntry {
         QList<QPointF> Positions = Run.positions();
         for (QPointF& P : Positions) P.ry() -= Ascent;
         Run.setPositions(Positions);
+        T.Ink |= Run.boundingRect();
       }
     }
     T.Width = Metrics.horizontalAdvance(S);
@@ -216,7 +218,22 @@ struct TRasterCanvas::Impl {
   uint32_t CurrentGeneration = 0;
   const TFontEntry* PainterFont = nullptr;
 
+  // Brushes and text pens by colour. Made from a colour, a QBrush or QPen allocates its shared
+  // data, and a paint sets the same few colours hundreds of times.
+  std::unordered_map<QRgb, QBrush> Brushes;
+  std::unordered_map<QRgb, QPen> TextPens;
+
   explicit Impl(TRasterCanvas& AOwner) : Owner(AOwner) {}
+
+  template <typename T>
+  static const T& Kept(std::unordered_map<QRgb, T>& Cache, const QColor& Color) {
+    auto It = Cache.find(Color.rgba());
+    if (It != Cache.end()) return It->second;
+    if (Cache.size() >= 64) Cache.clear();
+    return Cache.emplace(Color.rgba(), T(Color)).first->second;
+  }
+  const QBrush& BrushOf(const QColor& Color) { return Kept(Brushes, Color); }
+  const QPen& TextPenOf(const QColor& Color) { return Kept(TextPens, Color); }
 
   QImage* Target() {
     if (External) return External;
@@ -312,7 +329,7 @@ struct TRasterCanvas::Impl {
                                             Size.width(), Size.height())
                               : ClipToImage(std::min(FX, TX + 1), FY, std::max(FX + 1, TX), FY + 1,
                                             Size.width(), Size.height());
-      if (!Q.isEmpty()) P.fillRect(Q, Color);
+      if (!Q.isEmpty()) P.fillRect(Q, BrushOf(Color));
       return;
     }
 
@@ -475,7 +492,7 @@ void TRasterCanvas::DoFillRect(const TRect& R) {
   QPainter* P = FImpl->Begin();
   if (!P) return;
   const QRect Q = ClipToImage(R, P->device()->width(), P->device()->height());
-  if (!Q.isEmpty()) P->fillRect(Q, ToQColor(Brush()->Color()));
+  if (!Q.isEmpty()) P->fillRect(Q, FImpl->BrushOf(ToQColor(Brush()->Color())));
   FImpl->Done();
 }
 
@@ -485,7 +502,7 @@ void TRasterCanvas::DoRectangle(const TRect& R) {
   const int W = P->device()->width(), H = P->device()->height();
   if (Brush()->Style() == bsSolid) {
     const QRect Q = ClipToImage(R, W, H);
-    if (!Q.isEmpty()) P->fillRect(Q, ToQColor(Brush()->Color()));
+    if (!Q.isEmpty()) P->fillRect(Q, FImpl->BrushOf(ToQColor(Brush()->Color())));
   }
   const int PenWidth = Pen()->Width();
   if (Pen()->Style() != psClear && PenWidth <= 1) {
@@ -502,7 +519,7 @@ void TRasterCanvas::DoRectangle(const TRect& R) {
           Rect(R.Left, R.Top, R.Left + TW, R.Bottom),
           Rect(R.Right - TW, R.Top, R.Right, R.Bottom)}) {
       const QRect Q = ClipToImage(Edge, W, H);
-      if (!Q.isEmpty()) P->fillRect(Q, C);
+      if (!Q.isEmpty()) P->fillRect(Q, FImpl->BrushOf(C));
     }
   }
   FImpl->Done();
@@ -519,7 +536,7 @@ void TRasterCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t El
   QtPen.setCosmetic(Pen()->Width() <= 1);
   P->setPen(QtPen);
   if (Brush()->Style() == bsSolid)
-    P->setBrush(ToQColor(Brush()->Color()));
+    P->setBrush(FImpl->BrushOf(ToQColor(Brush()->Color())));
   else
     P->setBrush(Qt::NoBrush);
   // An aliased 1-px outline of a W-1 wide path covers W pixels: Left..Right-1.
@@ -542,9 +559,10 @@ void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
   if (!P) return;
   const TShapedText& Shaped = F.Shape(F.Convert(Text));
   if (Brush()->Style() == bsSolid)
-    P->fillRect(QRectF(X, Y, Shaped.Width, F.Metrics.height()), ToQColor(Brush()->Color()));
+    P->fillRect(QRectF(X, Y, Shaped.Width, F.Metrics.height()),
+                FImpl->BrushOf(ToQColor(Brush()->Color())));
   FImpl->ApplyFont(*P, F);
-  P->setPen(ToQColor(Font()->Color()));
+  P->setPen(FImpl->TextPenOf(ToQColor(Font()->Color())));
   const QPointF Baseline(X, double(Y) + F.Metrics.ascent());
   for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
   FImpl->Done();
@@ -570,24 +588,37 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
   if (!P) return BlockHeight;
   const QRect Clip = ClipToImage(R, P->device()->width(), P->device()->height());
   if (!Clip.isEmpty()) {
-    P->setClipRect(Clip);
     FImpl->ApplyFont(*P, F);
-    const QColor Back = ToQColor(Brush()->Color());
-    const QColor Fore = ToQColor(Font()->Color());
+    const bool Solid = Brush()->Style() == bsSolid;
+    const QBrush& Back = FImpl->BrushOf(ToQColor(Brush()->Color()));
+    const QPen& Fore = FImpl->TextPenOf(ToQColor(Font()->Color()));
+    auto LineX = [&](const TTextLine& L) -> double {
+      if (Format & DT_CENTER) return R.Left + (RectWidth(R) - L.Width) / 2;
+      if (Format & DT_RIGHT) return double(R.Right) - L.Width;
+      return R.Left;
+    };
+    // A clip costs an allocation, so it is set only when something would leave the rectangle.
+    const QRectF Bounds(Clip);
+    bool Inside = true;
     double Y = double(Top);
     for (const TTextLine& L : Lines) {
-      double X = R.Left;
-      if (Format & DT_CENTER)
-        X = R.Left + (RectWidth(R) - L.Width) / 2;
-      else if (Format & DT_RIGHT)
-        X = double(R.Right) - L.Width;
-      if (Brush()->Style() == bsSolid) P->fillRect(QRectF(X, Y, L.Width, LineHeight), Back);
+      const double X = LineX(L);
+      const QRectF Ink = F.Shape(L.Text).Ink.translated(X, Y + F.Metrics.ascent());
+      Inside = Inside && Bounds.contains(Ink) &&
+               (!Solid || Bounds.contains(QRectF(X, Y, L.Width, LineHeight)));
+      Y += LineHeight;
+    }
+    if (!Inside) P->setClipRect(Clip);
+    Y = double(Top);
+    for (const TTextLine& L : Lines) {
+      const double X = LineX(L);
+      if (Solid) P->fillRect(QRectF(X, Y, L.Width, LineHeight), Back);
       P->setPen(Fore);
       const QPointF Baseline(X, Y + F.Metrics.ascent());
       for (const QGlyphRun& Run : F.Shape(L.Text).Runs) P->drawGlyphRun(Baseline, Run);
       Y += LineHeight;
     }
-    P->setClipping(false);
+    if (!Inside) P->setClipping(false);
   }
   FImpl->Done();
   return BlockHeight;
