@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -139,14 +140,34 @@ struct TLayoutKey {
   String Text;
   int Width, Height;
   uint32_t Format;
-  bool operator==(const TLayoutKey&) const = default;
 };
 
+// What a lookup of a kept layout compares: it refers to the caller's text, so finding a layout
+// copies nothing, however long the text.
+struct TLayoutKeyView {
+  std::string_view Text;
+  int Width, Height;
+  uint32_t Format;
+  bool operator==(const TLayoutKeyView&) const = default;
+};
+
+TLayoutKeyView View(const TLayoutKeyView& K) { return K; }
+TLayoutKeyView View(const TLayoutKey& K) { return {K.Text, K.Width, K.Height, K.Format}; }
+
 struct TLayoutKeyHash {
-  size_t operator()(const TLayoutKey& K) const {
-    return std::hash<String>()(K.Text) ^
-           (size_t(K.Width) * 31 + size_t(K.Height) * 131 + K.Format);
+  using is_transparent = void;
+  template <typename K>
+  size_t operator()(const K& Key) const {
+    const TLayoutKeyView V = View(Key);
+    return std::hash<std::string_view>()(V.Text) ^
+           (size_t(V.Width) * 31 + size_t(V.Height) * 131 + V.Format);
   }
+};
+
+struct TLayoutKeyEqual {
+  using is_transparent = void;
+  template <typename A, typename B>
+  bool operator()(const A& L, const B& R) const { return View(L) == View(R); }
 };
 
 // A font with what has been measured and laid out in it. A calendar paints the same few dozen
@@ -163,7 +184,7 @@ struct TFontEntry {
   QFontMetrics Metrics;
   QHash<QString, TShapedText> Shaped;
   std::unordered_map<String, QString> Converted;
-  std::unordered_map<TLayoutKey, std::vector<TTextLine>, TLayoutKeyHash> Layouts;
+  std::unordered_map<TLayoutKey, std::vector<TTextLine>, TLayoutKeyHash, TLayoutKeyEqual> Layouts;
 
   static constexpr size_t CacheLimit = 512;
 
@@ -384,11 +405,14 @@ struct TRasterCanvas::Impl {
   // (but at least one).
   const std::vector<TTextLine>& CachedLayout(const String& Text, const TRect& R,
                                              uint32_t Format, TFontEntry& F) {
-    TLayoutKey Key{Text, RectWidth(R), (Format & DT_SINGLELINE) ? 0 : RectHeight(R), Format};
+    const TLayoutKeyView Key{Text, RectWidth(R), (Format & DT_SINGLELINE) ? 0 : RectHeight(R),
+                             Format};
     auto It = F.Layouts.find(Key);
     if (It != F.Layouts.end()) return It->second;
     if (F.Layouts.size() > TFontEntry::CacheLimit) F.Layouts.clear();
-    return F.Layouts.emplace(std::move(Key), LayoutText(Text, R, Format, F)).first->second;
+    return F.Layouts
+        .emplace(TLayoutKey{Text, Key.Width, Key.Height, Format}, LayoutText(Text, R, Format, F))
+        .first->second;
   }
 
   std::vector<TTextLine> LayoutText(const String& Text, const TRect& R, uint32_t Format,
