@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "SysUtils.h"
+#include <monthweave/SysUtils.h>
+
+namespace mw {
 
 namespace {
 TExceptionHandler& Handler() {
@@ -22,3 +24,5 @@ void ApplicationHandleException(const std::exception& E) {
 TExceptionHandler SetApplicationExceptionHandler(TExceptionHandler NewHandler) {
   return std::exchange(Handler(), std::move(NewHandler));
 }
+
+}  // namespace mw

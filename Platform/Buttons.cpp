@@ -1,5 +1,7 @@
 // The speed button's look.
-#include "Buttons.h"
+#include <monthweave/Buttons.h>
+
+namespace mw {
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 23, 22); }
 
@@ -8,3 +10,5 @@ void TSpeedButton::SetFlat(bool Value) {
   FFlat = Value;
   WindowPropertyChanged();
 }
+
+}  // namespace mw

@@ -1,11 +1,13 @@
 // Class names, the assignment protocol of TPersistent and component ownership.
-#include "Classes.h"
+#include <monthweave/Classes.h>
 
 #include <cxxabi.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
+
+namespace mw {
 
 namespace {
 
@@ -98,3 +100,5 @@ void TComponent::RemoveComponent(TComponent* C) {
 void ListIndexError(int Index) {
   throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
 }
+
+}  // namespace mw

@@ -1,5 +1,7 @@
 // The status bar's simple panel.
-#include "ComCtrls.h"
+#include <monthweave/ComCtrls.h>
+
+namespace mw {
 
 TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 185, 19);
@@ -23,3 +25,5 @@ void TStatusBar::SetSizeGrip(bool Value) {
   FSizeGrip = Value;
   WindowPropertyChanged();
 }
+
+}  // namespace mw

@@ -1,9 +1,11 @@
 // Controls: bounds, fonts and parents; windows through the window host; alignment; the
 // control canvas that forwards to the window's device canvas.
-#include "Controls.h"
+#include <monthweave/Controls.h>
 
 #include <algorithm>
 #include <utility>
+
+namespace mw {
 
 namespace {
 
@@ -318,11 +320,8 @@ void TWinControl::AlignControls(TRect& Remaining, TAlign Which) {
         C->SetBounds(Remaining.Right - C->Width(), Remaining.Top, C->Width(), H);
         Remaining.Right -= C->Width();
         break;
-      case alClient:
-        C->SetBounds(Remaining.Left, Remaining.Top, W, H);
-        break;
-      case alNone:
-        break;
+      case alClient: C->SetBounds(Remaining.Left, Remaining.Top, W, H); break;
+      case alNone: break;
     }
   }
 }
@@ -427,3 +426,5 @@ TCustomControl::TCustomControl(TComponent* AOwner)
 TCustomControl::~TCustomControl() = default;
 
 void TCustomControl::PaintWindow() { Paint(); }
+
+}  // namespace mw

@@ -1,6 +1,6 @@
 // The date operations on std::chrono's calendar types. A TDateTime is split into a whole day
 // number and a time of day; the calendar work happens on sys_days and year_month_day.
-#include "DateUtils.h"
+#include <monthweave/DateUtils.h>
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,9 @@
 #include <cmath>
 #include <ctime>
 
-#include "SysUtils.h"
+#include <monthweave/SysUtils.h>
+
+namespace mw {
 
 namespace chr = std::chrono;
 
@@ -193,3 +195,5 @@ int64_t Trunc(double X) {
     throw EConvertError(FloatToText(X) + " is outside the range of a 64-bit integer");
   return static_cast<int64_t>(X);
 }
+
+}  // namespace mw

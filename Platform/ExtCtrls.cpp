@@ -1,5 +1,7 @@
 // The panel's bevels and the room they leave its aligned children.
-#include "ExtCtrls.h"
+#include <monthweave/ExtCtrls.h>
+
+namespace mw {
 
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 185, 41); }
 
@@ -32,3 +34,5 @@ void TPanel::BevelChanged() {
   Invalidate();
   WindowPropertyChanged();
 }
+
+}  // namespace mw

@@ -1,11 +1,13 @@
 // Reading form resources: a small lexer and a recursive reader over the object tree.
-#include "FormReader.h"
+#include <monthweave/FormReader.h>
 
-#include "Controls.h"
+#include <monthweave/Controls.h>
 
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+
+namespace mw {
 
 // ---- Values ------------------------------------------------------------------------------------
 
@@ -311,8 +313,9 @@ TResourceValue TFormReader::ReadValue(TLexer& Lexer) {
         return V;
       }
       break;
-    case TLexer::tkEnd:
-      break;
+    case TLexer::tkEnd: break;
   }
   Lexer.Error("Value expected");
 }
+
+}  // namespace mw

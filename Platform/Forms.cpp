@@ -1,10 +1,12 @@
 // Forms: showing, centring and the close protocol; the application's form bookkeeping and its
 // command line. The application's window-system side is in Qt/QtApplication.cpp.
-#include "Forms.h"
+#include <monthweave/Forms.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+
+namespace mw {
 
 // ---- TForm -------------------------------------------------------------------------------------
 
@@ -90,6 +92,6 @@ String TApplication::ParamStr(int Index) const {
   return Args[static_cast<size_t>(Index)];
 }
 
-int TApplication::ParamCount() const {
-  return std::max(0, static_cast<int>(Params().size()) - 1);
-}
+int TApplication::ParamCount() const { return std::max(0, static_cast<int>(Params().size()) - 1); }
+
+}  // namespace mw

@@ -1,5 +1,5 @@
 // The system colour table, the canvas state objects, the canvas front, bitmaps and pictures.
-#include "Graphics.h"
+#include <monthweave/Graphics.h>
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Jpeg.h"
-#include "Qt/ImageReader.h"
+#include <monthweave/Jpeg.h>
+#include <monthweave/qt/ImageReader.h>
+
+namespace mw {
 
 // ---- Colours ---------------------------------------------------------------------------------
 
@@ -476,3 +478,5 @@ void TPicture::LoadFromMemory(const void* Data, size_t Size, const String& Name)
   FGraphic->SetOnChange([this](TObject*) { Changed(); });
   Changed();
 }
+
+}  // namespace mw

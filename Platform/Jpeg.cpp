@@ -1,7 +1,7 @@
 // JPEG decoding on libjpeg-turbo's decompression API. libjpeg reports fatal errors through
 // error_exit, which must not return; it longjmps back to the one frame that called setjmp, and
 // that frame holds no C++ objects, so nothing is skipped. Cleanup is RAII in the caller.
-#include "Jpeg.h"
+#include <monthweave/Jpeg.h>
 
 #include <csetjmp>
 #include <cstddef>
@@ -11,6 +11,8 @@
 // jpeglib.h uses size_t and FILE without declaring them, so it comes after the C headers.
 #include <jerror.h>
 #include <jpeglib.h>
+
+namespace mw {
 
 bool IsJpegData(const void* Data, size_t Size) {
   const auto* B = static_cast<const uint8_t*>(Data);
@@ -146,16 +148,15 @@ void TJPEGImage::LoadFromMemory(const void* Data, size_t Size, const String& Nam
   auto Decoded = std::make_unique<TBitmap>();
   TJpegSession Session;
   switch (RunDecoder(Session, static_cast<const uint8_t*>(Data), Size, *Decoded)) {
-    case drDecoded:
-      break;
-    case drLibraryError:
-      throw EInvalidGraphic(Name + ": " + Session.Errors.Reason);
+    case drDecoded: break;
+    case drLibraryError: throw EInvalidGraphic(Name + ": " + Session.Errors.Reason);
     case drTooLarge:
       throw EInvalidGraphic(Name + ": image of " + IntToStr(Session.Width) + " x " +
                             IntToStr(Session.Height) + " pixels exceeds the decoding limit");
-    case drNoProgress:
-      throw EInvalidGraphic(Name + ": the decoder stopped before the last row");
+    case drNoProgress: throw EInvalidGraphic(Name + ": the decoder stopped before the last row");
   }
   FBitmap = std::move(Decoded);
   Changed();
 }
+
+}  // namespace mw

@@ -1,11 +1,13 @@
 // The published properties of the platform's forms and standard controls, by the names form
 // resources use.
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "FormReader.h"
-#include "Forms.h"
-#include "StdCtrls.h"
+#include <monthweave/Buttons.h>
+#include <monthweave/ComCtrls.h>
+#include <monthweave/ExtCtrls.h>
+#include <monthweave/FormReader.h>
+#include <monthweave/Forms.h>
+#include <monthweave/StdCtrls.h>
+
+namespace mw {
 
 namespace {
 
@@ -42,42 +44,32 @@ void RegisterFont(TClassRegistry& R) {
 }
 
 void RegisterControl(TClassRegistry& R) {
-  R.RegisterProperty<TControl>("Left", [](TControl& C, const TValue& V, TFormReader&) {
-    C.SetLeft(V.AsInteger());
-  });
-  R.RegisterProperty<TControl>("Top", [](TControl& C, const TValue& V, TFormReader&) {
-    C.SetTop(V.AsInteger());
-  });
-  R.RegisterProperty<TControl>("Width", [](TControl& C, const TValue& V, TFormReader&) {
-    C.SetWidth(V.AsInteger());
-  });
-  R.RegisterProperty<TControl>("Height", [](TControl& C, const TValue& V, TFormReader&) {
-    C.SetHeight(V.AsInteger());
-  });
+  R.RegisterProperty<TControl>(
+      "Left", [](TControl& C, const TValue& V, TFormReader&) { C.SetLeft(V.AsInteger()); });
+  R.RegisterProperty<TControl>(
+      "Top", [](TControl& C, const TValue& V, TFormReader&) { C.SetTop(V.AsInteger()); });
+  R.RegisterProperty<TControl>(
+      "Width", [](TControl& C, const TValue& V, TFormReader&) { C.SetWidth(V.AsInteger()); });
+  R.RegisterProperty<TControl>(
+      "Height", [](TControl& C, const TValue& V, TFormReader&) { C.SetHeight(V.AsInteger()); });
   R.RegisterProperty<TControl>("Align", [](TControl& C, const TValue& V, TFormReader&) {
     C.SetAlign(static_cast<TAlign>(V.AsEnum(AlignNames)));
   });
-  R.RegisterProperty<TControl>("Caption", [](TControl& C, const TValue& V, TFormReader&) {
-    C.SetCaption(V.AsString());
-  });
-  R.RegisterProperty<TControl>("Color", [](TControl& C, const TValue& V, TFormReader&) {
-    C.SetColor(V.AsColor());
-  });
+  R.RegisterProperty<TControl>(
+      "Caption", [](TControl& C, const TValue& V, TFormReader&) { C.SetCaption(V.AsString()); });
+  R.RegisterProperty<TControl>(
+      "Color", [](TControl& C, const TValue& V, TFormReader&) { C.SetColor(V.AsColor()); });
   R.RegisterProperty<TControl>("ParentFont", [](TControl& C, const TValue& V, TFormReader&) {
     C.SetParentFont(V.AsBoolean());
   });
-  R.RegisterProperty<TControl>("Hint", [](TControl& C, const TValue& V, TFormReader&) {
-    C.SetHint(V.AsString());
-  });
-  R.RegisterProperty<TControl>("ShowHint", [](TControl& C, const TValue& V, TFormReader&) {
-    C.SetShowHint(V.AsBoolean());
-  });
-  R.RegisterProperty<TControl>("Visible", [](TControl& C, const TValue& V, TFormReader&) {
-    C.SetVisible(V.AsBoolean());
-  });
-  R.RegisterProperty<TComponent>("Tag", [](TComponent& C, const TValue& V, TFormReader&) {
-    C.SetTag(V.AsInteger());
-  });
+  R.RegisterProperty<TControl>(
+      "Hint", [](TControl& C, const TValue& V, TFormReader&) { C.SetHint(V.AsString()); });
+  R.RegisterProperty<TControl>(
+      "ShowHint", [](TControl& C, const TValue& V, TFormReader&) { C.SetShowHint(V.AsBoolean()); });
+  R.RegisterProperty<TControl>(
+      "Visible", [](TControl& C, const TValue& V, TFormReader&) { C.SetVisible(V.AsBoolean()); });
+  R.RegisterProperty<TComponent>(
+      "Tag", [](TComponent& C, const TValue& V, TFormReader&) { C.SetTag(V.AsInteger()); });
   R.RegisterProperty<TWinControl>("TabOrder", [](TWinControl& C, const TValue& V, TFormReader&) {
     C.SetTabOrder(V.AsInteger());
   });
@@ -104,9 +96,8 @@ void RegisterForm(TClassRegistry& R) {
   R.RegisterProperty<TForm>("Position", [](TForm& F, const TValue& V, TFormReader&) {
     F.SetPosition(static_cast<TPosition>(V.AsEnum(PositionNames)));
   });
-  R.RegisterProperty<TForm>("Scaled", [](TForm& F, const TValue& V, TFormReader&) {
-    F.SetScaled(V.AsBoolean());
-  });
+  R.RegisterProperty<TForm>(
+      "Scaled", [](TForm& F, const TValue& V, TFormReader&) { F.SetScaled(V.AsBoolean()); });
   R.RegisterProperty<TForm>("OnCreate", [](TForm& F, const TValue& V, TFormReader& Reader) {
     F.SetOnCreate(Reader.Method<TNotifyEvent>(V.AsIdent()));
   });
@@ -137,9 +128,8 @@ void RegisterStandardClasses() {
   R.RegisterClass("TButton", [](TComponent* Owner) { return new TButton(Owner); });
 
   R.RegisterClass("TSpeedButton", [](TComponent* Owner) { return new TSpeedButton(Owner); });
-  R.RegisterProperty<TSpeedButton>("Flat", [](TSpeedButton& B, const TValue& V, TFormReader&) {
-    B.SetFlat(V.AsBoolean());
-  });
+  R.RegisterProperty<TSpeedButton>(
+      "Flat", [](TSpeedButton& B, const TValue& V, TFormReader&) { B.SetFlat(V.AsBoolean()); });
 
   R.RegisterClass("TStatusBar", [](TComponent* Owner) { return new TStatusBar(Owner); });
   R.RegisterProperty<TStatusBar>("SimplePanel", [](TStatusBar& S, const TValue& V, TFormReader&) {
@@ -147,3 +137,5 @@ void RegisterStandardClasses() {
   });
   R.RegisterProperty<TStatusBar>("Panels", Ignore);  // only an empty panel list is written
 }
+
+}  // namespace mw

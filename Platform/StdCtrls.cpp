@@ -1,5 +1,7 @@
 // The memo's text and options, and the push button.
-#include "StdCtrls.h"
+#include <monthweave/StdCtrls.h>
+
+namespace mw {
 
 TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 185, 89);
@@ -44,3 +46,5 @@ void TMemo::Change() {
 }
 
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 75, 25); }
+
+}  // namespace mw

@@ -1,9 +1,11 @@
 // Assert, IntToStr and the process-wide pseudo-random generator.
-#include "SysUtils.h"
+#include <monthweave/SysUtils.h>
 
 #include <chrono>
 #include <mutex>
 #include <random>
+
+namespace mw {
 
 void Assert(bool Condition, const char* Message) {
   if (!Condition) throw EAssertionFailed(Message);
@@ -48,3 +50,5 @@ int32_t Random(int32_t N) {
   std::lock_guard<std::mutex> Guard(S.Lock);
   return std::uniform_int_distribution<int32_t>(0, N - 1)(S.Engine);
 }
+
+}  // namespace mw

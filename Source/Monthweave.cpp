@@ -1,8 +1,10 @@
 // Construction and destruction, the window's border, the property setters, the date and
 // the navigation by month, by year and to today.
-#include "Monthweave.h"
+#include <monthweave/Monthweave.h>
 
 #include <string>
+
+namespace mw {
 
 TCustomMonthweave::TCustomMonthweave(TComponent* AOwner) : TCustomControl(AOwner) {
   SetControlStyle(ControlStyle() - TControlStyle{csSetCaption});
@@ -181,3 +183,5 @@ void TCustomMonthweave::NextYear() { Navigate(IncYear(FDate, 1)); }
 void TCustomMonthweave::PrevYear() { Navigate(IncYear(FDate, -1)); }
 
 void TCustomMonthweave::GoToday() { Navigate(Today()); }
+
+}  // namespace mw

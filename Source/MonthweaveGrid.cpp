@@ -1,6 +1,8 @@
 // The month grid: building a month into the fixed cells, releasing and preparing cell data,
 // classifying cells and looking them up.
-#include "Monthweave.h"
+#include <monthweave/Monthweave.h>
+
+namespace mw {
 
 void TCustomMonthweave::ResetCells() {
   for (TDayCell& Cell : FCells) {
@@ -101,3 +103,5 @@ PDayCell TCustomMonthweave::FindCell(TDateTime D) const {
   }
   return nullptr;
 }
+
+}  // namespace mw

@@ -1,6 +1,8 @@
 // The customisation hooks: each fires its event with the control's default answer, and
 // GetDayColors picks a cell's colour set by its day kind.
-#include "Monthweave.h"
+#include <monthweave/Monthweave.h>
+
+namespace mw {
 
 void TCustomMonthweave::DoInitializeDay(PDayCell Cell) {
   if (FOnInitializeDay) FOnInitializeDay(this, Cell);
@@ -70,3 +72,5 @@ TMonthweaveColor* TCustomMonthweave::GetDayColors(PDayCell Cell) const {
     default: return FColors->Day();
   }
 }
+
+}  // namespace mw

@@ -1,6 +1,8 @@
 // The layout: the week bar, header and day grid regions, the cell size, each cell's four
 // rectangles (computed lazily) and the font size of the day numbers.
-#include "Monthweave.h"
+#include <monthweave/Monthweave.h>
+
+namespace mw {
 
 namespace {
 
@@ -110,3 +112,5 @@ void TCustomMonthweave::CMFontChanged() {
   FFontSize = Font()->Size();
   if (!FOptions.Contains(moAutoFontSize)) CalcLayout();
 }
+
+}  // namespace mw

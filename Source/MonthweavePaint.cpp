@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "Monthweave.h"
+#include <monthweave/Monthweave.h>
+
+namespace mw {
 
 namespace {
 
@@ -153,7 +155,8 @@ void TCustomMonthweave::PaintWeekBar() {
     const TRect RowRect = Rect(TextArea.Left, Top, TextArea.Right, Add(Top, FCellHeight));
     if (I > 0) Week = IncWeek(Week, 1);
     const int32_t Number = static_cast<int32_t>(Trunc(WeekSpan(YearStart, Week))) + 1;
-    if (!DoPaintWeekBar(C, Number, RowRect)) C->DrawText(IntToStr(Number), RowRect, WeekNumberFormat);
+    if (!DoPaintWeekBar(C, Number, RowRect))
+      C->DrawText(IntToStr(Number), RowRect, WeekNumberFormat);
   }
 }
 
@@ -361,3 +364,5 @@ void TCustomMonthweave::PaintInfoText(TCanvas* ACanvas, PDayCell Cell, const Str
   InflateRect(R, -2, -2);
   ACanvas->DrawText(Text, R, InfoTextFormat);
 }
+
+}  // namespace mw

@@ -2,26 +2,27 @@
 // form resource can create a TMonthweave and apply its designed values in their stored order.
 #include <string>
 
-#include "FormReader.h"
-#include "Monthweave.h"
+#include <monthweave/FormReader.h>
+#include <monthweave/Monthweave.h>
+
+namespace mw {
 
 namespace {
 
 const char* const RoleNames[] = {"BackgroundColor", "ForegroundColor", "StaticColor", "InfoColor"};
-const char* const ColorSetNames[] = {"Sunday", "Saturday", "Today", "Day", "TrailingDay",
-                                     "Selectday"};
-const char* const OptionNames[] = {"moTrailingDays",    "moBackground", "moAlphaBlendingSelection",
-                                   "moLines",           "moHint",       "moDayOnly",
-                                   "moAutoFontSize",    "moRightClickSelect",
-                                   "moClickTrailingDay"};
-const char* const DisplayNames[] = {"dsLeftTop",     "dsLeftBottom", "dsRightTop", "dsRightBottom",
-                                    "dsCenter",      "dsTile",       "dsStretch"};
+const char* const ColorSetNames[] = {"Sunday", "Saturday",    "Today",
+                                     "Day",    "TrailingDay", "Selectday"};
+const char* const OptionNames[] = {
+    "moTrailingDays", "moBackground",   "moAlphaBlendingSelection", "moLines",           "moHint",
+    "moDayOnly",      "moAutoFontSize", "moRightClickSelect",       "moClickTrailingDay"};
+const char* const DisplayNames[] = {"dsLeftTop", "dsLeftBottom", "dsRightTop", "dsRightBottom",
+                                    "dsCenter",  "dsTile",       "dsStretch"};
 const char* const BorderStyleNames[] = {"bsNone", "bsSingle"};
 
 using TMW = TCustomMonthweave;
 
-void RegisterColorSet(TClassRegistry& R, const String& Path,
-                      TMonthweaveColor* (*SetOf)(TMW&, int), int SetIndex) {
+void RegisterColorSet(TClassRegistry& R, const String& Path, TMonthweaveColor* (*SetOf)(TMW&, int),
+                      int SetIndex) {
   for (int Role = 0; Role < 4; ++Role)
     R.RegisterProperty<TMW>(Path + "." + RoleNames[Role],
                             [SetOf, SetIndex, Role](TMW& C, const TResourceValue& V, TFormReader&) {
@@ -54,12 +55,14 @@ void RegisterMonthweave() {
   R.RegisterProperty<TMW>("Header.Visible", [](TMW& C, const TResourceValue& V, TFormReader&) {
     C.Header()->SetVisible(V.AsBoolean());
   });
-  RegisterColorSet(R, "Header.Color", [](TMW& C, int) { return C.Header()->Color(); }, 0);
+  RegisterColorSet(
+      R, "Header.Color", [](TMW& C, int) { return C.Header()->Color(); }, 0);
 
   R.RegisterProperty<TMW>("WeekBar.Flat", [](TMW& C, const TResourceValue& V, TFormReader&) {
     C.WeekBar()->SetFlat(V.AsBoolean());
   });
-  RegisterColorSet(R, "WeekBar.Color", [](TMW& C, int) { return C.WeekBar()->Color(); }, 0);
+  RegisterColorSet(
+      R, "WeekBar.Color", [](TMW& C, int) { return C.WeekBar()->Color(); }, 0);
   R.RegisterProperty<TMW>("WeekBar.Width", [](TMW& C, const TResourceValue& V, TFormReader&) {
     C.WeekBar()->SetWidth(V.AsInteger());
   });
@@ -81,8 +84,9 @@ void RegisterMonthweave() {
     C.Colors()->SetLine(V.AsColor());
   });
   for (int Set = 0; Set < 6; ++Set)
-    RegisterColorSet(R, String("Colors.") + ColorSetNames[Set],
-                     [](TMW& C, int Index) { return C.Colors()->GetColorSet(Index); }, Set);
+    RegisterColorSet(
+        R, String("Colors.") + ColorSetNames[Set],
+        [](TMW& C, int Index) { return C.Colors()->GetColorSet(Index); }, Set);
   R.RegisterProperty<TMW>("MultiSelect", [](TMW& C, const TResourceValue& V, TFormReader&) {
     C.SetMultiSelect(V.AsBoolean());
   });
@@ -106,7 +110,8 @@ void RegisterMonthweave() {
   RegisterEvent(R, "OnPaintText", &TMW::SetOnPaintText);
   RegisterEvent(R, "OnSelectDay", &TMW::SetOnSelectDay);
 
-  R.RegisterProperty<TMW>("Date", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.SetDate(V.AsFloat());
-  });
+  R.RegisterProperty<TMW>(
+      "Date", [](TMW& C, const TResourceValue& V, TFormReader&) { C.SetDate(V.AsFloat()); });
 }
+
+}  // namespace mw

@@ -1,6 +1,8 @@
 // Selection: the selected cells and the focused cell, mouse presses on the grid, the
 // multi-select switch and the per-day hint.
-#include "Monthweave.h"
+#include <monthweave/Monthweave.h>
+
+namespace mw {
 
 void TCustomMonthweave::SelectCell(PDayCell Cell) {
   if (FSelection.IndexOf(Cell) >= 0) return;
@@ -12,8 +14,7 @@ void TCustomMonthweave::SelectCell(PDayCell Cell) {
 void TCustomMonthweave::UnselectCell(PDayCell Cell) {
   Cell->States.Exclude(dcSelected);
   FSelection.Remove(Cell);
-  if (Cell == FSelectedCell)
-    FSelectedCell = FSelection.Count() > 0 ? FSelection.Last() : nullptr;
+  if (Cell == FSelectedCell) FSelectedCell = FSelection.Count() > 0 ? FSelection.Last() : nullptr;
 }
 
 void TCustomMonthweave::UnselectAll() {
@@ -92,3 +93,5 @@ void TCustomMonthweave::CMHintShow(THintInfo& HintInfo) {
   DoGetHintText(Cell, Text);
   HintInfo.HintStr = Text;
 }
+
+}  // namespace mw

@@ -2,7 +2,9 @@
 // options, with their defaults, Assign rules and change notifications.
 #include <typeinfo>
 
-#include "Monthweave.h"
+#include <monthweave/Monthweave.h>
+
+namespace mw {
 
 namespace {
 
@@ -206,3 +208,5 @@ TPersistent* TMonthweaveHeaderOption::GetOwner() { return FOwner; }
 void TMonthweaveHeaderOption::Changed(bool Relayout) { FOwner->HeaderChanged(Relayout); }
 
 void TMonthweaveHeaderOption::ColorChanged(TObject*) { Changed(false); }
+
+}  // namespace mw

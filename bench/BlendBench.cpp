@@ -5,6 +5,8 @@
 #include "Bench.h"
 #include "Scenes.h"
 
+using namespace mw;
+
 namespace {
 
 constexpr int32_t BlendWidth = 1920;

@@ -17,6 +17,8 @@
 #include "Bench.h"
 #include "Scenes.h"
 
+using namespace mw;
+
 namespace {
 
 TBenchSettings Settings;

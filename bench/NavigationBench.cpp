@@ -6,6 +6,8 @@
 #include "Bench.h"
 #include "Scenes.h"
 
+using namespace mw;
+
 namespace {
 
 constexpr int Months = 1200;

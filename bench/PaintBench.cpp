@@ -7,6 +7,8 @@
 #include "Bench.h"
 #include "Scenes.h"
 
+using namespace mw;
+
 namespace {
 
 void PaintMonthweave(benchmark::State& State) {

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace mw {
+
 namespace {
 
 QColor ToQColor(TColor Color) {
@@ -305,3 +307,5 @@ const String& BackgroundJpegPath() {
   });
   return Path;
 }
+
+}  // namespace mw

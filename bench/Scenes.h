@@ -13,9 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "Monthweave.h"
-#include "Qt/RasterCanvas.h"
-#include "Testing/HeadlessHost.h"
+#include <monthweave/Monthweave.h>
+#include <monthweave/qt/RasterCanvas.h>
+#include <monthweave/testing/HeadlessHost.h>
+
+namespace mw {
 
 inline constexpr TDateTime Aug6_2003 = 37839.0;
 inline constexpr int32_t DemoClientWidth = 503;  // the demonstration's calendar: outer 507 x 321
@@ -129,3 +131,5 @@ class THandWrittenFrame {
 // A JPEG of a few hundred kilobytes of photograph-like content, written once per process into a
 // temporary folder; the background scenes load it through TPicture.
 const String& BackgroundJpegPath();
+
+}  // namespace mw

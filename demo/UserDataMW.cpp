@@ -4,9 +4,11 @@
 
 #include <memory>
 
-#include "DateUtils.h"
-#include "FormReader.h"
-#include "SysUtils.h"
+#include <monthweave/DateUtils.h>
+#include <monthweave/FormReader.h>
+#include <monthweave/SysUtils.h>
+
+namespace mw {
 
 extern const char* const UserDataMWResource;
 
@@ -42,12 +44,11 @@ TUserDataMWForm::TUserDataMWForm(TComponent* AOwner) : TForm(AOwner) {
   Reader.BindMethod("MWSelectDay", TMWSelectDayEvent([this](TCustomMonthweave* S, PDayCell C) {
                       MWSelectDay(S, C);
                     }));
-  Reader.BindMethod("MWInitializeDay",
-                    TMWInitializeDayEvent(
-                        [this](TCustomMonthweave* S, PDayCell C) { MWInitializeDay(S, C); }));
-  Reader.BindMethod("MWFreeDay", TMWFreeDayEvent([this](TCustomMonthweave* S, PDayCell C) {
-                      MWFreeDay(S, C);
-                    }));
+  Reader.BindMethod(
+      "MWInitializeDay",
+      TMWInitializeDayEvent([this](TCustomMonthweave* S, PDayCell C) { MWInitializeDay(S, C); }));
+  Reader.BindMethod("MWFreeDay",
+                    TMWFreeDayEvent([this](TCustomMonthweave* S, PDayCell C) { MWFreeDay(S, C); }));
   Reader.BindMethod("UpdateButtonClick",
                     TNotifyEvent([this](TObject* S) { UpdateButtonClick(S); }));
   Reader.BindMethod("MWGetText",
@@ -112,3 +113,5 @@ void TUserDataMWForm::FormCreate(TObject*) {}
 TDayData* TUserDataMWForm::GetDayData(PDayCell Cell) {
   return Cell != nullptr ? static_cast<TDayData*>(Cell->Data) : nullptr;
 }
+
+}  // namespace mw

@@ -3,12 +3,14 @@
 // buttons and a status bar showing the selected date.
 #pragma once
 
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Monthweave.h"
-#include "StdCtrls.h"
+#include <monthweave/Buttons.h>
+#include <monthweave/ComCtrls.h>
+#include <monthweave/ExtCtrls.h>
+#include <monthweave/Forms.h>
+#include <monthweave/Monthweave.h>
+#include <monthweave/StdCtrls.h>
+
+namespace mw {
 
 // The application's data for one day; one record per day cell, reached through Cell->Data.
 class TDayData {
@@ -48,3 +50,5 @@ class TUserDataMWForm : public TForm {
 };
 
 extern TUserDataMWForm* UserDataMWForm;
+
+}  // namespace mw

@@ -1,6 +1,8 @@
 // The demonstration program: the application object shows the main form until it closes.
-#include "Forms.h"
+#include <monthweave/Forms.h>
 #include "UserDataMW.h"
+
+using namespace mw;
 
 int main() {
   Application->Initialize();

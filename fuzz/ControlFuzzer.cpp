@@ -22,8 +22,10 @@
 #include <unordered_set>
 
 #include "FuzzSupport.h"
-#include "Monthweave.h"
-#include "Testing/HeadlessHost.h"
+#include <monthweave/Monthweave.h>
+#include <monthweave/testing/HeadlessHost.h>
+
+using namespace mw;
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include <QGuiApplication>
 
+namespace mw {
+
 void StartFuzzApplication() {
   if (QCoreApplication::instance()) return;
   setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
@@ -11,3 +13,5 @@ void StartFuzzApplication() {
   static char* Argv[] = {Name, nullptr};
   static QGuiApplication App(Argc, Argv);
 }
+
+}  // namespace mw

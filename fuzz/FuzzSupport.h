@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace mw {
+
 // Starts a QGuiApplication on the offscreen platform (unless QT_QPA_PLATFORM names another) once
 // per process; it lives until the process ends.
 void StartFuzzApplication();
@@ -14,3 +16,5 @@ void StartFuzzApplication();
   std::fprintf(stderr, "FINDING: %s%s%s\n", What, *Detail ? ": " : "", Detail);
   std::abort();
 }
+
+}  // namespace mw

@@ -8,7 +8,9 @@
 #include <exception>
 
 #include "FuzzSupport.h"
-#include "Graphics.h"
+#include <monthweave/Graphics.h>
+
+using namespace mw;
 
 namespace {
 

@@ -2,10 +2,14 @@
 #include <QDate>
 #include <QLocale>
 
-#include "DateUtils.h"
+#include <monthweave/DateUtils.h>
+
+namespace mw {
 
 String DateToStr(TDateTime D) {
   int Year = 0, Month = 0, Day = 0;
   DecodeDate(D, Year, Month, Day);
   return QLocale::system().toString(QDate(Year, Month, Day), QLocale::ShortFormat).toStdString();
 }
+
+}  // namespace mw

@@ -1,11 +1,13 @@
 // Qt's image readers behind TPicture, with the decoding limit applied before any pixel is read.
-#include "Qt/ImageReader.h"
+#include <monthweave/qt/ImageReader.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 #include <cstring>
+
+namespace mw {
 
 namespace {
 
@@ -48,3 +50,5 @@ std::unique_ptr<TBitmap> ReadImageWithQt(const void* Data, size_t Size, const ch
     std::memcpy(Bitmap->ScanLine(Y), Image.constScanLine(Y), RowBytes);
   return Bitmap;
 }
+
+}  // namespace mw

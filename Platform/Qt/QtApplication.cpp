@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Forms.h"
-#include "Qt/QtWindow.h"
-#include "Qt/QtWindowHost.h"
+#include <monthweave/Forms.h>
+#include <monthweave/qt/QtWindow.h>
+#include <monthweave/qt/QtWindowHost.h>
+
+namespace mw {
 
 struct TApplication::TImpl {
   // The QApplication keeps argc and argv by reference for its whole life.
@@ -270,3 +272,5 @@ TRect ScreenWorkArea() {
   const QRect G = Screen->availableGeometry();
   return Rect(G.left(), G.top(), G.left() + G.width(), G.top() + G.height());
 }
+
+}  // namespace mw

@@ -7,11 +7,13 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "Qt/QtWindow.h"
-#include "StdCtrls.h"
+#include <monthweave/Buttons.h>
+#include <monthweave/ComCtrls.h>
+#include <monthweave/ExtCtrls.h>
+#include <monthweave/qt/QtWindow.h>
+#include <monthweave/StdCtrls.h>
+
+namespace mw {
 
 using namespace QtHost;
 
@@ -56,11 +58,9 @@ class TMemoWindow : public TQtWindow {
     const TScrollStyle S = FMemo.ScrollBars();
     FEdit->setVerticalScrollBarPolicy(S == ssVertical || S == ssBoth ? Qt::ScrollBarAlwaysOn
                                                                      : Qt::ScrollBarAlwaysOff);
-    FEdit->setHorizontalScrollBarPolicy(S == ssHorizontal || S == ssBoth
-                                            ? Qt::ScrollBarAlwaysOn
-                                            : Qt::ScrollBarAlwaysOff);
-    FEdit->setLineWrapMode(FMemo.WordWrap() ? QPlainTextEdit::WidgetWidth
-                                            : QPlainTextEdit::NoWrap);
+    FEdit->setHorizontalScrollBarPolicy(S == ssHorizontal || S == ssBoth ? Qt::ScrollBarAlwaysOn
+                                                                         : Qt::ScrollBarAlwaysOff);
+    FEdit->setLineWrapMode(FMemo.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     FEdit->setReadOnly(FMemo.ReadOnly());
     if (FPulling) return;  // the text came from the editor
     const QString Text = EditorText(FMemo.Text());
@@ -200,9 +200,10 @@ std::unique_ptr<TQtWindow> CreateStdWindow(TWinControl& Control, const TCreatePa
     return std::make_unique<TButtonWindow>(*B, Params);
   if (auto* S = dynamic_cast<TSpeedButton*>(&Control))
     return std::make_unique<TSpeedButtonWindow>(*S, Params);
-  if (auto* P = dynamic_cast<TPanel*>(&Control))
-    return std::make_unique<TPanelWindow>(*P, Params);
+  if (auto* P = dynamic_cast<TPanel*>(&Control)) return std::make_unique<TPanelWindow>(*P, Params);
   if (auto* S = dynamic_cast<TStatusBar*>(&Control))
     return std::make_unique<TStatusBarWindow>(*S, Params);
   return nullptr;
 }
+
+}  // namespace mw

@@ -1,6 +1,6 @@
 // The window behind every control's widget: placement, input and hints delivered to the
 // control, and the boundary that keeps exceptions and deletions out of Qt's event delivery.
-#include "Qt/QtWindow.h"
+#include <monthweave/qt/QtWindow.h>
 
 #include <QCoreApplication>
 #include <QFont>
@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "Forms.h"
+#include <monthweave/Forms.h>
+
+namespace mw {
 
 namespace QtHost {
 
@@ -252,8 +254,7 @@ void TQtWindow::MousePressed(QMouseEvent* E, bool Double) {
 void TQtWindow::MouseReleased(QMouseEvent* E) {
   if (E->button() != Qt::LeftButton) return;
   const bool WasPressed = std::exchange(FLeftPressed, false);
-  if (!WasPressed || !ClicksOnRelease() || !FControl.ControlStyle().Contains(csClickEvents))
-    return;
+  if (!WasPressed || !ClicksOnRelease() || !FControl.ControlStyle().Contains(csClickEvents)) return;
   TPoint P;
   if (!ClientPoint(FControl, ClientOrigin(), E->position(), P)) return;
   TWinControl& C = FControl;
@@ -306,3 +307,5 @@ void TQtWindow::CloseRequested(QCloseEvent* E) {
   TWinControl& C = FControl;
   Guarded([&] { C.SetVisible(false); });
 }
+
+}  // namespace mw

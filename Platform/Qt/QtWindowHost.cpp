@@ -1,6 +1,6 @@
 // The Qt window host: which window each control gets, and the windows of custom controls
 // (painted through a back buffer), forms (top-level) and plain windowed controls.
-#include "Qt/QtWindowHost.h"
+#include <monthweave/qt/QtWindowHost.h>
 
 #include <QApplication>
 #include <QImage>
@@ -9,8 +9,10 @@
 
 #include <cmath>
 
-#include "Forms.h"
-#include "Qt/QtWindow.h"
+#include <monthweave/Forms.h>
+#include <monthweave/qt/QtWindow.h>
+
+namespace mw {
 
 using namespace QtHost;
 
@@ -31,8 +33,7 @@ class TPaintWidget : public THostWidget<QWidget> {
 // so HiDPI screens get sharp pixels), which is then drawn inside the border.
 class TCustomWindow : public TQtWindow {
  public:
-  TCustomWindow(TWinControl& Control, const TCreateParams& Params)
-      : TQtWindow(Control, Params) {
+  TCustomWindow(TWinControl& Control, const TCreateParams& Params) : TQtWindow(Control, Params) {
     auto* W = new TPaintWidget(Link(), ParentWidget());
     W->setAttribute(Qt::WA_OpaquePaintEvent);
     W->setAttribute(Qt::WA_NoSystemBackground);
@@ -166,3 +167,5 @@ int TQtWindowHost::PaintCountOf(const TWinControl& Control) {
   auto* W = dynamic_cast<TQtWindow*>(Control.Window());
   return W ? W->PaintCount() : 0;
 }
+
+}  // namespace mw

@@ -1,6 +1,6 @@
 // The raster canvas: QPainter on a QImage, with the platform's pixel rules (half-open shapes,
 // line end points left out) enforced here rather than left to Qt's rasteriser.
-#include "Qt/RasterCanvas.h"
+#include <monthweave/qt/RasterCanvas.h>
 
 #include <QCoreApplication>
 #include <QFont>
@@ -18,6 +18,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+namespace mw {
 
 namespace {
 
@@ -38,12 +40,9 @@ QColor ToQColor(TColor Color) {
 
 QImage::Format QtFormatOf(TPixelFormat Format) {
   switch (Format) {
-    case pf24bit:
-      return QImage::Format_BGR888;
-    case pf32bit:
-      return QImage::Format_ARGB32;
-    case pfDevice:
-      break;
+    case pf24bit: return QImage::Format_BGR888;
+    case pf32bit: return QImage::Format_ARGB32;
+    case pfDevice: break;
   }
   return QImage::Format_RGB32;
 }
@@ -75,35 +74,24 @@ QRectF ToQRectF(const TRect& R) {
 // Dash patterns of cosmetic pens in pixels, on and off in turn (the ones Windows uses).
 std::vector<int> DashPattern(TPenStyle Style) {
   switch (Style) {
-    case psDash:
-      return {18, 6};
-    case psDot:
-      return {3, 3};
-    case psDashDot:
-      return {9, 6, 3, 6};
-    case psDashDotDot:
-      return {9, 3, 3, 3, 3, 3};
+    case psDash: return {18, 6};
+    case psDot: return {3, 3};
+    case psDashDot: return {9, 6, 3, 6};
+    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
     case psSolid:
-    case psClear:
-      break;
+    case psClear: break;
   }
   return {};
 }
 
 Qt::PenStyle QtPenStyle(TPenStyle Style) {
   switch (Style) {
-    case psSolid:
-      return Qt::SolidLine;
-    case psDash:
-      return Qt::DashLine;
-    case psDot:
-      return Qt::DotLine;
-    case psDashDot:
-      return Qt::DashDotLine;
-    case psDashDotDot:
-      return Qt::DashDotDotLine;
-    case psClear:
-      break;
+    case psSolid: return Qt::SolidLine;
+    case psDash: return Qt::DashLine;
+    case psDot: return Qt::DotLine;
+    case psDashDot: return Qt::DashDotLine;
+    case psDashDotDot: return Qt::DashDotDotLine;
+    case psClear: break;
   }
   return Qt::NoPen;
 }
@@ -167,7 +155,9 @@ struct TLayoutKeyHash {
 struct TLayoutKeyEqual {
   using is_transparent = void;
   template <typename A, typename B>
-  bool operator()(const A& L, const B& R) const { return View(L) == View(R); }
+  bool operator()(const A& L, const B& R) const {
+    return View(L) == View(R);
+  }
 };
 
 // A font with what has been measured and laid out in it. A calendar paints the same few dozen
@@ -403,8 +393,8 @@ struct TRasterCanvas::Impl {
 
   // Lines of Text as DrawText lays them out in R, at most as many as start inside R's height
   // (but at least one).
-  const std::vector<TTextLine>& CachedLayout(const String& Text, const TRect& R,
-                                             uint32_t Format, TFontEntry& F) {
+  const std::vector<TTextLine>& CachedLayout(const String& Text, const TRect& R, uint32_t Format,
+                                             TFontEntry& F) {
     const TLayoutKeyView Key{Text, RectWidth(R), (Format & DT_SINGLELINE) ? 0 : RectHeight(R),
                              Format};
     auto It = F.Layouts.find(Key);
@@ -695,3 +685,5 @@ void TRasterCanvas::DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& 
   P->setCompositionMode(QPainter::CompositionMode_SourceOver);
   FImpl->Done();
 }
+
+}  // namespace mw

@@ -1,8 +1,10 @@
 // Headless windows: counted invalidations and paints, synthetic input, and the host that
 // installs itself for a test's scope.
-#include "HeadlessHost.h"
+#include <monthweave/testing/HeadlessHost.h>
 
 #include <algorithm>
+
+namespace mw {
 
 namespace {
 
@@ -118,3 +120,5 @@ int THeadlessHost::ProcessPaints() {
   }
   return Painted;
 }
+
+}  // namespace mw

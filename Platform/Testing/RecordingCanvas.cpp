@@ -1,10 +1,12 @@
 // The recording canvas: one record per call with the drawing state, printed one line each,
 // and text measured by a table or by a fixed rule so that layouts are exact in tests.
-#include "Testing/RecordingCanvas.h"
+#include <monthweave/testing/RecordingCanvas.h>
 
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+
+namespace mw {
 
 namespace {
 
@@ -28,23 +30,12 @@ String Quoted(const String& Text) {
   String Out = "\"";
   for (char C : Text) {
     switch (C) {
-      case '"':
-        Out += "\\\"";
-        break;
-      case '\\':
-        Out += "\\\\";
-        break;
-      case '\n':
-        Out += "\\n";
-        break;
-      case '\r':
-        Out += "\\r";
-        break;
-      case '\t':
-        Out += "\\t";
-        break;
-      default:
-        Out += C;
+      case '"': Out += "\\\""; break;
+      case '\\': Out += "\\\\"; break;
+      case '\n': Out += "\\n"; break;
+      case '\r': Out += "\\r"; break;
+      case '\t': Out += "\\t"; break;
+      default: Out += C;
     }
   }
   return Out + "\"";
@@ -52,17 +43,12 @@ String Quoted(const String& Text) {
 
 const char* PenStyleName(TPenStyle Style) {
   switch (Style) {
-    case psDash:
-      return " dash";
-    case psDot:
-      return " dot";
-    case psDashDot:
-      return " dashdot";
-    case psDashDotDot:
-      return " dashdotdot";
+    case psDash: return " dash";
+    case psDot: return " dot";
+    case psDashDot: return " dashdot";
+    case psDashDotDot: return " dashdotdot";
     case psSolid:
-    case psClear:
-      break;
+    case psClear: break;
   }
   return "";
 }
@@ -94,25 +80,19 @@ String TCanvasRecord::ToString() const {
   std::snprintf(FormatHex, sizeof FormatHex, "$%X", Format);
 
   switch (Op) {
-    case coFillRect:
-      return "FillRect " + RectText(R) + " " + Brush;
-    case coRectangle:
-      return "Rectangle " + RectText(R) + " " + Pen + " " + Brush;
+    case coFillRect: return "FillRect " + RectText(R) + " " + Brush;
+    case coRectangle: return "Rectangle " + RectText(R) + " " + Pen + " " + Brush;
     case coRoundRect:
       return "RoundRect " + RectText(R) + " ellipse=" + SizeText(Ellipse) + " " + Pen + " " + Brush;
-    case coLine:
-      return "Line " + PointText(From) + "-" + PointText(To) + " " + Pen;
+    case coLine: return "Line " + PointText(From) + "-" + PointText(To) + " " + Pen;
     case coTextOut:
       return "TextOut " + PointText(From) + " " + Quoted(Text) + " " + Font + " " + Brush;
     case coDrawText:
       return "DrawText " + Quoted(Text) + " " + RectText(R) + " fmt=" + FormatHex + " " + Font +
              " " + Brush;
-    case coDraw:
-      return "Draw " + PointText(From) + " " + SizeText(GraphicSize);
-    case coStretchDraw:
-      return "StretchDraw " + RectText(R) + " " + SizeText(GraphicSize);
-    case coCopyRect:
-      return "CopyRect " + RectText(R) + " <- " + RectText(SourceRect);
+    case coDraw: return "Draw " + PointText(From) + " " + SizeText(GraphicSize);
+    case coStretchDraw: return "StretchDraw " + RectText(R) + " " + SizeText(GraphicSize);
+    case coCopyRect: return "CopyRect " + RectText(R) + " <- " + RectText(SourceRect);
   }
   return "?";
 }
@@ -259,3 +239,5 @@ void TRecordingCanvas::DoCopyRect(const TRect& Dest, TCanvas&, const TRect& Sour
   Rec.R = Dest;
   Rec.SourceRect = SourceRect;
 }
+
+}  // namespace mw

@@ -26,10 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "DateUtils.h"
-#include "Forms.h"
-#include "Qt/QtWindowHost.h"
+#include <monthweave/DateUtils.h>
+#include <monthweave/Forms.h>
+#include <monthweave/qt/QtWindowHost.h>
 #include "UserDataMW.h"
+
+using namespace mw;
 
 using ::testing::Contains;
 using ::testing::IsEmpty;

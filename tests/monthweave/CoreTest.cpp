@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "MonthweaveFixture.h"
-#include "SysUtils.h"
+#include <monthweave/SysUtils.h>
+
+using namespace mw;
 
 namespace {
 
@@ -160,8 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"NextMonthIntoTheNextYear", Day(2003, 12, 15), true,
                        &TCustomMonthweave::NextMonth, Day(2004, 1, 15), Day(2003, 12, 28), 35, 18},
         NavigationCase{"PrevMonthIntoThePreviousYear", Day(2004, 1, 15), true,
-                       &TCustomMonthweave::PrevMonth, Day(2003, 12, 15), Day(2003, 11, 30), 35,
-                       15},
+                       &TCustomMonthweave::PrevMonth, Day(2003, 12, 15), Day(2003, 11, 30), 35, 15},
         NavigationCase{"NextYear", Aug6_2003, true, &TCustomMonthweave::NextYear, Day(2004, 8, 6),
                        Day(2004, 8, 1), 35, 5},
         NavigationCase{"PrevYear", Aug6_2003, true, &TCustomMonthweave::PrevYear, Day(2002, 8, 6),
@@ -275,7 +276,7 @@ TEST_F(CoreTest, SetDateRefusesValuesOutsideTheCalendarAndChangesNothing) {
       {"Minus1e300", -1e300},
       {"AfterYear9999", MaxDateTime + 1},
       {"BeforeYear1", MinDateTime - 1},
-      {"JanuaryOfYear1", Day(1, 1, 15)},  // its grid starts in December of year 0
+      {"JanuaryOfYear1", Day(1, 1, 15)},    // its grid starts in December of year 0
       {"December9999", Day(9999, 12, 15)},  // its grid ends in January 10000
   };
   for (const RefusedDate& C : Cases) {

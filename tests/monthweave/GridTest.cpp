@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "MonthweaveFixture.h"
-#include "SysUtils.h"
+#include <monthweave/SysUtils.h>
+
+using namespace mw;
 
 namespace {
 
@@ -71,7 +73,7 @@ struct MonthGridCase {
   TDateTime Start, End;
   int32_t FirstWeekDay, LastWeekDay;
   int32_t CellCount;
-  int32_t LeadingDays;  // cells 0 .. LeadingDays - 1 are of the previous month
+  int32_t LeadingDays;    // cells 0 .. LeadingDays - 1 are of the previous month
   int32_t NextMonthFrom;  // cells from here to the end are of the next month
 };
 
@@ -107,21 +109,20 @@ TEST_P(MonthGridTest, HoldsConsecutiveDaysFromSundayToSaturday) {
 
 INSTANTIATE_TEST_SUITE_P(
     Months, MonthGridTest,
-    ::testing::Values(
-        MonthGridCase{"August2003", Aug6_2003, 10, Day(2003, 7, 27), Day(2003, 9, 6), 5, 7, 42,
-                      5, 36},
-        MonthGridCase{"September2003", Day(2003, 9, 17), 17, Day(2003, 8, 31), Day(2003, 10, 4),
-                      1, 2, 35, 1, 31},
-        MonthGridCase{"February2009", Day(2009, 2, 14), 13, Day(2009, 2, 1), Day(2009, 2, 28), 7,
-                      6, 28, 0, 28},
-        MonthGridCase{"March2003", Day(2003, 3, 10), 15, Day(2003, 2, 23), Day(2003, 4, 5), 6, 1,
-                      42, 6, 37},
-        MonthGridCase{"February2003", Day(2003, 2, 10), 15, Day(2003, 1, 26), Day(2003, 3, 1), 6,
-                      5, 35, 6, 34},
-        MonthGridCase{"December2003", Day(2003, 12, 25), 25, Day(2003, 11, 30), Day(2004, 1, 3),
-                      1, 3, 35, 1, 32},
-        MonthGridCase{"January2004", Day(2004, 1, 1), 4, Day(2003, 12, 28), Day(2004, 1, 31), 4,
-                      6, 35, 4, 35}),
+    ::testing::Values(MonthGridCase{"August2003", Aug6_2003, 10, Day(2003, 7, 27), Day(2003, 9, 6),
+                                    5, 7, 42, 5, 36},
+                      MonthGridCase{"September2003", Day(2003, 9, 17), 17, Day(2003, 8, 31),
+                                    Day(2003, 10, 4), 1, 2, 35, 1, 31},
+                      MonthGridCase{"February2009", Day(2009, 2, 14), 13, Day(2009, 2, 1),
+                                    Day(2009, 2, 28), 7, 6, 28, 0, 28},
+                      MonthGridCase{"March2003", Day(2003, 3, 10), 15, Day(2003, 2, 23),
+                                    Day(2003, 4, 5), 6, 1, 42, 6, 37},
+                      MonthGridCase{"February2003", Day(2003, 2, 10), 15, Day(2003, 1, 26),
+                                    Day(2003, 3, 1), 6, 5, 35, 6, 34},
+                      MonthGridCase{"December2003", Day(2003, 12, 25), 25, Day(2003, 11, 30),
+                                    Day(2004, 1, 3), 1, 3, 35, 1, 32},
+                      MonthGridCase{"January2004", Day(2004, 1, 1), 4, Day(2003, 12, 28),
+                                    Day(2004, 1, 31), 4, 6, 35, 4, 35}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // ---- A shorter month leaves the rest of the cells alone ----------------------------------------
@@ -214,7 +215,7 @@ TEST_F(GridTest, CellAtFindsNothingUntilThePaintGivesTheCellsTheirRectangles) {
   ASSERT_FALSE(IsRectEmpty(R));
   EXPECT_EQ(MW->CellAt(R.Left, R.Top), MW->Cells(10));
   EXPECT_EQ(MW->CellAt(R.Right - 1, R.Bottom - 1), MW->Cells(10));
-  EXPECT_EQ(MW->CellAt(R.Right, R.Top), MW->Cells(11));   // right edge exclusive
+  EXPECT_EQ(MW->CellAt(R.Right, R.Top), MW->Cells(11));    // right edge exclusive
   EXPECT_EQ(MW->CellAt(R.Left, R.Bottom), MW->Cells(17));  // bottom edge exclusive
   EXPECT_EQ(MW->CellAt(R.Left - 1, R.Top), MW->Cells(9));
   EXPECT_EQ(MW->CellAt(MW->DaysRect().Left + 1, MW->DaysRect().Top - 1), nullptr);  // header

@@ -4,6 +4,8 @@
 
 #include "MonthweaveFixture.h"
 
+using namespace mw;
+
 // August 2003, painted, with a Hint of its own.
 class HintTest : public MonthweaveTest {
  protected:

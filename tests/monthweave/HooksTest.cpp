@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "MonthweaveFixture.h"
-#include "SysUtils.h"
+#include <monthweave/SysUtils.h>
+
+using namespace mw;
 
 namespace {
 
@@ -115,8 +117,7 @@ TEST_P(ColorHookTest, HandsTheHandlerTheColourSetsValueAndKeepsItsAnswer) {
   const ColorHookCase& C = GetParam();
   TMonthweaveColor& Set = *C.Set(*MW);
   for (int I = 0; I < 4; ++I) Set.SetColor(I, 0x200000 + I);
-  const TMWColorType Roles[] = {ctBackgroundColor, ctForegroundColor, ctStaticsColor,
-                                ctInfoColor};
+  const TMWColorType Roles[] = {ctBackgroundColor, ctForegroundColor, ctStaticsColor, ctInfoColor};
 
   for (TMWColorType Role : Roles) {
     SCOPED_TRACE(Role);
@@ -173,11 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
                       }},
         ColorHookCase{"DoGetWeekbarColor", [](auto& M) { return M.WeekBar()->Color(); },
                       [](auto& M, TColorHandler H) {
-                        M.SetOnGetWeekbarColor([&M, H](TCustomMonthweave* Sender,
-                                                       TMWColorType Role, TColor& Color) {
-                          EXPECT_EQ(Sender, &M);
-                          H(Role, Color);
-                        });
+                        M.SetOnGetWeekbarColor(
+                            [&M, H](TCustomMonthweave* Sender, TMWColorType Role, TColor& Color) {
+                              EXPECT_EQ(Sender, &M);
+                              H(Role, Color);
+                            });
                       },
                       [](auto& M, TMWColorType Role, TColor& Color) {
                         (M.*THooks::GetWeekbarColor)(Role, Color);
@@ -232,22 +233,22 @@ TEST_F(HooksTest, PaintHooksStartUnhandledAndReturnTheHandlersAnswer) {
     Calls.push_back("header " + IntToStr(Day) + " " + Text);
     Handled = Answer;
   });
-  M.SetOnPaintWeekBar([&](TCustomMonthweave*, TCanvas* Target, int32_t Week, TRect WeekRect,
-                          bool& Handled) {
-    EXPECT_EQ(Target, Canvas);
-    EXPECT_FALSE(Handled);
-    EXPECT_EQ(WeekRect, R);
-    Calls.push_back("week " + IntToStr(Week));
-    Handled = Answer;
-  });
+  M.SetOnPaintWeekBar(
+      [&](TCustomMonthweave*, TCanvas* Target, int32_t Week, TRect WeekRect, bool& Handled) {
+        EXPECT_EQ(Target, Canvas);
+        EXPECT_FALSE(Handled);
+        EXPECT_EQ(WeekRect, R);
+        Calls.push_back("week " + IntToStr(Week));
+        Handled = Answer;
+      });
   // The event takes the cell first, the hook the canvas first.
-  M.SetOnPaintText([&](TCustomMonthweave*, PDayCell Cell, TCanvas* Target, TMWTextType Type,
-                       bool& Handled) {
-    EXPECT_EQ(Target, Canvas);
-    EXPECT_FALSE(Handled);
-    Calls.push_back("text " + IntToStr(Cell->Index) + "/" + IntToStr(Type));
-    Handled = Answer;
-  });
+  M.SetOnPaintText(
+      [&](TCustomMonthweave*, PDayCell Cell, TCanvas* Target, TMWTextType Type, bool& Handled) {
+        EXPECT_EQ(Target, Canvas);
+        EXPECT_FALSE(Handled);
+        Calls.push_back("text " + IntToStr(Cell->Index) + "/" + IntToStr(Type));
+        Handled = Answer;
+      });
 
   EXPECT_TRUE((M.*THooks::PaintHeader)(Canvas, 2, "Tue", R));
   EXPECT_TRUE((M.*THooks::PaintWeekBar)(Canvas, 32, R));

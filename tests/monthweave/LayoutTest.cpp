@@ -6,6 +6,8 @@
 
 #include "MonthweaveFixture.h"
 
+using namespace mw;
+
 namespace {
 
 TDateTime Day(int Year, int Month, int DayOfMonth) { return EncodeDate(Year, Month, DayOfMonth); }

@@ -6,14 +6,15 @@
 
 #include <memory>
 
-#include "Testing/HeadlessHost.h"
-#include "Monthweave.h"
-#include "Testing/RecordingCanvas.h"
+#include <monthweave/testing/HeadlessHost.h>
+#include <monthweave/Monthweave.h>
+#include <monthweave/testing/RecordingCanvas.h>
+
+namespace mw {
 
 // Exposes the protected grid, layout and painting steps for direct tests.
 class TTestMonthweave : public TMonthweave {
  public:
-  using TMonthweave::TMonthweave;
   using TCustomMonthweave::BuildMonth;
   using TCustomMonthweave::CalcCellRects;
   using TCustomMonthweave::CalcDayFontSize;
@@ -23,6 +24,7 @@ class TTestMonthweave : public TMonthweave {
   using TCustomMonthweave::InvalidateCellRects;
   using TCustomMonthweave::PrepareCells;
   using TCustomMonthweave::ResetCells;
+  using TMonthweave::TMonthweave;
   void CallAlphaBlend(TBitmap* Bitmap, TColor Color) { AlphaBlend(Bitmap, Color); }
 };
 
@@ -80,3 +82,5 @@ class MonthweaveTest : public ::testing::Test {
   THeadlessHost Host;
   std::unique_ptr<TTestMonthweave> MW;
 };
+
+}  // namespace mw

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "MonthweaveFixture.h"
-#include "SysUtils.h"
+#include <monthweave/SysUtils.h>
+
+using namespace mw;
 
 namespace {
 

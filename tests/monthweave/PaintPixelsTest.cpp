@@ -8,7 +8,9 @@
 
 #include "../platform/GuiApp.h"
 #include "MonthweaveFixture.h"
-#include "Qt/RasterCanvas.h"
+#include <monthweave/qt/RasterCanvas.h>
+
+using namespace mw;
 
 namespace {
 

@@ -13,9 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "Forms.h"
-#include "Monthweave.h"
-#include "Qt/QtWindowHost.h"
+#include <monthweave/Forms.h>
+#include <monthweave/Monthweave.h>
+#include <monthweave/qt/QtWindowHost.h>
+
+using namespace mw;
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "MonthweaveFixture.h"
-#include "SysUtils.h"
+#include <monthweave/SysUtils.h>
+
+using namespace mw;
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "MonthweaveFixture.h"
-#include "SysUtils.h"
+#include <monthweave/SysUtils.h>
+
+using namespace mw;
 
 namespace {
 
@@ -86,8 +88,7 @@ TEST_F(SettingsTest, EveryColourSetStartsWithItsDefaults) {
        clWhite},
       {"Header", [](auto& M) { return M.Header()->Color(); }, clGray, clWhite, clWindowText,
        clBlue},
-      {"WeekBar", [](auto& M) { return M.WeekBar()->Color(); }, clBtnFace, clGray, clGray,
-       clNavy},
+      {"WeekBar", [](auto& M) { return M.WeekBar()->Color(); }, clBtnFace, clGray, clGray, clNavy},
   };
   for (const DefaultColorsCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -315,8 +316,7 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase& C, std::ostream* OS) { *OS << C.Name; }
 
-class SettingsChangeTest : public SettingsTest,
-                           public ::testing::WithParamInterface<ChangeCase> {};
+class SettingsChangeTest : public SettingsTest, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(SettingsChangeTest, RequestsItsRepaintsAndLayout) {
   const ChangeCase& C = GetParam();
@@ -360,92 +360,183 @@ void AssignCopyOf(TMonthweaveColor& Set, int Changes,
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, SettingsChangeTest,
-    ::testing::Values(
-        ChangeCase{"DayColourToItsValue", {},
-                   [](auto& M) { M.Colors()->Sunday()->SetForegroundColor(clRed); }, 0, {}},
-        ChangeCase{"DayColour", {},
-                   [](auto& M) { M.Colors()->Sunday()->SetForegroundColor(clBlue); }, 1, {}},
-        ChangeCase{"LineWithoutMoLines", WithoutLines,
-                   [](auto& M) { M.Colors()->SetLine(clRed); }, 0, {}},
-        ChangeCase{"LineWithMoLines", {}, [](auto& M) { M.Colors()->SetLine(clRed); }, 1, {}},
-        ChangeCase{"LineToItsValue", {}, [](auto& M) { M.Colors()->SetLine(clBtnFace); }, 0, {}},
-        ChangeCase{"DaySetToAnotherDifferingInTwo", {},
-                   [](auto& M) {
-                     AssignCopyOf(*M.Colors()->Day(), 2,
-                                  [&](TMonthweaveColor* S) { M.Colors()->SetDay(S); });
-                   },
-                   2, {}},
-        ChangeCase{"ColorsDifferingOnlyInLine", {},
-                   [](auto& M) {
-                     TMonthweave Other(nullptr);
-                     Other.Colors()->SetLine(clRed);
-                     M.SetColors(Other.Colors());
-                     EXPECT_EQ(M.Colors()->Line(), clRed);
-                   },
-                   0, {}},
-        ChangeCase{"HeaderColorToItsOwnSet", {},
-                   [](auto& M) { M.Header()->SetColor(M.Header()->Color()); }, 0, {}},
-        ChangeCase{"HeaderColorToAnEqualSet", {},
-                   [](auto& M) {
-                     AssignCopyOf(*M.Header()->Color(), 0,
-                                  [&](TMonthweaveColor* S) { M.Header()->SetColor(S); });
-                   },
-                   1, {}},
-        ChangeCase{"HeaderColorToASetDifferingInOne", {},
-                   [](auto& M) {
-                     AssignCopyOf(*M.Header()->Color(), 1,
-                                  [&](TMonthweaveColor* S) { M.Header()->SetColor(S); });
-                   },
-                   2, {}},
-        ChangeCase{"HeaderColour", {},
-                   [](auto& M) { M.Header()->Color()->SetInfoColor(clRed); }, 1, {}},
-        ChangeCase{"WeekBarColorToAnEqualSet", {},
-                   [](auto& M) {
-                     AssignCopyOf(*M.WeekBar()->Color(), 0,
-                                  [&](TMonthweaveColor* S) { M.WeekBar()->SetColor(S); });
-                   },
-                   1, {}},
-        ChangeCase{"WeekBarColour", {},
-                   [](auto& M) { M.WeekBar()->Color()->SetBackgroundColor(clRed); }, 1, {}},
-        ChangeCase{"HeaderBold", {}, [](auto& M) { M.Header()->SetBold(false); }, 1, {}},
-        ChangeCase{"HeaderBoldToItsValue", {}, [](auto& M) { M.Header()->SetBold(true); }, 0, {}},
-        ChangeCase{"HeaderFlat", {}, [](auto& M) { M.Header()->SetFlat(true); }, 1, {}},
-        ChangeCase{"WeekBarFlat", {}, [](auto& M) { M.WeekBar()->SetFlat(true); }, 1, {}},
-        ChangeCase{"HeaderHeight", {}, [](auto& M) { M.Header()->SetHeight(40); }, 1,
-                   Rect(25, 40, 503, 317)},
-        ChangeCase{"HeaderHeightToItsValue", {}, [](auto& M) { M.Header()->SetHeight(20); }, 0,
-                   {}},
-        ChangeCase{"HeaderHeightBelowTheMinimum", {},
-                   [](auto& M) {
-                     M.Header()->SetHeight(5);
-                     EXPECT_EQ(M.Header()->Height(), 5);
-                   },
-                   1, Rect(25, 20, 503, 317)},
-        ChangeCase{"HeaderHidden", {}, [](auto& M) { M.Header()->SetVisible(false); }, 1,
-                   Rect(25, 0, 503, 317)},
-        ChangeCase{"WeekBarWidth", {}, [](auto& M) { M.WeekBar()->SetWidth(40); }, 1,
-                   Rect(40, 20, 503, 317)},
-        ChangeCase{"WeekBarWidthBelowTheMinimum", {},
-                   [](auto& M) {
-                     M.WeekBar()->SetWidth(10);
-                     EXPECT_EQ(M.WeekBar()->Width(), 10);
-                   },
-                   1, Rect(25, 20, 503, 317)},
-        ChangeCase{"WeekBarHidden", {}, [](auto& M) { M.WeekBar()->SetVisible(false); }, 1,
-                   Rect(0, 20, 503, 317)},
-        ChangeCase{"HeaderAssignDifferingOnlyInHeight", {},
-                   [](auto& M) { AssignHeaderOfHeight(M, 40); }, 0, {}},
-        ChangeCase{"WeekBarAssignDifferingOnlyInWidth", {},
-                   [](auto& M) {
-                     TMonthweave Other(nullptr);
-                     Other.WeekBar()->SetWidth(60);
-                     M.SetWeekBar(Other.WeekBar());
-                     EXPECT_EQ(M.WeekBar()->Width(), 60);
-                   },
-                   0, {}}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Changes, SettingsChangeTest,
+                         ::testing::
+                             Values(ChangeCase{"DayColourToItsValue",
+                                               {},
+                                               [](auto& M) {
+                                                 M.Colors()->Sunday()->SetForegroundColor(clRed);
+                                               },
+                                               0,
+                                               {}},
+                                    ChangeCase{"DayColour",
+                                               {},
+                                               [](auto& M) {
+                                                 M.Colors()->Sunday()->SetForegroundColor(clBlue);
+                                               },
+                                               1,
+                                               {}},
+                                    ChangeCase{"LineWithoutMoLines",
+                                               WithoutLines,
+                                               [](auto& M) { M.Colors()->SetLine(clRed); },
+                                               0,
+                                               {}},
+                                    ChangeCase{"LineWithMoLines",
+                                               {},
+                                               [](auto& M) { M.Colors()->SetLine(clRed); },
+                                               1,
+                                               {}},
+                                    ChangeCase{"LineToItsValue",
+                                               {},
+                                               [](auto& M) { M.Colors()->SetLine(clBtnFace); },
+                                               0,
+                                               {}},
+                                    ChangeCase{"DaySetToAnotherDifferingInTwo",
+                                               {},
+                                               [](auto& M) {
+                                                 AssignCopyOf(*M.Colors()->Day(), 2,
+                                                              [&](TMonthweaveColor* S) {
+                                                                M.Colors()->SetDay(S);
+                                                              });
+                                               },
+                                               2,
+                                               {}},
+                                    ChangeCase{"ColorsDifferingOnlyInLine",
+                                               {},
+                                               [](auto& M) {
+                                                 TMonthweave Other(nullptr);
+                                                 Other.Colors()->SetLine(clRed);
+                                                 M.SetColors(Other.Colors());
+                                                 EXPECT_EQ(M.Colors()->Line(), clRed);
+                                               },
+                                               0,
+                                               {}},
+                                    ChangeCase{
+                                        "HeaderColorToItsOwnSet",
+                                        {},
+                                        [](auto& M) { M.Header()->SetColor(M.Header()->Color()); },
+                                        0,
+                                        {}},
+                                    ChangeCase{"HeaderColorToAnEqualSet",
+                                               {},
+                                               [](auto& M) {
+                                                 AssignCopyOf(*M.Header()->Color(), 0,
+                                                              [&](TMonthweaveColor* S) {
+                                                                M.Header()->SetColor(S);
+                                                              });
+                                               },
+                                               1,
+                                               {}},
+                                    ChangeCase{"HeaderColorToASetDifferingInOne",
+                                               {},
+                                               [](auto& M) {
+                                                 AssignCopyOf(*M.Header()->Color(), 1,
+                                                              [&](TMonthweaveColor* S) {
+                                                                M.Header()->SetColor(S);
+                                                              });
+                                               },
+                                               2,
+                                               {}},
+                                    ChangeCase{
+                                        "HeaderColour",
+                                        {},
+                                        [](auto& M) { M.Header()->Color()->SetInfoColor(clRed); },
+                                        1,
+                                        {}},
+                                    ChangeCase{"WeekBarColorToAnEqualSet",
+                                               {},
+                                               [](auto& M) {
+                                                 AssignCopyOf(*M.WeekBar()->Color(), 0,
+                                                              [&](TMonthweaveColor* S) {
+                                                                M.WeekBar()->SetColor(S);
+                                                              });
+                                               },
+                                               1,
+                                               {}},
+                                    ChangeCase{"WeekBarColour",
+                                               {},
+                                               [](auto& M) {
+                                                 M.WeekBar()->Color()->SetBackgroundColor(clRed);
+                                               },
+                                               1,
+                                               {}},
+                                    ChangeCase{"HeaderBold",
+                                               {},
+                                               [](auto& M) { M.Header()->SetBold(false); },
+                                               1,
+                                               {}},
+                                    ChangeCase{"HeaderBoldToItsValue",
+                                               {},
+                                               [](auto& M) { M.Header()->SetBold(true); },
+                                               0,
+                                               {}},
+                                    ChangeCase{"HeaderFlat",
+                                               {},
+                                               [](auto& M) { M.Header()->SetFlat(true); },
+                                               1,
+                                               {}},
+                                    ChangeCase{"WeekBarFlat",
+                                               {},
+                                               [](auto& M) { M.WeekBar()->SetFlat(true); },
+                                               1,
+                                               {}},
+                                    ChangeCase{"HeaderHeight",
+                                               {},
+                                               [](auto& M) { M.Header()->SetHeight(40); },
+                                               1,
+                                               Rect(25, 40, 503, 317)},
+                                    ChangeCase{"HeaderHeightToItsValue",
+                                               {},
+                                               [](auto& M) { M.Header()->SetHeight(20); },
+                                               0,
+                                               {}},
+                                    ChangeCase{"HeaderHeightBelowTheMinimum",
+                                               {},
+                                               [](auto& M) {
+                                                 M.Header()->SetHeight(5);
+                                                 EXPECT_EQ(M.Header()->Height(), 5);
+                                               },
+                                               1,
+                                               Rect(25, 20, 503, 317)},
+                                    ChangeCase{"HeaderHidden",
+                                               {},
+                                               [](auto& M) { M.Header()->SetVisible(false); },
+                                               1,
+                                               Rect(25, 0, 503, 317)},
+                                    ChangeCase{"WeekBarWidth",
+                                               {},
+                                               [](auto& M) { M.WeekBar()->SetWidth(40); },
+                                               1,
+                                               Rect(40, 20, 503, 317)},
+                                    ChangeCase{"WeekBarWidthBelowTheMinimum",
+                                               {},
+                                               [](auto& M) {
+                                                 M.WeekBar()->SetWidth(10);
+                                                 EXPECT_EQ(M.WeekBar()->Width(), 10);
+                                               },
+                                               1,
+                                               Rect(25, 20, 503, 317)},
+                                    ChangeCase{"WeekBarHidden",
+                                               {},
+                                               [](auto& M) { M.WeekBar()->SetVisible(false); },
+                                               1,
+                                               Rect(0, 20, 503, 317)},
+                                    ChangeCase{"HeaderAssignDifferingOnlyInHeight",
+                                               {},
+                                               [](auto& M) { AssignHeaderOfHeight(M, 40); },
+                                               0,
+                                               {}},
+                                    ChangeCase{"WeekBarAssignDifferingOnlyInWidth",
+                                               {},
+                                               [](auto& M) {
+                                                 TMonthweave Other(nullptr);
+                                                 Other.WeekBar()->SetWidth(60);
+                                                 M.SetWeekBar(Other.WeekBar());
+                                                 EXPECT_EQ(M.WeekBar()->Width(), 60);
+                                               },
+                                               0,
+                                               {}}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // ---- OnChange is a single slot -----------------------------------------------------------------
 

@@ -4,13 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
+#include <monthweave/Classes.h>
 
+using namespace mw;
+
+namespace mw {
 // Opens the protected hooks of TPersistent to the tests (befriended by the class).
 class TPersistentAccess {
  public:
   static TPersistent* GetOwner(TPersistent& P) { return P.GetOwner(); }
 };
+}  // namespace mw
 
 namespace {
 

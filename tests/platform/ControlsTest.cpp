@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
-#include "Testing/HeadlessHost.h"
+#include <monthweave/Controls.h>
+#include <monthweave/testing/HeadlessHost.h>
+
+using namespace mw;
 
 namespace {
 

@@ -8,8 +8,10 @@
 #include <functional>
 #include <limits>
 
-#include "DateUtils.h"
-#include "SysUtils.h"
+#include <monthweave/DateUtils.h>
+#include <monthweave/SysUtils.h>
+
+using namespace mw;
 
 namespace {
 

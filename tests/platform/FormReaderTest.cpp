@@ -4,8 +4,10 @@
 
 #include <vector>
 
-#include "Controls.h"
-#include "FormReader.h"
+#include <monthweave/Controls.h>
+#include <monthweave/FormReader.h>
+
+using namespace mw;
 
 namespace {
 
@@ -32,11 +34,10 @@ void RegisterProbes() {
   Done = true;
   TClassRegistry& R = TClassRegistry::Instance();
   R.RegisterClass("TProbeControl", [](TComponent* Owner) { return new TProbeControl(Owner); });
-  R.RegisterProperty<TWinControl>("Probe.Number",
-                                  [](TWinControl& C, const TResourceValue& V, TFormReader&) {
-                                    Log.push_back(C.Name() + ".Number=" +
-                                                  std::to_string(V.AsInteger()));
-                                  });
+  R.RegisterProperty<TWinControl>(
+      "Probe.Number", [](TWinControl& C, const TResourceValue& V, TFormReader&) {
+        Log.push_back(C.Name() + ".Number=" + std::to_string(V.AsInteger()));
+      });
   R.RegisterProperty<TWinControl>("Probe.Value",
                                   [](TWinControl& C, const TResourceValue& V, TFormReader&) {
                                     String Text;
@@ -44,7 +45,9 @@ void RegisterProbes() {
                                       case TResourceValue::vkFloat:
                                         Text = "float " + std::to_string(V.Float);
                                         break;
-                                      case TResourceValue::vkString: Text = "'" + V.Text + "'"; break;
+                                      case TResourceValue::vkString:
+                                        Text = "'" + V.Text + "'";
+                                        break;
                                       case TResourceValue::vkIdent: Text = "ident " + V.Text; break;
                                       case TResourceValue::vkSet:
                                         Text = "set";
@@ -93,8 +96,8 @@ TEST_F(FormReaderTest, CreatesChildrenInOrderWithParentsBeforeProperties) {
   end
 end
 )");
-  const std::vector<String> Expected{"Main.Number=1",    "Outer.Parent=Main", "Outer.Number=2",
-                                     "Inner.Parent=Outer", "Inner.Number=3", "Last.Parent=Main",
+  const std::vector<String> Expected{"Main.Number=1",      "Outer.Parent=Main", "Outer.Number=2",
+                                     "Inner.Parent=Outer", "Inner.Number=3",    "Last.Parent=Main",
                                      "Last.Number=-4"};
   EXPECT_EQ(Log, Expected);
   ASSERT_NE(Inner, nullptr);
@@ -115,10 +118,14 @@ TEST_F(FormReaderTest, ReadsEveryKindOfValue) {
   Probe.Value = ('a' 'b')
   Probe.Value = -12
 end)");
-  const std::vector<String> Expected{
-      "Main.Value=float 37839.000000", "Main.Value='It's two!'", "Main.Value=ident clWindowText",
-      "Main.Value=set moLines moHint", "Main.Value=set",         "Main.Value=list 0",
-      "Main.Value=list 2",             "Main.Value=int -12"};
+  const std::vector<String> Expected{"Main.Value=float 37839.000000",
+                                     "Main.Value='It's two!'",
+                                     "Main.Value=ident clWindowText",
+                                     "Main.Value=set moLines moHint",
+                                     "Main.Value=set",
+                                     "Main.Value=list 0",
+                                     "Main.Value=list 2",
+                                     "Main.Value=int -12"};
   EXPECT_EQ(Log, Expected);
 }
 

@@ -19,13 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
+#include <monthweave/Buttons.h>
+#include <monthweave/ComCtrls.h>
+#include <monthweave/ExtCtrls.h>
+#include <monthweave/Forms.h>
 #include "GuiApp.h"
-#include "Qt/QtWindowHost.h"
-#include "StdCtrls.h"
+#include <monthweave/qt/QtWindowHost.h>
+#include <monthweave/StdCtrls.h>
+
+using namespace mw;
 
 namespace {
 
@@ -67,9 +69,8 @@ class FormsTest : public ::testing::Test {
   void SetUp() override {
     EnsureGuiApp();
     Application->Initialize();
-    Application->SetOnException([this](TObject*, const std::exception& E) {
-      Errors.push_back(E.what());
-    });
+    Application->SetOnException(
+        [this](TObject*, const std::exception& E) { Errors.push_back(E.what()); });
     Application->CreateForm(MainRef);
     Form = MainRef;
   }

@@ -2,8 +2,10 @@
 // pixel store.
 #include <gtest/gtest.h>
 
-#include "Graphics.h"
-#include "Testing/RecordingCanvas.h"
+#include <monthweave/Graphics.h>
+#include <monthweave/testing/RecordingCanvas.h>
+
+using namespace mw;
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace mw {
+
 class TGuiAppEnvironment : public ::testing::Environment {
  public:
   void TearDown() override { App.reset(); }
@@ -29,3 +31,5 @@ inline QCoreApplication* EnsureGuiApp() {
   Environment->App = std::make_unique<QApplication>(Argc, Argv);
   return Environment->App.get();
 }
+
+}  // namespace mw

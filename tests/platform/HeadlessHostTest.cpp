@@ -4,10 +4,12 @@
 
 #include <stdexcept>
 
-#include "Controls.h"
+#include <monthweave/Controls.h>
 #include "GuiApp.h"
-#include "Qt/RasterCanvas.h"
-#include "Testing/HeadlessHost.h"
+#include <monthweave/qt/RasterCanvas.h>
+#include <monthweave/testing/HeadlessHost.h>
+
+using namespace mw;
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "GuiApp.h"
-#include "Jpeg.h"
+#include <monthweave/Jpeg.h>
+
+using namespace mw;
 
 namespace {
 

@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
-#include "Forms.h"
+#include <monthweave/Controls.h>
+#include <monthweave/Forms.h>
 #include "GuiApp.h"
-#include "Qt/QtWindowHost.h"
+#include <monthweave/qt/QtWindowHost.h>
+
+using namespace mw;
 
 namespace {
 
@@ -55,8 +57,8 @@ class TSwatch : public TCustomControl {
     TCustomControl::MouseDown(Button, Shift, X, Y);
   }
   void CMHintShow(THintInfo& Info) override {
-    Info.HintStr = "at " + std::to_string(Info.CursorPos.X) + "," +
-                   std::to_string(Info.CursorPos.Y);
+    Info.HintStr =
+        "at " + std::to_string(Info.CursorPos.X) + "," + std::to_string(Info.CursorPos.Y);
   }
 };
 
@@ -71,9 +73,8 @@ class QtHostTest : public ::testing::Test {
     EnsureGuiApp();
     Host = std::make_unique<TQtWindowHost>();
     Previous = Application->OnException();
-    Application->SetOnException([this](TObject*, const std::exception& E) {
-      Errors.push_back(E.what());
-    });
+    Application->SetOnException(
+        [this](TObject*, const std::exception& E) { Errors.push_back(E.what()); });
     Swatch = new TSwatch(&Owner);
     Swatch->SetBounds(0, 0, 40, 30);
   }
@@ -121,14 +122,18 @@ TEST_F(QtHostTest, TheBorderOfTheStylesIsDrawnAroundTheClientArea) {
     std::vector<std::pair<TPoint, TColor>> Pixels;
   };
   const Case Cases[] = {
-      {"WS_EX_CLIENTEDGE", 0, WS_EX_CLIENTEDGE,
+      {"WS_EX_CLIENTEDGE",
+       0,
+       WS_EX_CLIENTEDGE,
        {{Point(0, 0), ColorToRGB(clBtnShadow)},
         {Point(1, 1), ColorToRGB(cl3DDkShadow)},
         {Point(39, 29), ColorToRGB(clBtnHighlight)},
         {Point(38, 28), ColorToRGB(cl3DLight)},
         {Point(2, 2), clRed},
         {Point(37, 27), clRed}}},
-      {"WS_BORDER", WS_BORDER, 0,
+      {"WS_BORDER",
+       WS_BORDER,
+       0,
        {{Point(0, 0), ColorToRGB(clWindowFrame)},
         {Point(39, 15), ColorToRGB(clWindowFrame)},
         {Point(1, 1), clRed},

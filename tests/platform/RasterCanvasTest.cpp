@@ -11,8 +11,10 @@
 #include <functional>
 
 #include "GuiApp.h"
-#include "Qt/RasterCanvas.h"
-#include "Testing/RecordingCanvas.h"
+#include <monthweave/qt/RasterCanvas.h>
+#include <monthweave/testing/RecordingCanvas.h>
+
+using namespace mw;
 
 namespace {
 

@@ -2,7 +2,9 @@
 // by the table or the fixed rule, and DrawText's height from the lines it would draw.
 #include <gtest/gtest.h>
 
-#include "Testing/RecordingCanvas.h"
+#include <monthweave/testing/RecordingCanvas.h>
+
+using namespace mw;
 
 namespace {
 

@@ -3,7 +3,9 @@
 
 #include <set>
 
-#include "SysUtils.h"
+#include <monthweave/SysUtils.h>
+
+using namespace mw;
 
 TEST(SysUtils, AssertRaisesWithItsMessage) {
   EXPECT_NO_THROW(Assert(true));

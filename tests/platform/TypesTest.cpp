@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
-#include "Sets.h"
-#include "Types.h"
+#include <monthweave/Sets.h>
+#include <monthweave/Types.h>
+
+using namespace mw;
 
 namespace {
 

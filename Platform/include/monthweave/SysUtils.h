@@ -7,7 +7,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "Types.h"
+#include <monthweave/Types.h>
+
+namespace mw {
 
 class Exception : public std::runtime_error {
  public:
@@ -15,11 +17,21 @@ class Exception : public std::runtime_error {
   String Message() const { return what(); }
 };
 
-class EAssertionFailed : public Exception { using Exception::Exception; };
-class EConvertError : public Exception { using Exception::Exception; };
-class EListError : public Exception { using Exception::Exception; };
-class EInvalidGraphic : public Exception { using Exception::Exception; };
-class EInvalidOperation : public Exception { using Exception::Exception; };
+class EAssertionFailed : public Exception {
+  using Exception::Exception;
+};
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
+class EListError : public Exception {
+  using Exception::Exception;
+};
+class EInvalidGraphic : public Exception {
+  using Exception::Exception;
+};
+class EInvalidOperation : public Exception {
+  using Exception::Exception;
+};
 
 // Raises EAssertionFailed with Message when Condition is false. The message is only turned
 // into a String on failure, so a passing assertion costs no allocation.
@@ -56,3 +68,5 @@ using TExceptionHandler = std::function<void(const std::exception& E)>;
 void ApplicationHandleException(const std::exception& E);
 // Installs Handler and returns the previous one (empty: standard error).
 TExceptionHandler SetApplicationExceptionHandler(TExceptionHandler Handler);
+
+}  // namespace mw

@@ -7,9 +7,11 @@
 
 #include <memory>
 
-#include "Graphics.h"
+#include <monthweave/Graphics.h>
 
 class QImage;
+
+namespace mw {
 
 class TRasterCanvas : public TCanvas {
  public:
@@ -47,3 +49,5 @@ class TRasterCanvas : public TCanvas {
   struct Impl;
   std::unique_ptr<Impl> FImpl;
 };
+
+}  // namespace mw

@@ -5,9 +5,11 @@
 
 #include <memory>
 
-#include "Controls.h"
+#include <monthweave/Controls.h>
 
 class QWidget;
+
+namespace mw {
 
 // Installs itself as the window host on construction and puts the previous one back on
 // destruction.
@@ -19,8 +21,7 @@ class TQtWindowHost : public TWindowHost {
   TQtWindowHost& operator=(const TQtWindowHost&) = delete;
 
   // EInvalidOperation without a QApplication, or when the parent control has no Qt window.
-  std::unique_ptr<TWindow> CreateWindow(TWinControl& Control,
-                                        const TCreateParams& Params) override;
+  std::unique_ptr<TWindow> CreateWindow(TWinControl& Control, const TCreateParams& Params) override;
 
   // The control's widget; nil when it has no window of this host.
   static QWidget* WidgetOf(const TWinControl& Control);
@@ -30,3 +31,5 @@ class TQtWindowHost : public TWindowHost {
  private:
   TWindowHost* FPrevious;
 };
+
+}  // namespace mw

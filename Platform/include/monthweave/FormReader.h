@@ -10,13 +10,17 @@
 #include <map>
 #include <vector>
 
-#include "Classes.h"
-#include "Graphics.h"
-#include "Sets.h"
-#include "SysUtils.h"
-#include "Types.h"
+#include <monthweave/Classes.h>
+#include <monthweave/Graphics.h>
+#include <monthweave/Sets.h>
+#include <monthweave/SysUtils.h>
+#include <monthweave/Types.h>
 
-class EReadError : public Exception { using Exception::Exception; };
+namespace mw {
+
+class EReadError : public Exception {
+  using Exception::Exception;
+};
 
 // One property value of a resource.
 struct TResourceValue {
@@ -27,12 +31,12 @@ struct TResourceValue {
   String Text;                // vkString: the text; vkIdent: the identifier
   std::vector<String> Items;  // vkSet: the members; vkList: string items
 
-  int32_t AsInteger() const;      // integers (EReadError otherwise)
-  double AsFloat() const;         // floats and integers
-  const String& AsString() const; // strings
-  const String& AsIdent() const;  // identifiers
-  bool AsBoolean() const;         // True / False
-  TColor AsColor() const;         // a colour constant's name or a number
+  int32_t AsInteger() const;       // integers (EReadError otherwise)
+  double AsFloat() const;          // floats and integers
+  const String& AsString() const;  // strings
+  const String& AsIdent() const;   // identifiers
+  bool AsBoolean() const;          // True / False
+  TColor AsColor() const;          // a colour constant's name or a number
   // The ordinal of an identifier among Names (EReadError when it is none of them).
   template <size_t N>
   int AsEnum(const char* const (&Names)[N]) const {
@@ -137,3 +141,5 @@ class TFormReader {
 // Makes the platform's forms and standard controls, with their published properties, known to
 // form resources.
 void RegisterStandardClasses();
+
+}  // namespace mw

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace mw {
+
 using String = std::string;  // UTF-8 text throughout the platform and the control
 
 struct TPoint {
@@ -39,12 +41,8 @@ inline constexpr TRect EmptyRect{0, 0, 0, 0};
 constexpr int32_t ClampToInt32(int64_t V) {
   return V > INT32_MAX ? INT32_MAX : (V < INT32_MIN ? INT32_MIN : static_cast<int32_t>(V));
 }
-constexpr int32_t RectWidth(const TRect& R) {
-  return ClampToInt32(int64_t{R.Right} - R.Left);
-}
-constexpr int32_t RectHeight(const TRect& R) {
-  return ClampToInt32(int64_t{R.Bottom} - R.Top);
-}
+constexpr int32_t RectWidth(const TRect& R) { return ClampToInt32(int64_t{R.Right} - R.Left); }
+constexpr int32_t RectHeight(const TRect& R) { return ClampToInt32(int64_t{R.Bottom} - R.Top); }
 
 // The second argument wins a tie, as the platform's Min and Max do.
 constexpr int32_t Min(int32_t A, int32_t B) { return A < B ? A : B; }
@@ -72,3 +70,5 @@ constexpr bool PtInRect(const TRect& R, const TPoint& P) {
 
 // True when the rectangle has no pixels: zero or negative width or height.
 constexpr bool IsRectEmpty(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
+
+}  // namespace mw

@@ -8,9 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "Classes.h"
-#include "Sets.h"
-#include "Types.h"
+#include <monthweave/Classes.h>
+#include <monthweave/Sets.h>
+#include <monthweave/Types.h>
+
+namespace mw {
 
 // ---- Colours ---------------------------------------------------------------------------------
 
@@ -351,3 +353,5 @@ class TPicture : public TPersistent {
 
 // The colour constants by name ("clWindowText", "clSkyBlue", ...), for form resources.
 bool IdentToColor(const String& Ident, TColor& Color);
+
+}  // namespace mw

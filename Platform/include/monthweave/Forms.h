@@ -9,7 +9,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "Controls.h"
+#include <monthweave/Controls.h>
+
+namespace mw {
 
 enum TPosition : uint8_t { poDesigned, poScreenCenter };
 // What closing a form does: nothing, hide it, free it (soon after), or minimise it (here: hide).
@@ -49,7 +51,7 @@ class TForm : public TWinControl {
   void Release();
 
  protected:
-  virtual void DoCreate();                      // fires OnCreate
+  virtual void DoCreate();                     // fires OnCreate
   virtual void DoClose(TCloseAction& Action);  // fires OnClose
 
  private:
@@ -131,3 +133,5 @@ extern TApplication* Application;
 
 // The work area of the primary screen; empty without a display.
 TRect ScreenWorkArea();
+
+}  // namespace mw

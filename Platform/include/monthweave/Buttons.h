@@ -3,7 +3,9 @@
 // so it is a windowed control like the others.
 #pragma once
 
-#include "Controls.h"
+#include <monthweave/Controls.h>
+
+namespace mw {
 
 class TSpeedButton : public TWinControl {
  public:
@@ -15,3 +17,5 @@ class TSpeedButton : public TWinControl {
  private:
   bool FFlat = false;
 };
+
+}  // namespace mw

@@ -8,10 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "Classes.h"
-#include "Graphics.h"
-#include "Sets.h"
-#include "Types.h"
+#include <monthweave/Classes.h>
+#include <monthweave/Graphics.h>
+#include <monthweave/Sets.h>
+#include <monthweave/Types.h>
+
+namespace mw {
 
 class TControl;
 class TWinControl;
@@ -22,7 +24,12 @@ enum TShiftStateItem : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMidd
 using TShiftState = TSet<TShiftStateItem, uint16_t>;
 enum TBorderStyle : uint8_t { bsNone, bsSingle };
 enum TControlStyleItem : uint8_t {
-  csAcceptsControls, csCaptureMouse, csClickEvents, csFramed, csSetCaption, csOpaque,
+  csAcceptsControls,
+  csCaptureMouse,
+  csClickEvents,
+  csFramed,
+  csSetCaption,
+  csOpaque,
   csDoubleClicks
 };
 using TControlStyle = TSet<TControlStyleItem, uint32_t>;
@@ -31,7 +38,7 @@ using TControlStyle = TSet<TControlStyleItem, uint32_t>;
 inline constexpr uint32_t WS_CHILD = 0x40000000;
 inline constexpr uint32_t WS_VISIBLE = 0x10000000;
 inline constexpr uint32_t WS_CLIPCHILDREN = 0x02000000;
-inline constexpr uint32_t WS_BORDER = 0x00800000;          // a flat one-pixel frame
+inline constexpr uint32_t WS_BORDER = 0x00800000;         // a flat one-pixel frame
 inline constexpr uint32_t WS_EX_CLIENTEDGE = 0x00000200;  // a two-pixel sunken edge
 
 struct TCreateParams {
@@ -300,3 +307,5 @@ class TCustomControl : public TWinControl {
  private:
   std::unique_ptr<TControlCanvas> FCanvas;
 };
+
+}  // namespace mw

@@ -9,12 +9,14 @@
 #include <functional>
 #include <memory>
 
-#include "Classes.h"
-#include "Controls.h"
-#include "DateUtils.h"
-#include "Graphics.h"
-#include "Sets.h"
-#include "Types.h"
+#include <monthweave/Classes.h>
+#include <monthweave/Controls.h>
+#include <monthweave/DateUtils.h>
+#include <monthweave/Graphics.h>
+#include <monthweave/Sets.h>
+#include <monthweave/Types.h>
+
+namespace mw {
 
 // ---- Shared types ----------------------------------------------------------------------------
 
@@ -81,8 +83,8 @@ using TMWGetWeekbarColorEvent =
 using TMWGetColorEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell,
                                             TMWColorType ColorType, TColor& Color)>;
 using TMWPaintHeaderEvent =
-    std::function<void(TCustomMonthweave* Sender, TCanvas* TargetCanvas, TWeek Day,
-                       String DayText, TRect DayRect, bool& Handled)>;
+    std::function<void(TCustomMonthweave* Sender, TCanvas* TargetCanvas, TWeek Day, String DayText,
+                       TRect DayRect, bool& Handled)>;
 using TMWPaintWeekBarEvent = std::function<void(TCustomMonthweave* Sender, TCanvas* TargetCanvas,
                                                 int32_t Week, TRect WeekRect, bool& Handled)>;
 using TMWPaintTextEvent =
@@ -140,7 +142,9 @@ class TMonthweaveColors : public TPersistent {
   // Requests a repaint only while the grid lines are drawn.
   void SetLine(TColor Value);
 
-  TMonthweaveColor* GetColorSet(int Index) const { return FColorSets[static_cast<size_t>(Index)].get(); }
+  TMonthweaveColor* GetColorSet(int Index) const {
+    return FColorSets[static_cast<size_t>(Index)].get();
+  }
   // Copies Value into the owned set at Index; the owned object stays.
   void SetColorSet(int Index, TMonthweaveColor* Value);
 
@@ -263,7 +267,7 @@ class TCustomMonthweave : public TCustomControl {
 
   // Cell lookup: nil when no cell in use matches.
   PDayCell CellAt(int32_t X, int32_t Y) const;  // by CellRect, right/bottom exclusive
-  PDayCell FindCell(TDateTime D) const;          // exact date; a time of day never matches
+  PDayCell FindCell(TDateTime D) const;         // exact date; a time of day never matches
   uint16_t CurrentMonth() const;
   uint16_t CurrentYear() const;
   bool IsSelected(PDayCell Cell) const;
@@ -476,3 +480,5 @@ class TMonthweave : public TCustomMonthweave {
 
 // Makes TMonthweave and its published properties and events known to form resources.
 void RegisterMonthweave();
+
+}  // namespace mw

@@ -7,13 +7,15 @@
 
 #include <cstdint>
 
-#include "Types.h"
+#include <monthweave/Types.h>
+
+namespace mw {
 
 using TDateTime = double;
 using TDate = TDateTime;
 
 inline constexpr double MSecsPerDay = 86400000.0;
-inline constexpr TDateTime MinDateTime = -693593.0;  // 1 January 0001, 00:00
+inline constexpr TDateTime MinDateTime = -693593.0;         // 1 January 0001, 00:00
 inline constexpr TDateTime MaxDateTime = 2958465.99999999;  // 31 December 9999, 23:59:59.999
 
 bool IsValidDateTime(TDateTime D);
@@ -28,8 +30,8 @@ TDateTime Today();              // the local date, no time of day
 TDateTime Now();                // local date and time
 
 uint16_t YearOf(TDateTime D);
-uint16_t MonthOf(TDateTime D);  // 1..12
-uint16_t DayOf(TDateTime D);    // 1..31
+uint16_t MonthOf(TDateTime D);       // 1..12
+uint16_t DayOf(TDateTime D);         // 1..31
 uint16_t DayOfTheWeek(TDateTime D);  // 1 Monday .. 7 Sunday
 
 TDateTime StartOfTheMonth(TDateTime D);  // the 1st, 00:00
@@ -45,7 +47,9 @@ TDateTime IncYear(TDateTime D, int32_t N);  // IncMonth(D, 12 * N)
 
 int32_t DaysBetween(TDateTime A, TDateTime B);  // whole days, never negative
 double WeekSpan(TDateTime A, TDateTime B);      // |A - B| / 7 days, with its fraction
-int64_t Trunc(double X);                        // integral part, toward zero (EConvertError if not finite)
+int64_t Trunc(double X);  // integral part, toward zero (EConvertError if not finite)
 
 // The date in the user's short date format (the locale's).
 String DateToStr(TDateTime D);
+
+}  // namespace mw

@@ -2,7 +2,9 @@
 // share the area inside the bevels.
 #pragma once
 
-#include "Controls.h"
+#include <monthweave/Controls.h>
+
+namespace mw {
 
 enum TBevelCut : uint8_t { bvNone, bvLowered, bvRaised };
 
@@ -27,3 +29,5 @@ class TPanel : public TWinControl {
   TBevelCut FBevelInner = bvNone;
   int32_t FBevelWidth = 1;
 };
+
+}  // namespace mw

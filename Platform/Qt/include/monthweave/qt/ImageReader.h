@@ -5,10 +5,14 @@
 #include <cstddef>
 #include <memory>
 
-#include "Graphics.h"
+#include <monthweave/Graphics.h>
+
+namespace mw {
 
 // Decodes Data as Format ("bmp", "png", "gif" or "ico"; the first image of a GIF or ICO) into
 // a pf32bit bitmap when the image has alpha, else a pfDevice one. Raises EInvalidGraphic
 // "<Name>: <reason>" for data the reader rejects or pixels over MaxDecodedImageBytes.
 std::unique_ptr<TBitmap> ReadImageWithQt(const void* Data, size_t Size, const char* Format,
                                          const String& Name);
+
+}  // namespace mw

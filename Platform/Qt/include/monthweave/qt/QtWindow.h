@@ -15,11 +15,13 @@
 #include <memory>
 #include <utility>
 
-#include "Controls.h"
-#include "Qt/RasterCanvas.h"
+#include <monthweave/Controls.h>
+#include <monthweave/qt/RasterCanvas.h>
 
 class QPainter;
 class QPaintEvent;
+
+namespace mw {
 
 namespace QtHost {
 
@@ -180,3 +182,5 @@ class THostWidget : public Base {
 
 // The windows of the standard controls (memo, buttons, panel, status bar); nil for others.
 std::unique_ptr<TQtWindow> CreateStdWindow(TWinControl& Control, const TCreateParams& Params);
+
+}  // namespace mw

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <type_traits>
 
+namespace mw {
+
 template <typename Enum, typename Storage>
 class TSet {
   static_assert(std::is_unsigned_v<Storage>, "a set is stored in an unsigned integer");
@@ -36,7 +38,9 @@ class TSet {
   }
 
   constexpr TSet operator+(TSet O) const { return FromBits(static_cast<Storage>(FBits | O.FBits)); }
-  constexpr TSet operator-(TSet O) const { return FromBits(static_cast<Storage>(FBits & ~O.FBits)); }
+  constexpr TSet operator-(TSet O) const {
+    return FromBits(static_cast<Storage>(FBits & ~O.FBits));
+  }
   constexpr TSet operator*(TSet O) const { return FromBits(static_cast<Storage>(FBits & O.FBits)); }
   friend constexpr bool operator==(TSet A, TSet B) { return A.FBits == B.FBits; }
 
@@ -47,3 +51,5 @@ class TSet {
   }
   Storage FBits = 0;
 };
+
+}  // namespace mw

@@ -4,7 +4,9 @@
 
 #include <utility>
 
-#include "Controls.h"
+#include <monthweave/Controls.h>
+
+namespace mw {
 
 enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
@@ -42,3 +44,5 @@ class TButton : public TWinControl {
  public:
   explicit TButton(TComponent* AOwner);
 };
+
+}  // namespace mw

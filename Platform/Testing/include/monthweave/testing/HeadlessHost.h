@@ -7,8 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "Controls.h"
-#include "RecordingCanvas.h"
+#include <monthweave/Controls.h>
+#include <monthweave/testing/RecordingCanvas.h>
+
+namespace mw {
 
 class THeadlessHost;
 
@@ -81,8 +83,7 @@ class THeadlessHost : public TWindowHost {
   THeadlessHost(const THeadlessHost&) = delete;
   THeadlessHost& operator=(const THeadlessHost&) = delete;
 
-  std::unique_ptr<TWindow> CreateWindow(TWinControl& Control,
-                                        const TCreateParams& Params) override;
+  std::unique_ptr<TWindow> CreateWindow(TWinControl& Control, const TCreateParams& Params) override;
 
   // The control's headless window; nil when it has none (or one of another host).
   static THeadlessWindow* WindowOf(TWinControl& Control);
@@ -99,3 +100,5 @@ class THeadlessHost : public TWindowHost {
   std::vector<THeadlessWindow*> FWindows;  // alive, in creation order; not owned
   int FCreateCount = 0;
 };
+
+}  // namespace mw

@@ -8,22 +8,31 @@
 #include <utility>
 #include <vector>
 
-#include "Graphics.h"
+#include <monthweave/Graphics.h>
+
+namespace mw {
 
 enum TCanvasOp : uint8_t {
-  coFillRect, coRectangle, coRoundRect, coLine, coTextOut, coDrawText, coDraw, coStretchDraw,
+  coFillRect,
+  coRectangle,
+  coRoundRect,
+  coLine,
+  coTextOut,
+  coDrawText,
+  coDraw,
+  coStretchDraw,
   coCopyRect
 };
 
 struct TCanvasRecord {
   TCanvasOp Op;
-  TRect R;            // FillRect, Rectangle, RoundRect, DrawText, StretchDraw, CopyRect (dest)
-  TPoint From, To;    // Line; TextOut and Draw use From as the position
-  TSize Ellipse;      // RoundRect
-  String Text;        // TextOut, DrawText
+  TRect R;              // FillRect, Rectangle, RoundRect, DrawText, StretchDraw, CopyRect (dest)
+  TPoint From, To;      // Line; TextOut and Draw use From as the position
+  TSize Ellipse;        // RoundRect
+  String Text;          // TextOut, DrawText
   uint32_t Format = 0;  // DrawText
-  TRect SourceRect;   // CopyRect
-  TSize GraphicSize;  // Draw, StretchDraw
+  TRect SourceRect;     // CopyRect
+  TSize GraphicSize;    // Draw, StretchDraw
   TColor BrushColor;
   TBrushStyle BrushStyle;
   TColor PenColor;
@@ -74,3 +83,5 @@ class TRecordingCanvas : public TCanvas {
   std::map<std::pair<String, int>, TSize> FExtents;
   int FMeasureCount = 0;
 };
+
+}  // namespace mw

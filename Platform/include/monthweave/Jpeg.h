@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "Graphics.h"
+#include <monthweave/Graphics.h>
+
+namespace mw {
 
 // True when Data starts with a JPEG start-of-image marker (FF D8 FF).
 bool IsJpegData(const void* Data, size_t Size);
@@ -30,3 +32,5 @@ class TJPEGImage : public TGraphic {
  private:
   std::unique_ptr<TBitmap> FBitmap;  // never nil; replaced whole by a successful decode
 };
+
+}  // namespace mw

@@ -1,7 +1,9 @@
 // TStatusBar: the strip at the bottom of a form. In simple-panel mode it shows one text.
 #pragma once
 
-#include "Controls.h"
+#include <monthweave/Controls.h>
+
+namespace mw {
 
 class TStatusBar : public TWinControl {
  public:
@@ -20,3 +22,5 @@ class TStatusBar : public TWinControl {
   String FSimpleText;
   bool FSizeGrip = true;
 };
+
+}  // namespace mw

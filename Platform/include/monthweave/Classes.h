@@ -7,8 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "SysUtils.h"
-#include "Types.h"
+#include <monthweave/SysUtils.h>
+#include <monthweave/Types.h>
+
+namespace mw {
 
 class TObject {
  public:
@@ -112,3 +114,5 @@ class TList {
  private:
   std::vector<T*> FItems;
 };
+
+}  // namespace mw
