@@ -36,7 +36,8 @@ void WriteErrorLine(const String& Message) {
 
 TWindowSystem& RequireWindowSystem() {
   TWindowSystem* System = WindowSystem();
-  if (!System) throw EInvalidOperation("There is no window system: no platform back end is linked in");
+  if (!System)
+    throw EInvalidOperation("There is no window system: no platform back end is linked in");
   return *System;
 }
 

@@ -93,8 +93,7 @@ class TQtWindowSystem final : public TWindowSystem {
   }
   bool Running() const override { return QCoreApplication::instance() != nullptr; }
   void Post(std::function<void()> Work) override {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(Work),
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(Work), Qt::QueuedConnection);
   }
   bool Dispatching() const override { return QtHost::Dispatching(); }
 

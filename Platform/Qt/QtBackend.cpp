@@ -8,7 +8,8 @@
 #include <monthweave/qt/ImageReader.h>
 #include <monthweave/qt/RasterCanvas.h>
 
-extern "C" int monthweave_qt_backend = 0;
+// Defined (not only declared) here: the symbol the linker is told to keep.
+int monthweave_qt_backend = 0;
 
 namespace mw {
 
@@ -44,9 +45,15 @@ const TPictureFormat Formats[] = {
               StartsWith(D, S, {'G', 'I', 'F', '8', '9', 'a'});
      },
      DecodeWithQt<Gif>},
-    {Bmp, [](const uint8_t* D, size_t S) { return StartsWith(D, S, {'B', 'M'}); },
+    {Bmp,
+     [](const uint8_t* D, size_t S) {
+       return StartsWith(D, S, {'B', 'M'});
+     },
      DecodeWithQt<Bmp>},
-    {Ico, [](const uint8_t* D, size_t S) { return StartsWith(D, S, {0x00, 0x00, 0x01, 0x00}); },
+    {Ico,
+     [](const uint8_t* D, size_t S) {
+       return StartsWith(D, S, {0x00, 0x00, 0x01, 0x00});
+     },
      DecodeWithQt<Ico>},
 };
 
