@@ -140,8 +140,8 @@ double CheckHandWritten() {
 }
 
 const char* DisplayName(TMonthweaveBackgroundDisplay D) {
-  static constexpr const char* Names[] = {"LeftTop",     "LeftBottom", "RightTop", "RightBottom",
-                                          "Center",      "Tile",       "Stretch"};
+  static constexpr const char* Names[] = {"LeftTop", "LeftBottom", "RightTop", "RightBottom",
+                                          "Center",  "Tile",       "Stretch"};
   return Names[D];
 }
 

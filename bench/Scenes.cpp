@@ -168,7 +168,7 @@ THandWrittenFrame::THandWrittenFrame(TBenchMonthweave& Control)
   for (int Row = 0; Row < FRows; ++Row)
     FWeekRows.emplace_back(FWeekBar.left(), FDays.top() + Row * FCellHeight, FWeekBar.width() - 3,
                            FCellHeight);
-  const QDate Shown = QDate(1899, 12, 30).addDays(static_cast<qint64>(Control.Date()));
+  const QDate Shown = QDate(1899, 12, 30).addDays(static_cast<qint64>(Control.StartDate()) + 6);
   FFirstWeek = (QDate(Shown.year(), Shown.month(), 1).dayOfYear() - 1) / 7 + 1;
 
   const TRect Header = Control.HeaderRect();
