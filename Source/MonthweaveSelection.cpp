@@ -79,7 +79,7 @@ void TCustomMonthweave::MouseDown(TMouseButton Button, TShiftState Shift, int32_
     SelectCell(Cell);
   }
 
-  const int32_t Rows = FRowCount;
+  const int32_t Rows = FGrid.RowCount;
   SetDate(Cell->Date);
   RelayoutIfRowsChanged(Rows);
 }
