@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include <monthweave/Forms.h>
+#include <monthweave/qt/QtWindowHost.h>
 
 namespace mw {
 
@@ -151,7 +152,10 @@ TQtWindow::~TQtWindow() {
 }
 
 QWidget* TQtWindow::ParentWidget() const {
-  if (!FParams.Parent) return nullptr;
+  if (!FParams.Parent) {
+    auto* Embedded = dynamic_cast<const TQtEmbedded*>(&FControl);
+    return Embedded ? Embedded->EmbeddingWidget() : nullptr;
+  }
   auto* P = dynamic_cast<TQtWindow*>(FParams.Parent->Window());
   if (!P || !P->Widget())
     throw EInvalidOperation("The parent of " + FControl.ClassName() + " has no window");
