@@ -87,7 +87,7 @@ TApplication::~TApplication() {
 
 void TApplication::ShutDown() {
   // Forms go while the window system they live in still exists.
-  while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+  while (ComponentCount() > 0) Free(Components(ComponentCount() - 1));
   FReleased.clear();
   if (FImpl->HandlerInstalled) {
     SetApplicationExceptionHandler(std::move(FImpl->PreviousHandler));
@@ -236,7 +236,7 @@ void TApplication::FreeReleasedForms() {
   while (!FReleased.empty()) {
     TForm* Form = FReleased.back();
     FReleased.pop_back();
-    delete Form;
+    Free(Form);
   }
 }
 

@@ -215,9 +215,9 @@ class TControl : public TComponent {
   String FHint;
   String FCaption;
   TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
-  TNotifyEvent FOnResize;
-  TMouseEvent FOnMouseDown;
-  TNotifyEvent FOnClick;
+  TSlot<TNotifyEvent> FOnResize;
+  TSlot<TMouseEvent> FOnMouseDown;
+  TSlot<TNotifyEvent> FOnClick;
   bool FUpdatingParentFont = false;
 };
 

@@ -96,7 +96,7 @@ class TGraphicsObject : public TPersistent {
   void Changed();
 
  private:
-  TNotifyEvent FOnChange;
+  TSlot<TNotifyEvent> FOnChange;
   uint32_t FGeneration = 0;
 };
 
@@ -267,7 +267,7 @@ class TGraphic : public TPersistent {
   void Changed();
 
  private:
-  TNotifyEvent FOnChange;
+  TSlot<TNotifyEvent> FOnChange;
 };
 
 // pfDevice: the screen's format, 4 bytes a pixel blue, green, red, unused.
@@ -348,7 +348,7 @@ class TPicture : public TPersistent {
   void Changed();
 
   std::unique_ptr<TGraphic> FGraphic;
-  TNotifyEvent FOnChange;
+  TSlot<TNotifyEvent> FOnChange;
 };
 
 // The colour constants by name ("clWindowText", "clSkyBlue", ...), for form resources.

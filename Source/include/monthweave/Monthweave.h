@@ -126,7 +126,7 @@ class TMonthweaveColor : public TPersistent {
 
  private:
   std::array<TColor, 4> FColorValues;
-  TNotifyEvent FOnChange;
+  TSlot<TNotifyEvent> FOnChange;
 };
 
 // The colour sets of the six day kinds and the grid line colour.
@@ -475,18 +475,18 @@ class TCustomMonthweave : public TCustomControl {
   PDayCell FSelectedCell = nullptr;
   TList<TDayCell> FSelection;
   bool FMultiSelect = false;
-  TMWSelectDayEvent FOnSelectDay;
-  TMWGetHeaderTextEvent FOnGetHeaderText;
-  TMWGetTextEvent FOnGetText;
-  TMWGetHintTextEvent FOnGetHintText;
-  TMWGetHeaderColorEvent FOnGetHeaderColor;
-  TMWGetColorEvent FOnGetColor;
-  TMWPaintHeaderEvent FOnPaintHeader;
-  TMWPaintWeekBarEvent FOnPaintWeekBar;
-  TMWPaintTextEvent FOnPaintText;
-  TMWGetWeekbarColorEvent FOnGetWeekbarColor;
-  TMWFreeDayEvent FOnFreeDay;
-  TMWInitializeDayEvent FOnInitializeDay;
+  TSlot<TMWSelectDayEvent> FOnSelectDay;
+  TSlot<TMWGetHeaderTextEvent> FOnGetHeaderText;
+  TSlot<TMWGetTextEvent> FOnGetText;
+  TSlot<TMWGetHintTextEvent> FOnGetHintText;
+  TSlot<TMWGetHeaderColorEvent> FOnGetHeaderColor;
+  TSlot<TMWGetColorEvent> FOnGetColor;
+  TSlot<TMWPaintHeaderEvent> FOnPaintHeader;
+  TSlot<TMWPaintWeekBarEvent> FOnPaintWeekBar;
+  TSlot<TMWPaintTextEvent> FOnPaintText;
+  TSlot<TMWGetWeekbarColorEvent> FOnGetWeekbarColor;
+  TSlot<TMWFreeDayEvent> FOnFreeDay;
+  TSlot<TMWInitializeDayEvent> FOnInitializeDay;
   int32_t FSelectionEllipse = 0;
   int32_t FWheelDelta = 0;  // the part of a notch not acted on yet
 };
