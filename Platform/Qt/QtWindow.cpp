@@ -4,14 +4,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFont>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include <monthweave/Forms.h>
 
@@ -24,19 +22,6 @@ namespace {
 int GDispatchDepth = 0;
 bool GReportPending = false;
 
-void RegisterFontSubstitutions() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    // The same faces the raster canvas maps, so widgets and painted text agree.
-    const QString Target = QStringLiteral("DejaVu Sans");
-    for (const char* Name :
-         {"MS Shell Dlg 2", "MS Shell Dlg", "MS Sans Serif", "Tahoma", "Segoe UI", "Arial"}) {
-      const QString Face = QString::fromLatin1(Name);
-      if (!QFont::substitutes(Face).contains(Target)) QFont::insertSubstitution(Face, Target);
-    }
-  });
-}
-
 void Report(const std::exception& E) {
   if (Application)
     Application->HandleException(E);
@@ -45,27 +30,6 @@ void Report(const std::exception& E) {
 }
 
 }  // namespace
-
-QString ToQString(const String& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
-
-String FromQString(const QString& S) { return S.toStdString(); }
-
-QColor ToQColor(TColor Color) {
-  const TColor C = ColorToRGB(Color);
-  return QColor(GetRValue(C), GetGValue(C), GetBValue(C));
-}
-
-QFont ToQFont(const TFont& Font) {
-  RegisterFontSubstitutions();
-  QFont Q(ToQString(Font.Name()));
-  const int Pixels = Font.Height() == 0 ? 11 : std::abs(Font.Height());
-  Q.setPixelSize(std::max(Pixels, 1));
-  Q.setBold(Font.Style().Contains(fsBold));
-  Q.setItalic(Font.Style().Contains(fsItalic));
-  Q.setUnderline(Font.Style().Contains(fsUnderline));
-  Q.setStrikeOut(Font.Style().Contains(fsStrikeOut));
-  return Q;
-}
 
 void DrawBorder(QPainter& P, int W, int H, int Border) {
   if (Border <= 0 || W <= 0 || H <= 0) return;

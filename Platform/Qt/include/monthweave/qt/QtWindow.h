@@ -19,6 +19,7 @@
 #include <utility>
 
 #include <monthweave/Controls.h>
+#include <monthweave/qt/QtConvert.h>
 #include <monthweave/qt/RasterCanvas.h>
 
 class QPainter;
@@ -28,11 +29,6 @@ namespace mw {
 
 namespace QtHost {
 
-QString ToQString(const String& S);
-String FromQString(const QString& S);
-QColor ToQColor(TColor Color);
-// The raster canvas's mapping: Windows faces substituted, pixel size from the font's Height.
-QFont ToQFont(const TFont& Font);
 // The frame of the window styles around a W x H window: BorderWidthOf(Params) pixels.
 void DrawBorder(QPainter& Painter, int Width, int Height, int Border);
 
