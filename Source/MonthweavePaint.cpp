@@ -114,6 +114,7 @@ void TCustomMonthweave::Paint() {
   PrepareCells();
   for (int32_t I = 0; I < FCellCount; ++I) PaintCell(C, &FCells[static_cast<size_t>(I)]);
   if (LinesVisible()) PaintLines(C, FDaysRect);
+  PaintFocusIndication(C);
 }
 
 void TCustomMonthweave::PaintWeekBar() {
