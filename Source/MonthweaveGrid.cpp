@@ -42,6 +42,7 @@ int32_t TMonthGrid::IndexOf(TDateTime D) const {
 
 void TCustomMonthweave::BuildMonth(TDateTime D) {
   FreeDays();
+  const bool HadSelection = FSelection.Count() > 0;
   FSelection.Clear();  // keeps its capacity: changing the month allocates nothing
 
   const TMonthGrid Grid = TMonthGrid::Of(D);
@@ -59,6 +60,7 @@ void TCustomMonthweave::BuildMonth(TDateTime D) {
     Cell.InfoRect = EmptyRect;
     Cell.Data = nullptr;
   }
+  if (HadSelection) SelectionChanged();
 }
 
 void TCustomMonthweave::FreeDays() {

@@ -99,6 +99,7 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
   PrepareCells();
   for (int32_t I = 0; I < FGrid.CellCount; ++I) PaintCell(C, &FCells[static_cast<size_t>(I)]);
   if (LinesVisible()) PaintLines(C, FDaysRect);
+  PaintFocusIndication(C);
 }
 
 void TCustomMonthweave::PaintWeekBar(TCanvas* C) {

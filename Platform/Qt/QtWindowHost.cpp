@@ -44,6 +44,11 @@ class TCustomWindow : public TQtWindow {
 
  protected:
   bool ClicksOnRelease() const override { return true; }
+  void ApplyProperties() override {
+    TQtWindow::ApplyProperties();
+    // Tab and a click focus a control with TabStop; without it the widget never takes focus.
+    Widget()->setFocusPolicy(Control().TabStop() ? Qt::StrongFocus : Qt::NoFocus);
+  }
 
   void PaintRequested(QPaintEvent*) override {
     QWidget* W = Widget();
@@ -139,6 +144,16 @@ class TFormWindow : public TPlainWindow {
 };
 
 }  // namespace
+
+TQtWindowHost& TQtWindowHost::Ensure() {
+  if (auto* Current = dynamic_cast<TQtWindowHost*>(WindowHost())) return *Current;
+  if (WindowHost())
+    throw EInvalidOperation("Another window host than Qt's is installed; Qt widgets need Qt's");
+  // Only pointers change when it goes, so being destroyed among the statics is harmless.
+  static TQtWindowHost ProcessHost;
+  if (WindowHost() != &ProcessHost) SetWindowHost(&ProcessHost);  // reinstalled after a reset
+  return ProcessHost;
+}
 
 TQtWindowHost::TQtWindowHost() : FPrevious(SetWindowHost(this)) {}
 

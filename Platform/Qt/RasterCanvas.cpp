@@ -14,29 +14,18 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <monthweave/qt/QtConvert.h>
 
 namespace mw {
 
 namespace {
 
-// Windows face names the control and forms ask for, mapped to a face every Linux machine has.
-void RegisterFontSubstitutions() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    for (const char* Name :
-         {"MS Shell Dlg 2", "MS Shell Dlg", "MS Sans Serif", "Tahoma", "Segoe UI", "Arial"})
-      QFont::insertSubstitution(QString::fromLatin1(Name), QStringLiteral("DejaVu Sans"));
-  });
-}
-
-QColor ToQColor(TColor Color) {
-  const TColor C = ColorToRGB(Color);
-  return QColor(GetRValue(C), GetGValue(C), GetBValue(C));
-}
+using QtHost::ToQColor;
+using QtHost::ToQFont;
 
 QImage::Format QtFormatOf(TPixelFormat Format) {
   switch (Format) {
@@ -302,16 +291,7 @@ struct TRasterCanvas::Impl {
   static std::unique_ptr<TFontEntry> MakeFont(const TFont& F) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
       throw EInvalidOperation("Text cannot be measured or drawn before the application exists");
-    RegisterFontSubstitutions();
-    QFont Q(QString::fromStdString(F.Name()));
-    // Height 0 asks for the default size.
-    const int Pixels = F.Height() == 0 ? 11 : std::abs(F.Height());
-    Q.setPixelSize(std::max(Pixels, 1));
-    Q.setBold(F.Style().Contains(fsBold));
-    Q.setItalic(F.Style().Contains(fsItalic));
-    Q.setUnderline(F.Style().Contains(fsUnderline));
-    Q.setStrikeOut(F.Style().Contains(fsStrikeOut));
-    return std::make_unique<TFontEntry>(F.Name(), F.Height(), F.Style().Bits(), Q);
+    return std::make_unique<TFontEntry>(F.Name(), F.Height(), F.Style().Bits(), ToQFont(F));
   }
 
   void ApplyFont(QPainter& P, const TFontEntry& E) {
