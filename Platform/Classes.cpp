@@ -29,6 +29,35 @@ String WithoutQualifier(const String& Name) {
 
 }  // namespace
 
+TObject::~TObject() {
+  for (TObjectGuardBase* G = FGuards; G; G = G->FNext) G->FObject = nullptr;
+}
+
+void Free(TObject* Object) {
+  if (!Object) return;
+  if (!Object->FBeforeDestructionDone) {
+    Object->FBeforeDestructionDone = true;
+    Object->BeforeDestruction();
+  }
+  delete Object;
+}
+
+TObjectGuardBase::TObjectGuardBase(TObject* Object) : FObject(Object) {
+  if (!FObject) return;
+  FNext = FObject->FGuards;
+  if (FNext) FNext->FPrevious = this;
+  FObject->FGuards = this;
+}
+
+TObjectGuardBase::~TObjectGuardBase() {
+  if (!FObject) return;
+  if (FPrevious)
+    FPrevious->FNext = FNext;
+  else
+    FObject->FGuards = FNext;
+  if (FNext) FNext->FPrevious = FPrevious;
+}
+
 String TObject::ClassName() const {
   const char* Mangled = typeid(*this).name();
   int Status = 0;
@@ -77,7 +106,7 @@ void TComponent::DestroyComponents() {
     TComponent* C = FComponents.back();
     FComponents.pop_back();
     C->FOwner = nullptr;
-    delete C;
+    Free(C);
   }
 }
 

@@ -58,8 +58,10 @@ void TCustomMonthweave::MouseDown(TMouseButton Button, TShiftState Shift, int32_
   PDayCell Cell = CellAt(X, Y);
   if (Cell == nullptr) return;
   if (IsTrailingDay(Cell) && !FOptions.Contains(moTrailingDays)) return;
+  ClickCell(Cell, Shift.Contains(ssCtrl));
+}
 
-  const bool Ctrl = Shift.Contains(ssCtrl);
+void TCustomMonthweave::ClickCell(PDayCell Cell, bool Ctrl) {
   if (IsSelected(Cell)) {
     if (Ctrl) {
       UnselectCell(Cell);

@@ -54,6 +54,11 @@ class TCustomWindow : public TQtWindow {
 
  protected:
   bool ClicksOnRelease() const override { return true; }
+  void ApplyProperties() override {
+    TQtWindow::ApplyProperties();
+    // Tab and a click focus a control with TabStop; without it the widget never takes focus.
+    Widget()->setFocusPolicy(Control().TabStop() ? Qt::StrongFocus : Qt::NoFocus);
+  }
 
   void PaintRequested(QPaintEvent*) override {
     QWidget* W = Widget();

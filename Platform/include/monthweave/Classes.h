@@ -1,22 +1,84 @@
-// The object model the settings classes and components stand on: TObject (class names),
-// TPersistent (Assign / AssignTo with the platform's assignment error, GetOwner), TComponent
-// (an owner frees the components it owns) and TList, a list of non-owning pointers.
+// The object model the settings classes and components stand on: TObject (identity, class
+// names, a two-phase end of life, guards that learn when it is freed), TPersistent (Assign /
+// AssignTo with the platform's assignment error, GetOwner), TComponent (an owner frees the
+// components it owns) and TList, a list of non-owning pointers.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <monthweave/Events.h>
 #include <monthweave/SysUtils.h>
 #include <monthweave/Types.h>
 
 namespace mw {
 
+class TObject;
+class TObjectGuardBase;
+
+// Frees Object (nil does nothing): runs its BeforeDestruction, then deletes it. Owners, forms
+// and the application free their objects this way.
+void Free(TObject* Object);
+
+// The platform's objects have identity: they are neither copied nor moved (Assign copies the
+// state of a TPersistent).
+//
+// An object's life ends in two phases. BeforeDestruction runs first, while the object is
+// still whole, so the overrides of a descendant are reached from it; then the destructors run.
+// Free, an owner freeing its components and a form's release take both phases. A plain delete
+// skips the first: the destructors see only their own class's overrides.
 class TObject {
  public:
-  virtual ~TObject() = default;
+  TObject() = default;
+  virtual ~TObject();
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+
   // The dynamic class name, such as "TMonthweaveColor".
   String ClassName() const;
+
+  // The first phase of the end of life; runs at most once. Overrides call the base last.
+  virtual void BeforeDestruction() {}
+
+ private:
+  friend void Free(TObject* Object);
+  friend class TObjectGuardBase;
+
+  TObjectGuardBase* FGuards = nullptr;  // the guards watching this object, newest first
+  bool FBeforeDestructionDone = false;
+};
+
+// The untyped part of TObjectGuard.
+class TObjectGuardBase {
+ public:
+  TObjectGuardBase(const TObjectGuardBase&) = delete;
+  TObjectGuardBase& operator=(const TObjectGuardBase&) = delete;
+
+ protected:
+  explicit TObjectGuardBase(TObject* Object);
+  ~TObjectGuardBase();
+  TObject* FObject;
+
+ private:
+  friend class TObject;
+  TObjectGuardBase* FPrevious = nullptr;
+  TObjectGuardBase* FNext = nullptr;
+};
+
+// A pointer that turns nil when its object is destroyed, in the way QPointer guards a signal's
+// sender. Code that fires an event holds one to learn whether the handler freed the object:
+//   TObjectGuard<TMyControl> Self(this);
+//   FireSomething();
+//   if (!Self) return;  // freed by the handler: touch no field
+// A guard lives on the stack and allocates nothing.
+template <typename T>
+class TObjectGuard : public TObjectGuardBase {
+ public:
+  explicit TObjectGuard(T* Object) : TObjectGuardBase(Object) {}
+  T* Get() const { return static_cast<T*>(FObject); }
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return FObject != nullptr; }
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
@@ -40,10 +102,9 @@ class TComponent : public TPersistent {
   explicit TComponent(TComponent* AOwner);
   // Frees every owned component, the most recently inserted first.
   ~TComponent() override;
-  TComponent(const TComponent&) = delete;
-  TComponent& operator=(const TComponent&) = delete;
 
-  // Frees the owned components now, the most recently inserted first. A derived class whose
+  // Frees the owned components now (each through Free), the most recently inserted first. A
+  // derived class whose
   // components call back into it (event handlers bound to its methods) calls this from its own
   // destructor, while it is still whole.
   void DestroyComponents();

@@ -59,8 +59,8 @@ class TForm : public TWinControl {
 
   TPosition FPosition = poDesigned;
   bool FScaled = true;
-  TNotifyEvent FOnCreate;
-  TCloseEvent FOnClose;
+  TSlot<TNotifyEvent> FOnCreate;
+  TSlot<TCloseEvent> FOnClose;
 };
 
 class TApplication : public TComponent {
@@ -124,7 +124,7 @@ class TApplication : public TComponent {
   std::unique_ptr<TImpl> FImpl;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
-  TExceptionEvent FOnException;
+  TSlot<TExceptionEvent> FOnException;
   std::vector<TForm*> FReleased;  // waiting to be freed
 };
 

@@ -96,7 +96,7 @@ class TGraphicsObject : public TPersistent {
   void Changed();
 
  private:
-  TNotifyEvent FOnChange;
+  TSlot<TNotifyEvent> FOnChange;
   uint32_t FGeneration = 0;
 };
 
@@ -267,7 +267,7 @@ class TGraphic : public TPersistent {
   void Changed();
 
  private:
-  TNotifyEvent FOnChange;
+  TSlot<TNotifyEvent> FOnChange;
 };
 
 // pfDevice: the screen's format, 4 bytes a pixel blue, green, red, unused.
@@ -317,9 +317,6 @@ class TBitmap : public TGraphic {
   std::unique_ptr<TCanvas> FCanvas;
 };
 
-// The raster canvas over a bitmap's pixels (implemented by the Qt raster backend).
-std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap);
-
 // Holds at most one graphic. Loading replaces it only when the new image decoded completely;
 // a file that cannot be read or decoded raises EInvalidGraphic naming the file and the reason
 // and leaves the picture as it was.
@@ -348,7 +345,7 @@ class TPicture : public TPersistent {
   void Changed();
 
   std::unique_ptr<TGraphic> FGraphic;
-  TNotifyEvent FOnChange;
+  TSlot<TNotifyEvent> FOnChange;
 };
 
 // The colour constants by name ("clWindowText", "clSkyBlue", ...), for form resources.

@@ -37,7 +37,7 @@ class TMemo : public TWinControl {
   TScrollStyle FScrollBars = ssNone;
   bool FWordWrap = true;
   bool FReadOnly = false;
-  TNotifyEvent FOnChange;
+  TSlot<TNotifyEvent> FOnChange;
 };
 
 class TButton : public TWinControl {

@@ -126,7 +126,7 @@ class TMonthweaveColor : public TPersistent {
 
  private:
   std::array<TColor, 4> FColorValues;
-  TNotifyEvent FOnChange;
+  TSlot<TNotifyEvent> FOnChange;
 };
 
 // The colour sets of the six day kinds and the grid line colour.
@@ -361,6 +361,12 @@ class TCustomMonthweave : public TCustomControl {
   void Resize() override;
   void CMFontChanged() override;
   void CMHintShow(THintInfo& HintInfo) override;
+  // Keyboard and wheel (see MonthweaveKeyboard.cpp): each key acts as the matching click or
+  // navigation call; the wheel moves by a month while TabStop is on.
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  bool DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos) override;
+  void DoEnter() override;
+  void DoExit() override;
 
   // The hooks, in this order. Colour hooks put the default in first, then call the handler;
   // text hooks receive an empty text; paint hooks return what the handler left in Handled.
@@ -414,6 +420,18 @@ class TCustomMonthweave : public TCustomControl {
 
   void Navigate(TDateTime NewDate);
   void RelayoutIfRowsChanged(int32_t PreviousRowCount);
+  // True when SetDate(D) would not raise: a valid date on the grid or in a month that fits.
+  bool CanShowDate(TDateTime D) const;
+  // A left press on the cell, with or without Ctrl, after the hit test.
+  void ClickCell(PDayCell Cell, bool Ctrl);
+
+  // Keyboard navigation and the focus indication (MonthweaveKeyboard.cpp).
+  bool HandleKey(uint16_t Key, TShiftState Shift);
+  void MoveFocusTo(TDateTime D);
+  void NavigateByMonths(int32_t Months);
+  void PressFocusedCell(bool Ctrl);
+  bool CellShown(PDayCell Cell) const;
+  void PaintFocusIndication(TCanvas* ACanvas);
 
   void PaintWeekBar();
   void PaintHeader();
@@ -457,19 +475,20 @@ class TCustomMonthweave : public TCustomControl {
   PDayCell FSelectedCell = nullptr;
   TList<TDayCell> FSelection;
   bool FMultiSelect = false;
-  TMWSelectDayEvent FOnSelectDay;
-  TMWGetHeaderTextEvent FOnGetHeaderText;
-  TMWGetTextEvent FOnGetText;
-  TMWGetHintTextEvent FOnGetHintText;
-  TMWGetHeaderColorEvent FOnGetHeaderColor;
-  TMWGetColorEvent FOnGetColor;
-  TMWPaintHeaderEvent FOnPaintHeader;
-  TMWPaintWeekBarEvent FOnPaintWeekBar;
-  TMWPaintTextEvent FOnPaintText;
-  TMWGetWeekbarColorEvent FOnGetWeekbarColor;
-  TMWFreeDayEvent FOnFreeDay;
-  TMWInitializeDayEvent FOnInitializeDay;
+  TSlot<TMWSelectDayEvent> FOnSelectDay;
+  TSlot<TMWGetHeaderTextEvent> FOnGetHeaderText;
+  TSlot<TMWGetTextEvent> FOnGetText;
+  TSlot<TMWGetHintTextEvent> FOnGetHintText;
+  TSlot<TMWGetHeaderColorEvent> FOnGetHeaderColor;
+  TSlot<TMWGetColorEvent> FOnGetColor;
+  TSlot<TMWPaintHeaderEvent> FOnPaintHeader;
+  TSlot<TMWPaintWeekBarEvent> FOnPaintWeekBar;
+  TSlot<TMWPaintTextEvent> FOnPaintText;
+  TSlot<TMWGetWeekbarColorEvent> FOnGetWeekbarColor;
+  TSlot<TMWFreeDayEvent> FOnFreeDay;
+  TSlot<TMWInitializeDayEvent> FOnInitializeDay;
   int32_t FSelectionEllipse = 0;
+  int32_t FWheelDelta = 0;  // the part of a notch not acted on yet
 };
 
 // The class forms place: it adds no behaviour.

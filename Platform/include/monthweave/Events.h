@@ -1,0 +1,71 @@
+// Event slots. A slot holds at most one handler; calling it keeps the handler alive until the
+// call returns, so a handler may clear or replace its own slot, or free the object that owns
+// the slot, while it runs. Setting a handler allocates once; calling one allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace mw {
+
+template <typename Signature>
+class TEvent;
+
+template <typename R, typename... Args>
+class TEvent<R(Args...)> {
+ public:
+  using THandler = std::function<R(Args...)>;
+
+  TEvent() = default;
+  TEvent(THandler Handler) { Set(std::move(Handler)); }  // NOLINT: a slot is set from a handler
+  TEvent& operator=(THandler Handler) {
+    Set(std::move(Handler));
+    return *this;
+  }
+  TEvent& operator=(std::nullptr_t) {
+    FHandler.reset();
+    return *this;
+  }
+
+  explicit operator bool() const { return FHandler != nullptr; }
+
+  // The handler (an empty function for an empty slot).
+  const THandler& Handler() const { return FHandler ? *FHandler : Empty(); }
+  operator const THandler&() const { return Handler(); }  // NOLINT: getters return the handler
+
+  // Calls the handler, if any; an empty slot returns R's default value.
+  R operator()(Args... A) const {
+    const std::shared_ptr<const THandler> Keep = FHandler;
+    if (!Keep) return R();
+    return (*Keep)(std::forward<Args>(A)...);
+  }
+
+ private:
+  static const THandler& Empty() {
+    static const THandler None;
+    return None;
+  }
+  void Set(THandler Handler) {
+    if (Handler)
+      FHandler = std::make_shared<const THandler>(std::move(Handler));
+    else
+      FHandler.reset();
+  }
+
+  std::shared_ptr<const THandler> FHandler;
+};
+
+template <typename Function>
+struct TSignatureOf;
+template <typename Signature>
+struct TSignatureOf<std::function<Signature>> {
+  using Type = Signature;
+};
+
+// The slot of an event type named by its std::function alias: TSlot<TNotifyEvent>.
+template <typename Function>
+using TSlot = TEvent<typename TSignatureOf<Function>::Type>;
+
+}  // namespace mw
