@@ -162,6 +162,16 @@ class TFormWindow : public TPlainWindow {
 
 }  // namespace
 
+TQtWindowHost& TQtWindowHost::Ensure() {
+  if (auto* Current = dynamic_cast<TQtWindowHost*>(WindowHost())) return *Current;
+  if (WindowHost())
+    throw EInvalidOperation("Another window host than Qt's is installed; Qt widgets need Qt's");
+  // Only pointers change when it goes, so being destroyed among the statics is harmless.
+  static TQtWindowHost ProcessHost;
+  if (WindowHost() != &ProcessHost) SetWindowHost(&ProcessHost);  // reinstalled after a reset
+  return ProcessHost;
+}
+
 TQtWindowHost::TQtWindowHost() : FPrevious(SetWindowHost(this)) {}
 
 TQtWindowHost::~TQtWindowHost() {
