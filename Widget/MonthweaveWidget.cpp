@@ -37,6 +37,10 @@ class MonthweaveWidget::TEmbeddedMonthweave final : public TMonthweave, public T
     TMonthweave::MouseDown(Button, Shift, X, Y);
     FWidget.reportChanges();
   }
+  void KeyDown(uint16_t& Key, TShiftState Shift) override {
+    TMonthweave::KeyDown(Key, Shift);
+    FWidget.reportChanges();
+  }
   void SelectionChanged() override { FWidget.selectionTouched(); }
   void Paint() override {
     TMonthweave::Paint();
@@ -78,7 +82,11 @@ QDate MonthweaveWidget::date() const { return ToQDate(FControl->Date()); }
 
 void MonthweaveWidget::setDate(QDate date) { FControl->SetDate(FromQDate(date)); }
 
-void MonthweaveWidget::applyQtDefaults() { setFocusPolicy(Qt::StrongFocus); }
+void MonthweaveWidget::applyQtDefaults() {
+  // Tab and a click focus the calendar, and its keys and wheel work.
+  setFocusPolicy(Qt::StrongFocus);
+  FControl->SetTabStop(true);
+}
 
 void MonthweaveWidget::windowCreated() {
   // The widget itself takes part in the focus chain; the control's window gets the keys.

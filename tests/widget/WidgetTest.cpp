@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -362,13 +363,34 @@ TEST_F(WidgetTest, FollowsReparentingHidingAndDisabling) {
   delete Calendar;  // before Other, which would take it along
 }
 
-TEST_F(WidgetTest, TakesFocusForItsCalendarWindowAlsoAfterTheWindowIsMadeAgain) {
-  EXPECT_EQ(Calendar->focusPolicy(), Qt::StrongFocus);
+TEST_F(WidgetTest, TabAndClicksFocusTheCalendarAndItsKeysSelectDays) {
+  auto* Before = new QLineEdit;
+  Layout->insertWidget(0, Before);
+  Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+  Before->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return Before->hasFocus(); }));
+  QTest::keyClick(Before, Qt::Key_Tab);
+  EXPECT_TRUE(CalendarWindowOf(*Calendar)->hasFocus());
+  EXPECT_TRUE(Calendar->control()->Focused());
+
+  QSignalSpy Days(Calendar, &MonthweaveWidget::daySelected);
+  QSignalSpy Months(Calendar, &MonthweaveWidget::monthChanged);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  ASSERT_EQ(Days.count(), 1);
+  EXPECT_EQ(Days.at(0).at(0).toDate(), QDate(2003, 9, 6));
+  ASSERT_EQ(Months.count(), 1);
+  EXPECT_EQ(Months.at(0).at(1).toInt(), 9);
+
+  // A click from elsewhere focuses it too, also once its window was made again.
+  Calendar->control()->SetBorderStyle(bsNone);
   EXPECT_EQ(Calendar->focusProxy(), CalendarWindowOf(*Calendar));
-  Calendar->control()->SetBorderStyle(bsNone);  // a new window
-  EXPECT_EQ(Calendar->focusProxy(), CalendarWindowOf(*Calendar));
-  EXPECT_EQ(CalendarWindowOf(*Calendar)->parentWidget(), Calendar);
   EXPECT_EQ(CalendarWindowOf(*Calendar)->geometry(), Calendar->rect());
+  Before->setFocus();
+  ASSERT_TRUE(WaitForPaint(*Calendar));
+  Click(*Calendar, EncodeDate(2003, 9, 18));
+  EXPECT_TRUE(CalendarWindowOf(*Calendar)->hasFocus());
+  EXPECT_EQ(Calendar->date(), QDate(2003, 9, 18));
 }
 
 TEST(WidgetDates, ConvertBothWaysAndRefuseWhatIsNoDate) {

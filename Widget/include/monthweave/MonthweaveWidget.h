@@ -58,7 +58,8 @@ class MonthweaveWidget : public QWidget {
   class TEmbeddedMonthweave;
   friend class TEmbeddedMonthweave;
 
-  // What the widget switches on for Qt applications, where a form would not: focus so far.
+  // What the widget switches on for Qt applications, where a form leaves it off: keyboard focus
+  // (Tab, a click) so far.
   void applyQtDefaults();
   // The control has a (new) window: it fills the widget and takes the widget's focus.
   void windowCreated();
