@@ -9,12 +9,14 @@ void TCustomMonthweave::SelectCell(PDayCell Cell) {
   if (!FMultiSelect) ClearSelection();
   FSelection.Add(Cell);
   Cell->States.Include(dcSelected);
+  SelectionChanged();
 }
 
 void TCustomMonthweave::UnselectCell(PDayCell Cell) {
   Cell->States.Exclude(dcSelected);
-  FSelection.Remove(Cell);
+  const bool Removed = FSelection.Remove(Cell) >= 0;
   if (Cell == FSelectedCell) FSelectedCell = FSelection.Count() > 0 ? FSelection.Last() : nullptr;
+  if (Removed) SelectionChanged();
 }
 
 void TCustomMonthweave::UnselectAll() {
@@ -25,6 +27,7 @@ void TCustomMonthweave::ClearSelection() {
   FFocusedCell = nullptr;
   FSelectedCell = nullptr;
   bool Changed = false;
+  const bool HadCells = FSelection.Count() > 0;
   while (FSelection.Count() > 0) {
     PDayCell Cell = FSelection.First();
     if (Cell->States.Contains(dcSelected)) {
@@ -34,6 +37,7 @@ void TCustomMonthweave::ClearSelection() {
     FSelection.Delete(0);
   }
   if (Changed) Invalidate();
+  if (HadCells) SelectionChanged();
 }
 
 void TCustomMonthweave::SetMultiSelect(bool Value) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include <monthweave/Forms.h>
+#include <monthweave/qt/QtWindowHost.h>
 
 namespace mw {
 
@@ -116,7 +117,10 @@ TQtWindow::~TQtWindow() {
 }
 
 QWidget* TQtWindow::ParentWidget() const {
-  if (!FParams.Parent) return nullptr;
+  if (!FParams.Parent) {
+    auto* Embedded = dynamic_cast<const TQtEmbedded*>(&FControl);
+    return Embedded ? Embedded->EmbeddingWidget() : nullptr;
+  }
   auto* P = dynamic_cast<TQtWindow*>(FParams.Parent->Window());
   if (!P || !P->Widget())
     throw EInvalidOperation("The parent of " + FControl.ClassName() + " has no window");

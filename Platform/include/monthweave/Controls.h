@@ -296,6 +296,24 @@ class TWinControl : public TControl {
   // Called by the window host to paint the control on its window's device canvas.
   virtual void PaintWindow() {}
 
+  // Held by a window host around a paint of the control's window, up to its last use of the
+  // window. The window is not freed while it paints: a re-creation asked for meanwhile (a
+  // handler changing the border) happens when the scope ends, and a window destroyed meanwhile
+  // (its control freed) is freed then. Nested scopes of one control defer to the outermost.
+  class TPaintScope {
+   public:
+    explicit TPaintScope(TWinControl& Control);
+    ~TPaintScope();
+    TPaintScope(const TPaintScope&) = delete;
+    TPaintScope& operator=(const TPaintScope&) = delete;
+
+   private:
+    friend class TWinControl;
+    TObjectGuard<TWinControl> FControl;
+    bool FOutermost;
+    std::unique_ptr<TWindow> FRetired;
+  };
+
   // The styles the window was last created with (or would be created with now).
   TCreateParams WindowParams();
 
@@ -328,9 +346,11 @@ class TWinControl : public TControl {
   int FTabOrder = -1;
   bool FTabStop = false;
   bool FAligning = false;
-  TKeyEvent FOnKeyDown;
-  TNotifyEvent FOnEnter;
-  TNotifyEvent FOnExit;
+  TSlot<TKeyEvent> FOnKeyDown;
+  TSlot<TNotifyEvent> FOnEnter;
+  TSlot<TNotifyEvent> FOnExit;
+  TPaintScope* FPainting = nullptr;  // the outermost paint of the window under way
+  bool FRecreatePending = false;     // asked for during that paint
 };
 
 // The canvas of a custom control. It keeps the drawing state across paints and windows and

@@ -396,6 +396,9 @@ class TCustomMonthweave : public TCustomControl {
   virtual bool DoPaintWeekBar(TCanvas* TargetCanvas, int32_t Week, TRect WeekRect);
   virtual bool DoPaintText(TCanvas* TargetCanvas, TMWTextType TextType, PDayCell Cell);
   virtual void DoSelectDay(PDayCell Cell);
+  // After the set of selected cells changed, also in the middle of an operation; it fires no
+  // event. Subclasses observe the selection here.
+  virtual void SelectionChanged() {}
 
   // The colour set of the cell's day kind (selected, today, trailing, Saturday, Sunday, day).
   TMonthweaveColor* GetDayColors(PDayCell Cell) const;
