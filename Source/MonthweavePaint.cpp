@@ -3,8 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include <monthweave/Monthweave.h>
+
+#include "MonthweaveWatch.h"
 
 namespace mw {
 
@@ -102,24 +105,48 @@ bool TCustomMonthweave::LayoutNeeded() const {
          FCellHeight == 0 || FCellWidth == 0 || RectHeight(FDaysRect) / FRowCount != FCellHeight;
 }
 
+// A handler may free the control or build another month in the middle of a paint: the paint
+// then stops, and a new month is painted afresh. A paint asked for from inside a paint, or while
+// cells are handed back, comes after it.
 void TCustomMonthweave::Paint() {
-  TCustomControl::Paint();
-  if (LayoutNeeded()) CalcLayout();
-  TCanvas* C = Canvas();
-  C->Brush()->SetColor(Color());
-  C->FillRect(ClientRect());
-  if (WeekBarVisible()) PaintWeekBar();
-  if (HeaderVisible()) PaintHeader();
-  if (BackgroundVisible()) PaintBackground(C, FDaysRect);
-  PrepareCells();
-  for (int32_t I = 0; I < FCellCount; ++I) PaintCell(C, &FCells[static_cast<size_t>(I)]);
-  if (LinesVisible()) PaintLines(C, FDaysRect);
+  if (FPainting || FReleaseNext >= 0) {
+    FPaintAgain = true;
+    return;
+  }
+  if (FEnding) return;
+  TMonthweaveWatch Watch(this);
+  {
+    TGuardedValue<bool> Painting(this, FPainting, true);
+    [&] {
+      TCustomControl::Paint();
+      if (LayoutNeeded()) CalcLayout();
+      TCanvas* C = Canvas();
+      C->Brush()->SetColor(Color());
+      C->FillRect(ClientRect());
+      if (WeekBarVisible()) PaintWeekBar();
+      if (Watch.Interrupted()) return;
+      if (HeaderVisible()) PaintHeader();
+      if (Watch.Interrupted()) return;
+      if (BackgroundVisible()) PaintBackground(C, FDaysRect);
+      PrepareCells();
+      if (Watch.Interrupted()) return;
+      for (int32_t I = 0; I < FCellCount; ++I) {
+        PaintCell(C, &FCells[static_cast<size_t>(I)]);
+        if (Watch.Interrupted()) return;
+      }
+      if (LinesVisible()) PaintLines(C, FDaysRect);
+    }();
+  }
+  if (Watch.Freed()) return;
+  if (Watch.Interrupted() || std::exchange(FPaintAgain, false)) Invalidate();
 }
 
 void TCustomMonthweave::PaintWeekBar() {
+  TMonthweaveWatch Watch(this);
   TCanvas* C = Canvas();
   TColor Back;
   DoGetWeekbarColor(ctBackgroundColor, Back);
+  if (Watch.Interrupted()) return;
   C->Brush()->SetColor(Back);
   C->FillRect(FWeekBarRect);
 
@@ -144,6 +171,7 @@ void TCustomMonthweave::PaintWeekBar() {
 
   TColor Fore;
   DoGetWeekbarColor(ctForegroundColor, Fore);
+  if (Watch.Interrupted()) return;
   // The numbers are drawn in the control's Font, so the first paint looks like every later one.
   C->Font()->Assign(Font());
   C->Font()->SetColor(Fore);
@@ -155,12 +183,14 @@ void TCustomMonthweave::PaintWeekBar() {
     const TRect RowRect = Rect(TextArea.Left, Top, TextArea.Right, Add(Top, FCellHeight));
     if (I > 0) Week = IncWeek(Week, 1);
     const int32_t Number = static_cast<int32_t>(Trunc(WeekSpan(YearStart, Week))) + 1;
-    if (!DoPaintWeekBar(C, Number, RowRect))
-      C->DrawText(IntToStr(Number), RowRect, WeekNumberFormat);
+    const bool Handled = DoPaintWeekBar(C, Number, RowRect);
+    if (Watch.Interrupted()) return;
+    if (!Handled) C->DrawText(IntToStr(Number), RowRect, WeekNumberFormat);
   }
 }
 
 void TCustomMonthweave::PaintHeader() {
+  TMonthweaveWatch Watch(this);
   TCanvas* C = Canvas();
   for (int32_t I = 1; I <= 7; ++I) {
     const TWeek Day = HeaderDayOrder[static_cast<size_t>(I - 1)];
@@ -169,20 +199,25 @@ void TCustomMonthweave::PaintHeader() {
 
     TColor Back;
     DoGetHeaderColor(Day, ctBackgroundColor, Back);
+    if (Watch.Interrupted()) return;
     C->Brush()->SetColor(Back);
     C->FillRect(R);
 
     String Text;
     DoGetHeaderText(Day, Text);
+    if (Watch.Interrupted()) return;
     if (Text.empty()) Text = DayNames[Day];
 
     TColor Fore;
     DoGetHeaderColor(Day, ctForegroundColor, Fore);
+    if (Watch.Interrupted()) return;
     C->Font()->Assign(Font());
     C->Font()->SetColor(Fore);
     C->Font()->SetStyle(FHeader->Bold() ? TFontStyles{fsBold} : TFontStyles{});
 
-    if (DoPaintHeader(C, Day, Text, R)) continue;
+    const bool Handled = DoPaintHeader(C, Day, Text, R);
+    if (Watch.Interrupted()) return;
+    if (Handled) continue;
     C->TextOut(Add(R.Left, (int64_t{RectWidth(R)} - C->TextWidth(Text)) / 2),
                Add(R.Top, (int64_t{RectHeight(R)} - C->TextHeight(Text)) / 2), Text);
     if (I < 7 && FHeader->Flat()) {
@@ -242,9 +277,13 @@ void TCustomMonthweave::PaintLines(TCanvas* ACanvas, const TRect& D) {
 
 // ---- One day cell ------------------------------------------------------------------------------
 
+// After each event the cell may be gone (another month was built, or the control freed): the
+// cell's paint then stops, and no later event of it receives the cell.
 void TCustomMonthweave::PaintCell(TCanvas* ACanvas, PDayCell Cell) {
+  TMonthweaveWatch Watch(this);
   TColor CellColor;
   DoGetColor(Cell, ctBackgroundColor, CellColor);
+  if (Watch.Interrupted()) return;
   TRect R = Cell->CellRect;
   InflateRect(R, -1, -1);
   const bool Focused = Cell == FFocusedCell;
@@ -256,15 +295,19 @@ void TCustomMonthweave::PaintCell(TCanvas* ACanvas, PDayCell Cell) {
     else
       FillCell(CellColor, R, Focused);
   }
+  if (Watch.Interrupted()) return;  // a descendant's AlphaBlend
 
   if (IsTrailingDay(Cell) && !FOptions.Contains(moTrailingDays)) return;
   PaintDayText(ACanvas, Cell, IntToStr(DayOf(Cell->Date)));
-  if (FOptions.Contains(moDayOnly)) return;
+  if (Watch.Interrupted() || FOptions.Contains(moDayOnly)) return;
   String Static;
   DoGetText(Cell, ttStaticText, Static);
+  if (Watch.Interrupted()) return;
   if (!Static.empty()) PaintStaticText(ACanvas, Cell, Static);
+  if (Watch.Interrupted()) return;
   String Info;
   DoGetText(Cell, ttInfoText, Info);
+  if (Watch.Interrupted()) return;
   if (!Info.empty()) PaintInfoText(ACanvas, Cell, Info);
 }
 
@@ -332,15 +375,19 @@ void TCustomMonthweave::AlphaBlend(TBitmap* Bitmap, TColor Color) {
 void TCustomMonthweave::PrepareTextFont(TCanvas* ACanvas, TMWTextType TextType, PDayCell Cell) {
   static constexpr std::array<TMWColorType, 3> Roles{ctForegroundColor, ctStaticsColor,
                                                      ctInfoColor};
+  TMonthweaveWatch Watch(this);
   TColor TextColor;
   DoGetColor(Cell, Roles[TextType], TextColor);
+  if (Watch.Interrupted()) return;
   ACanvas->Font()->Assign(Font());
   ACanvas->Font()->SetColor(TextColor);
 }
 
 void TCustomMonthweave::PaintDayText(TCanvas* ACanvas, PDayCell Cell, const String& Text) {
+  TMonthweaveWatch Watch(this);
   PrepareTextFont(ACanvas, ttDayText, Cell);
-  if (DoPaintText(ACanvas, ttDayText, Cell)) return;
+  if (Watch.Interrupted()) return;
+  if (DoPaintText(ACanvas, ttDayText, Cell) || Watch.Interrupted()) return;
   ACanvas->Brush()->SetStyle(bsClear);
   TFont* CanvasFont = ACanvas->Font();
   const int32_t SavedSize = CanvasFont->Size();
@@ -350,15 +397,19 @@ void TCustomMonthweave::PaintDayText(TCanvas* ACanvas, PDayCell Cell, const Stri
 }
 
 void TCustomMonthweave::PaintStaticText(TCanvas* ACanvas, PDayCell Cell, const String& Text) {
+  TMonthweaveWatch Watch(this);
   PrepareTextFont(ACanvas, ttStaticText, Cell);
-  if (DoPaintText(ACanvas, ttStaticText, Cell)) return;
+  if (Watch.Interrupted()) return;
+  if (DoPaintText(ACanvas, ttStaticText, Cell) || Watch.Interrupted()) return;
   ACanvas->Brush()->SetStyle(bsClear);
   ACanvas->DrawText(Text, Cell->StaticRect, StaticTextFormat);
 }
 
 void TCustomMonthweave::PaintInfoText(TCanvas* ACanvas, PDayCell Cell, const String& Text) {
+  TMonthweaveWatch Watch(this);
   PrepareTextFont(ACanvas, ttInfoText, Cell);
-  if (DoPaintText(ACanvas, ttInfoText, Cell)) return;
+  if (Watch.Interrupted()) return;
+  if (DoPaintText(ACanvas, ttInfoText, Cell) || Watch.Interrupted()) return;
   ACanvas->Brush()->SetStyle(bsClear);
   TRect R = Cell->InfoRect;
   InflateRect(R, -2, -2);

@@ -2,6 +2,8 @@
 // multi-select switch and the per-day hint.
 #include <monthweave/Monthweave.h>
 
+#include "MonthweaveWatch.h"
+
 namespace mw {
 
 void TCustomMonthweave::SelectCell(PDayCell Cell) {
@@ -53,7 +55,9 @@ PDayCell TCustomMonthweave::Selected(int32_t Index) const {
 }
 
 void TCustomMonthweave::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  TMonthweaveWatch Watch(this);
   TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Watch.Freed()) return;  // by OnMouseDown
   if (Button == mbRight && !FOptions.Contains(moRightClickSelect)) return;
   PDayCell Cell = CellAt(X, Y);
   if (Cell == nullptr) return;
@@ -81,6 +85,7 @@ void TCustomMonthweave::MouseDown(TMouseButton Button, TShiftState Shift, int32_
 
   const int32_t Rows = FRowCount;
   SetDate(Cell->Date);
+  if (Watch.Freed()) return;  // by OnSelectDay or OnFreeDay
   RelayoutIfRowsChanged(Rows);
 }
 
