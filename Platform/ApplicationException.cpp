@@ -2,13 +2,15 @@
 #include <cstdio>
 #include <utility>
 
+#include <monthweave/Events.h>
 #include <monthweave/SysUtils.h>
 
 namespace mw {
 
 namespace {
-TExceptionHandler& Handler() {
-  static TExceptionHandler TheHandler;
+// A slot, so a handler may install another (or none) while it runs.
+TSlot<TExceptionHandler>& Handler() {
+  static TSlot<TExceptionHandler> TheHandler;
   return TheHandler;
 }
 }  // namespace
@@ -22,7 +24,9 @@ void ApplicationHandleException(const std::exception& E) {
 }
 
 TExceptionHandler SetApplicationExceptionHandler(TExceptionHandler NewHandler) {
-  return std::exchange(Handler(), std::move(NewHandler));
+  TExceptionHandler Previous = Handler().Handler();
+  Handler() = std::move(NewHandler);
+  return Previous;
 }
 
 }  // namespace mw

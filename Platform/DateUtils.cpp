@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 
+#include <monthweave/Backend.h>
 #include <monthweave/SysUtils.h>
 
 namespace mw {
@@ -194,6 +195,12 @@ int64_t Trunc(double X) {
   if (X >= Limit || X < -Limit)
     throw EConvertError(FloatToText(X) + " is outside the range of a 64-bit integer");
   return static_cast<int64_t>(X);
+}
+
+String DateToStr(TDateTime D) {
+  int Year = 0, Month = 0, Day = 0;
+  DecodeDate(D, Year, Month, Day);
+  return FormatShortDate(Year, Month, Day);
 }
 
 }  // namespace mw

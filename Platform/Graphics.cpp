@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <monthweave/Jpeg.h>
-#include <monthweave/qt/ImageReader.h>
+#include <monthweave/Backend.h>
 
 namespace mw {
 
@@ -355,7 +354,7 @@ const uint8_t* TBitmap::ScanLine(int32_t Y) const {
 }
 
 TCanvas* TBitmap::Canvas() {
-  if (!FCanvas) FCanvas = CreateBitmapCanvas(*this);
+  if (!FCanvas) FCanvas = MakeBitmapCanvas(*this);
   return FCanvas.get();
 }
 
@@ -416,21 +415,6 @@ void TPicture::Assign(TPersistent* Source) {
 
 namespace {
 
-bool StartsWith(const uint8_t* Data, size_t Size, std::initializer_list<uint8_t> Magic) {
-  return Size >= Magic.size() && std::equal(Magic.begin(), Magic.end(), Data);
-}
-
-// Qt's reader name for the format the data's first bytes announce; nil for none we read.
-const char* QtFormatOf(const uint8_t* Data, size_t Size) {
-  if (StartsWith(Data, Size, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return "png";
-  if (StartsWith(Data, Size, {'G', 'I', 'F', '8', '7', 'a'}) ||
-      StartsWith(Data, Size, {'G', 'I', 'F', '8', '9', 'a'}))
-    return "gif";
-  if (StartsWith(Data, Size, {'B', 'M'})) return "bmp";
-  if (StartsWith(Data, Size, {0x00, 0x00, 0x01, 0x00})) return "ico";
-  return nullptr;
-}
-
 struct TFileCloser {
   void operator()(std::FILE* F) const { std::fclose(F); }
 };
@@ -465,15 +449,12 @@ void TPicture::LoadFromMemory(const void* Data, size_t Size, const String& Name)
   const auto* Bytes = static_cast<const uint8_t*>(Data);
   if (!Bytes || Size == 0) throw EInvalidGraphic(Name + ": the file is empty");
   std::unique_ptr<TGraphic> Decoded;
-  if (IsJpegData(Bytes, Size)) {
-    auto Jpeg = std::make_unique<TJPEGImage>();
-    Jpeg->LoadFromMemory(Bytes, Size, Name);
-    Decoded = std::move(Jpeg);
-  } else if (const char* Format = QtFormatOf(Bytes, Size)) {
-    Decoded = ReadImageWithQt(Bytes, Size, Format, Name);
-  } else {
-    throw EInvalidGraphic(Name + ": unknown image format");
-  }
+  for (const TPictureFormat& Format : PictureFormats())
+    if (Format.Matches(Bytes, Size)) {
+      Decoded = Format.Decode(Bytes, Size, Name);
+      break;
+    }
+  if (!Decoded) throw EInvalidGraphic(Name + ": unknown image format");
   FGraphic = std::move(Decoded);
   FGraphic->SetOnChange([this](TObject*) { Changed(); });
   Changed();

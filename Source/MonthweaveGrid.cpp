@@ -26,6 +26,7 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
   FreeDays();
   if (Watch.Interrupted()) return false;  // freed, or a handler built another month
   ++FBuildCount;
+  const bool HadSelection = FSelection.Count() > 0;
   FSelection.Clear();  // keeps its capacity: changing the month allocates nothing
 
   const TDateTime First = StartOfTheMonth(D);
@@ -48,7 +49,8 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
     Cell.InfoRect = EmptyRect;
     Cell.Data = nullptr;
   }
-  return true;
+  if (HadSelection) SelectionChanged();
+  return !Watch.Interrupted();
 }
 
 // Each cell is offered once, also when a handler re-enters: a release started inside one

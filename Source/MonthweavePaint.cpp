@@ -135,6 +135,7 @@ void TCustomMonthweave::Paint() {
         if (Watch.Interrupted()) return;
       }
       if (LinesVisible()) PaintLines(C, FDaysRect);
+      PaintFocusIndication(C);
     }();
   }
   if (Watch.Freed()) return;
@@ -176,8 +177,11 @@ void TCustomMonthweave::PaintWeekBar() {
   C->Font()->Assign(Font());
   C->Font()->SetColor(Fore);
 
-  TDateTime Week = StartOfTheMonth(FDate);
-  const TDateTime YearStart = StartOfTheYear(FDate);
+  // Counted from the month on the grid, not from Date: Date may sit on a trailing day of the
+  // month before or after, and every number must be its own row's. The seventh cell always
+  // belongs to the month that was built.
+  TDateTime Week = StartOfTheMonth(FStartDate + 6);
+  const TDateTime YearStart = StartOfTheYear(Week);
   for (int32_t I = 0; I < FRowCount; ++I) {
     const int32_t Top = Add(FDaysRect.Top, int64_t{I} * FCellHeight);
     const TRect RowRect = Rect(TextArea.Left, Top, TextArea.Right, Add(Top, FCellHeight));

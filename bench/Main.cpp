@@ -139,6 +139,62 @@ double CheckHandWritten() {
   return Shared;
 }
 
+const char* DisplayName(TMonthweaveBackgroundDisplay D) {
+  static constexpr const char* Names[] = {"LeftTop", "LeftBottom", "RightTop", "RightBottom",
+                                          "Center",  "Tile",       "Stretch"};
+  return Names[D];
+}
+
+// Every scene the benchmark paints, each after the paint it measures, by a file name.
+template <typename TVisit>
+void ForEachScene(TVisit Visit) {
+  {
+    TCalendarScene Scene;
+    Scene.Paint();
+    Visit("monthweave", Scene.BackBuffer());
+  }
+  {
+    TCalendarScene Scene(TSceneOptions{DemoClientWidth, DemoClientHeight, true});
+    Scene.Paint();
+    Visit("monthweave_background", Scene.BackBuffer());
+  }
+  for (const TSceneSize& Size : ScalingSizes())
+    for (bool Background : {false, true}) {
+      TCalendarScene Scene(TSceneOptions{Size.Width, Size.Height, Background});
+      Scene.Paint();
+      Visit(std::string("scaling_") + (Background ? "background_" : "plain_") + Size.Name(),
+            Scene.BackBuffer());
+    }
+  for (const TSceneSize& Size : PlacementSizes()) {
+    for (int D = dsLeftTop; D <= dsStretch; ++D)
+      for (bool Blended : {false, true}) {
+        const auto Display = static_cast<TMonthweaveBackgroundDisplay>(D);
+        TCalendarScene Scene(TSceneOptions{Size.Width, Size.Height, true, Display, Blended});
+        Scene.Paint();
+        Visit(std::string("placement_") + Size.Name() + "_" + DisplayName(Display) +
+                  (Blended ? "_blended" : "_plain"),
+              Scene.BackBuffer());
+      }
+  }
+  {
+    TSceneOptions Options;
+    Options.DatedTexts = true;
+    TCalendarScene Scene(Options);
+    Scene.Control().NextMonth();
+    Scene.Paint();
+    Visit("month_change", Scene.BackBuffer());
+    Scene.Control().NextMonth();
+    Scene.Paint();
+    Visit("month_change_2", Scene.BackBuffer());
+  }
+  {
+    TCalendarScene Scene(TSceneOptions{1920, 1080});
+    Scene.Resize(1900, 1050);
+    Scene.Paint();
+    Visit("resize_1900x1050", Scene.BackBuffer());
+  }
+}
+
 // The pictures behind the paint figures, for a look, and where the calendar and the
 // hand-written frame differ (red over a faded copy of the calendar).
 int DumpImages(const std::string& Folder) {
@@ -147,7 +203,6 @@ int DumpImages(const std::string& Folder) {
   QImage HandWritten(Scene.BackBuffer().size(), QImage::Format_RGB32);
   Frame.Paint(HandWritten);
   TQCalendarScene Peer;
-  TCalendarScene Background(TSceneOptions{DemoClientWidth, DemoClientHeight, true});
   const QImage& A = Scene.BackBuffer();
   QImage Difference(A.size(), QImage::Format_RGB32);
   for (int Y = 0; Y < A.height(); ++Y)
@@ -158,10 +213,12 @@ int DumpImages(const std::string& Folder) {
           A.pixel(X, Y) == HandWritten.pixel(X, Y) ? qRgb(Grey, Grey, Grey) : qRgb(255, 0, 0));
     }
   const QString Dir = QString::fromStdString(Folder);
-  const bool Saved =
-      A.save(Dir + "/monthweave.png") && HandWritten.save(Dir + "/handwritten.png") &&
-      Difference.save(Dir + "/difference.png") && Peer.Image().save(Dir + "/qcalendarwidget.png") &&
-      Background.BackBuffer().save(Dir + "/monthweave_background.png");
+  bool Saved = HandWritten.save(Dir + "/handwritten.png") &&
+               Difference.save(Dir + "/difference.png") &&
+               Peer.Image().save(Dir + "/qcalendarwidget.png");
+  ForEachScene([&](const std::string& Name, const QImage& Image) {
+    Saved = Image.save(Dir + "/" + QString::fromStdString(Name) + ".png", "PNG", 1) && Saved;
+  });
   std::printf("images written to %s; the hand-written frame shares %.2f%% of the pixels\n",
               Folder.c_str(), 100 * SharedPixels(A, HandWritten));
   return Saved ? 0 : 1;

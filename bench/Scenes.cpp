@@ -46,6 +46,16 @@ constexpr std::array<const char*, 8> DayNames{"", "Mon", "Tue", "Wed", "Thu", "F
 
 }  // namespace
 
+const std::vector<TSceneSize>& ScalingSizes() {
+  static const std::vector<TSceneSize> Sizes{{503, 317}, {1280, 800}, {2560, 1600}, {3840, 2160}};
+  return Sizes;
+}
+
+const std::vector<TSceneSize>& PlacementSizes() {
+  static const std::vector<TSceneSize> Sizes{{1920, 1080}, {3840, 2160}};
+  return Sizes;
+}
+
 // ---- TCalendarScene ----------------------------------------------------------------------------
 
 TCalendarScene::TCalendarScene(const TSceneOptions& Options) {
@@ -59,8 +69,14 @@ TCalendarScene::TCalendarScene(const TSceneOptions& Options) {
                       Options.ClientHeight + 2 * SunkenEdge);
   // Every cell gets its record, so no cell asks again on later paints; the records live in the
   // scene, so painting allocates nothing for them.
-  FControl->SetOnInitializeDay([this](TCustomMonthweave*, PDayCell Cell) {
-    Cell->Data = &FDays[static_cast<size_t>(Cell->Index)];
+  const bool Dated = Options.DatedTexts;
+  FControl->SetOnInitializeDay([this, Dated](TCustomMonthweave*, PDayCell Cell) {
+    TDayInfo& Day = FDays[static_cast<size_t>(Cell->Index)];
+    if (Dated) {
+      const int64_t D = static_cast<int64_t>(Cell->Date);
+      Day.Text = D % 3 == 0 ? "InfoText " + std::to_string((D * 7919) % 1000) : String();
+    }
+    Cell->Data = &Day;
   });
   FControl->SetOnFreeDay([](TCustomMonthweave*, PDayCell Cell) { Cell->Data = nullptr; });
   FControl->SetOnGetText([](TCustomMonthweave*, PDayCell Cell, TMWTextType Type, String& Text) {
@@ -71,22 +87,20 @@ TCalendarScene::TCalendarScene(const TSceneOptions& Options) {
   FWindow = THeadlessHost::WindowOf(*FControl);
   if (!FWindow) throw std::runtime_error("the calendar got no headless window");
 
-  const TRect Client = FControl->ClientRect();
-  FBackBuffer = QImage(RectWidth(Client), RectHeight(Client), QImage::Format_RGB32);
-  FBackBuffer.fill(Qt::black);
-  FRaster.SetTarget(&FBackBuffer);
-  FWindow->SetDeviceCanvas(&FRaster);
+  BindBackBuffer();
 
   if (Options.Background) {
     TPicture Picture;
     Picture.LoadFromFile(BackgroundJpegPath());
     FControl->SetBackgroundImage(&Picture);
-    FControl->SetBackgroundDisplay(dsStretch);
-    FControl->SetOptions(FControl->Options() +
-                         TMonthweaveOptions{moBackground, moAlphaBlendingSelection});
-    FControl->SetMultiSelect(true);
-    // The week of 3 to 9 August, 6 August among them.
-    for (int32_t I = 7; I < 14; ++I) FControl->SelectCell(FControl->Cells(I));
+    FControl->SetBackgroundDisplay(Options.Display);
+    FControl->SetOptions(FControl->Options() + TMonthweaveOptions{moBackground});
+    if (Options.Blended) {
+      FControl->SetOptions(FControl->Options() + TMonthweaveOptions{moAlphaBlendingSelection});
+      FControl->SetMultiSelect(true);
+      // The week of 3 to 9 August, 6 August among them.
+      for (int32_t I = 7; I < 14; ++I) FControl->SelectCell(FControl->Cells(I));
+    }
   }
   // The first paint computes the layout and the day font and initializes the cells; the
   // figures are of the paints after it, as on screen.
@@ -94,6 +108,20 @@ TCalendarScene::TCalendarScene(const TSceneOptions& Options) {
 }
 
 void TCalendarScene::Paint() { FWindow->PaintNow(); }
+
+void TCalendarScene::BindBackBuffer() {
+  const TRect Client = FControl->ClientRect();
+  FRaster.SetTarget(nullptr);
+  FBackBuffer = QImage(RectWidth(Client), RectHeight(Client), QImage::Format_RGB32);
+  FBackBuffer.fill(Qt::black);
+  FRaster.SetTarget(&FBackBuffer);
+  FWindow->SetDeviceCanvas(&FRaster);
+}
+
+void TCalendarScene::Resize(int32_t ClientWidth, int32_t ClientHeight) {
+  FControl->SetBounds(0, 0, ClientWidth + 2 * SunkenEdge, ClientHeight + 2 * SunkenEdge);
+  BindBackBuffer();
+}
 
 TCalendarScene::~TCalendarScene() {
   if (FWindow) FWindow->SetDeviceCanvas(nullptr);
@@ -140,7 +168,7 @@ THandWrittenFrame::THandWrittenFrame(TBenchMonthweave& Control)
   for (int Row = 0; Row < FRows; ++Row)
     FWeekRows.emplace_back(FWeekBar.left(), FDays.top() + Row * FCellHeight, FWeekBar.width() - 3,
                            FCellHeight);
-  const QDate Shown = QDate(1899, 12, 30).addDays(static_cast<qint64>(Control.Date()));
+  const QDate Shown = QDate(1899, 12, 30).addDays(static_cast<qint64>(Control.StartDate()) + 6);
   FFirstWeek = (QDate(Shown.year(), Shown.month(), 1).dayOfYear() - 1) / 7 + 1;
 
   const TRect Header = Control.HeaderRect();

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <monthweave/Monthweave.h>
@@ -34,11 +35,26 @@ class TBenchMonthweave : public TMonthweave {
   using TMonthweave::TMonthweave;
 };
 
+// A client size of the scaled scenes, and its name in figures and files ("1920x1080").
+struct TSceneSize {
+  int32_t Width, Height;
+  std::string Name() const { return std::to_string(Width) + "x" + std::to_string(Height); }
+};
+// The sizes of the Scaling figures, and of the scenes of every background placement.
+const std::vector<TSceneSize>& ScalingSizes();
+const std::vector<TSceneSize>& PlacementSizes();
+
 struct TSceneOptions {
   int32_t ClientWidth = DemoClientWidth;
   int32_t ClientHeight = DemoClientHeight;
-  // A stretched JPEG under the grid, blended selection, multi-select with seven days selected.
+  // A JPEG under the grid (placed by Display); with Blended, multi-select with the seven days
+  // of 3 to 9 August selected and blended.
   bool Background = false;
+  TMonthweaveBackgroundDisplay Display = dsStretch;
+  bool Blended = true;
+  // Info texts made from each cell's date instead of its position, so every month brings texts
+  // the canvas has not shaped yet (as the demonstration's records do).
+  bool DatedTexts = false;
 };
 
 // The calendar of the demonstration on the headless host, painting into a QImage of its client
@@ -54,6 +70,8 @@ class TCalendarScene {
   // One full paint of the control into the back buffer, ended as the window system would.
   // Kept out of line, so that a profiler can collect exactly the measured paints.
   void Paint();
+  // A new client size, with a back buffer to match; the next Paint is the first at that size.
+  void Resize(int32_t ClientWidth, int32_t ClientHeight);
   TBenchMonthweave& Control() { return *FControl; }
   const QImage& BackBuffer() const { return FBackBuffer; }
 
@@ -61,6 +79,7 @@ class TCalendarScene {
   struct TDayInfo {
     String Text;
   };
+  void BindBackBuffer();
 
   THeadlessHost FHost;
   QImage FBackBuffer;

@@ -1,14 +1,12 @@
-// DateToStr through the locale's short date format.
+// The locale's short date format, which the back end installs for DateToStr.
 #include <QDate>
 #include <QLocale>
 
-#include <monthweave/DateUtils.h>
+#include <monthweave/qt/QtBackend.h>
 
 namespace mw {
 
-String DateToStr(TDateTime D) {
-  int Year = 0, Month = 0, Day = 0;
-  DecodeDate(D, Year, Month, Day);
+String QtShortDate(int Year, int Month, int Day) {
   return QLocale::system().toString(QDate(Year, Month, Day), QLocale::ShortFormat).toStdString();
 }
 

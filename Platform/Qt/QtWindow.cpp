@@ -2,17 +2,17 @@
 // control, and the boundary that keeps exceptions and deletions out of Qt's event delivery.
 #include <monthweave/qt/QtWindow.h>
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QFont>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include <monthweave/Forms.h>
+#include <monthweave/qt/QtWindowHost.h>
 
 namespace mw {
 
@@ -23,19 +23,6 @@ namespace {
 int GDispatchDepth = 0;
 bool GReportPending = false;
 
-void RegisterFontSubstitutions() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    // The same faces the raster canvas maps, so widgets and painted text agree.
-    const QString Target = QStringLiteral("DejaVu Sans");
-    for (const char* Name :
-         {"MS Shell Dlg 2", "MS Shell Dlg", "MS Sans Serif", "Tahoma", "Segoe UI", "Arial"}) {
-      const QString Face = QString::fromLatin1(Name);
-      if (!QFont::substitutes(Face).contains(Target)) QFont::insertSubstitution(Face, Target);
-    }
-  });
-}
-
 void Report(const std::exception& E) {
   if (Application)
     Application->HandleException(E);
@@ -44,27 +31,6 @@ void Report(const std::exception& E) {
 }
 
 }  // namespace
-
-QString ToQString(const String& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
-
-String FromQString(const QString& S) { return S.toStdString(); }
-
-QColor ToQColor(TColor Color) {
-  const TColor C = ColorToRGB(Color);
-  return QColor(GetRValue(C), GetGValue(C), GetBValue(C));
-}
-
-QFont ToQFont(const TFont& Font) {
-  RegisterFontSubstitutions();
-  QFont Q(ToQString(Font.Name()));
-  const int Pixels = Font.Height() == 0 ? 11 : std::abs(Font.Height());
-  Q.setPixelSize(std::max(Pixels, 1));
-  Q.setBold(Font.Style().Contains(fsBold));
-  Q.setItalic(Font.Style().Contains(fsItalic));
-  Q.setUnderline(Font.Style().Contains(fsUnderline));
-  Q.setStrikeOut(Font.Style().Contains(fsStrikeOut));
-  return Q;
-}
 
 void DrawBorder(QPainter& P, int W, int H, int Border) {
   if (Border <= 0 || W <= 0 || H <= 0) return;
@@ -151,7 +117,10 @@ TQtWindow::~TQtWindow() {
 }
 
 QWidget* TQtWindow::ParentWidget() const {
-  if (!FParams.Parent) return nullptr;
+  if (!FParams.Parent) {
+    auto* Embedded = dynamic_cast<const TQtEmbedded*>(&FControl);
+    return Embedded ? Embedded->EmbeddingWidget() : nullptr;
+  }
   auto* P = dynamic_cast<TQtWindow*>(FParams.Parent->Window());
   if (!P || !P->Widget())
     throw EInvalidOperation("The parent of " + FControl.ClassName() + " has no window");
@@ -247,6 +216,8 @@ void TQtWindow::MousePressed(QMouseEvent* E, bool Double) {
   TShiftState Shift = ShiftOf(E->modifiers(), E->buttons() | E->button());
   if (Double) Shift.Include(ssDouble);
   if (Button == mbLeft) FLeftPressed = true;
+  // Qt focuses on real presses already; a press sent by a program focuses too.
+  if (FControl.TabStop() && !FWidget->hasFocus()) FWidget->setFocus(Qt::MouseFocusReason);
   TWinControl& C = FControl;
   Guarded([&] { C.PerformMouseDown(Button, Shift, P.X, P.Y); });
 }
@@ -299,6 +270,83 @@ void TQtWindow::GeometryChangedByQt() {
   FFromQt = true;
   Guarded([&] { C.SetBounds(Pos.x(), Pos.y(), Size.width(), Size.height()); });
   if (Alive->Window) FFromQt = false;
+}
+
+TQtWindow* HostWindowOf(QWidget* Widget) {
+  auto* Hosted = dynamic_cast<THostedWidget*>(Widget);
+  return Hosted ? Hosted->HostWindow() : nullptr;
+}
+
+bool TQtWindow::Focused() const { return FWidget && FWidget->hasFocus(); }
+
+void TQtWindow::SetFocus() {
+  if (FWidget) FWidget->setFocus(Qt::OtherFocusReason);
+}
+
+bool TQtWindow::TakesTabFocus() const {
+  return FWidget && (FWidget->focusPolicy() & Qt::TabFocus) &&
+         FWidget->isVisibleTo(FWidget->window()) && FWidget->isEnabled();
+}
+
+namespace {
+
+// The Windows virtual key of a Qt key; 0 for keys the controls do not know.
+uint16_t VirtualKeyOf(int Key) {
+  switch (Key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool TQtWindow::KeyPressed(QKeyEvent* E) {
+  uint16_t Key = VirtualKeyOf(E->key());
+  if (Key == 0) return false;
+  const TShiftState Shift = ShiftOf(E->modifiers(), Qt::NoButton);
+  TWinControl& C = FControl;
+  Guarded([&] { C.PerformKeyDown(Key, Shift); });
+  return Key == 0;
+}
+
+bool TQtWindow::WheelTurned(QWheelEvent* E) {
+  const int Delta = E->angleDelta().y();
+  if (Delta == 0) return false;
+  TPoint P;
+  ClientPoint(FControl, ClientOrigin(), E->position(), P);
+  const TShiftState Shift = ShiftOf(E->modifiers(), E->buttons());
+  TWinControl& C = FControl;
+  bool Handled = false;
+  Guarded([&] { Handled = C.PerformMouseWheel(Shift, Delta, P); });
+  return Handled;
+}
+
+void TQtWindow::FocusChanged(bool Gained) {
+  TWinControl& C = FControl;
+  Guarded([&] { C.PerformFocusChanged(Gained); });
+}
+
+bool TQtWindow::TabPressed(bool Forward) {
+  if (!FWidget) return false;
+  TQtWindow* Current = HostWindowOf(QApplication::focusWidget());
+  TWinControl* From = Current ? &Current->Control() : nullptr;
+  TWinControl* Next = FControl.FindNextControl(From, Forward);
+  if (!Next) return false;
+  Guarded([&] { Next->SetFocus(); });
+  return true;
 }
 
 void TQtWindow::CloseRequested(QCloseEvent* E) {

@@ -14,29 +14,18 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <monthweave/qt/QtConvert.h>
 
 namespace mw {
 
 namespace {
 
-// Windows face names the control and forms ask for, mapped to a face every Linux machine has.
-void RegisterFontSubstitutions() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    for (const char* Name :
-         {"MS Shell Dlg 2", "MS Shell Dlg", "MS Sans Serif", "Tahoma", "Segoe UI", "Arial"})
-      QFont::insertSubstitution(QString::fromLatin1(Name), QStringLiteral("DejaVu Sans"));
-  });
-}
-
-QColor ToQColor(TColor Color) {
-  const TColor C = ColorToRGB(Color);
-  return QColor(GetRValue(C), GetGValue(C), GetBValue(C));
-}
+using QtHost::ToQColor;
+using QtHost::ToQFont;
 
 QImage::Format QtFormatOf(TPixelFormat Format) {
   switch (Format) {
@@ -302,16 +291,7 @@ struct TRasterCanvas::Impl {
   static std::unique_ptr<TFontEntry> MakeFont(const TFont& F) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
       throw EInvalidOperation("Text cannot be measured or drawn before the application exists");
-    RegisterFontSubstitutions();
-    QFont Q(QString::fromStdString(F.Name()));
-    // Height 0 asks for the default size.
-    const int Pixels = F.Height() == 0 ? 11 : std::abs(F.Height());
-    Q.setPixelSize(std::max(Pixels, 1));
-    Q.setBold(F.Style().Contains(fsBold));
-    Q.setItalic(F.Style().Contains(fsItalic));
-    Q.setUnderline(F.Style().Contains(fsUnderline));
-    Q.setStrikeOut(F.Style().Contains(fsStrikeOut));
-    return std::make_unique<TFontEntry>(F.Name(), F.Height(), F.Style().Bits(), Q);
+    return std::make_unique<TFontEntry>(F.Name(), F.Height(), F.Style().Bits(), ToQFont(F));
   }
 
   void ApplyFont(QPainter& P, const TFontEntry& E) {
@@ -340,7 +320,7 @@ struct TRasterCanvas::Impl {
                                             Size.width(), Size.height())
                               : ClipToImage(std::min(FX, TX + 1), FY, std::max(FX + 1, TX), FY + 1,
                                             Size.width(), Size.height());
-      if (!Q.isEmpty()) P.fillRect(Q, BrushOf(Color));
+      if (!Q.isEmpty()) FillSpan(P, Q, DX == 0, Color);
       return;
     }
 
@@ -389,6 +369,23 @@ struct TRasterCanvas::Impl {
     QtPen.setCosmetic(W == 1);
     P.setPen(QtPen);
     P.drawPoints(Points);
+  }
+
+  // A one-pixel pen span. At a fractional device scale a logical pixel covers one or two
+  // device pixels depending on where it lies, so lines of one width would come out in two;
+  // the span is given the thinnest a logical pixel maps to (which never reaches into its
+  // neighbours), and its length ends where Qt ends the fills beside it.
+  void FillSpan(QPainter& P, const QRect& Q, bool Vertical, const QColor& Color) {
+    const qreal S = P.device() ? P.device()->devicePixelRatio() : 1.0;
+    if (S == std::floor(S)) {
+      P.fillRect(Q, BrushOf(Color));
+      return;
+    }
+    const int Thickness = std::max(1, int(std::floor(S)));
+    const int X0 = qRound(Q.left() * S), Y0 = qRound(Q.top() * S);
+    int X1 = qRound((Q.right() + 1) * S), Y1 = qRound((Q.bottom() + 1) * S);
+    (Vertical ? X1 : Y1) = (Vertical ? X0 : Y0) + Thickness;
+    P.fillRect(QRectF(X0 / S, Y0 / S, (X1 - X0) / S, (Y1 - Y0) / S), BrushOf(Color));
   }
 
   // Lines of Text as DrawText lays them out in R, at most as many as start inside R's height
@@ -539,6 +536,27 @@ void TRasterCanvas::DoRectangle(const TRect& R) {
   FImpl->Done();
 }
 
+namespace {
+
+// How many pixels each row of a rounded rectangle H rows high leaves out at either end, for
+// corners of the given ellipse: row i and row H - 1 - i are cut alike, and so are both ends of
+// a row, so the four corners are mirror images of each other.
+std::vector<int> RoundedInsets(int W, int H, int EllipseWidth, int EllipseHeight) {
+  const double RX = std::min(EllipseWidth, W) / 2.0, RY = std::min(EllipseHeight, H) / 2.0;
+  std::vector<int> Insets(size_t(H), 0);
+  for (int Y = 0; Y < (H + 1) / 2; ++Y) {
+    // Measured at the pixel's centre, from the centre of the corner's ellipse.
+    const double DY = RY - (Y + 0.5);
+    if (DY <= 0) break;
+    const double DX = RX * (1 - std::sqrt(std::max(0.0, 1 - (DY / RY) * (DY / RY))));
+    const int Inset = std::min(int(std::lround(DX)), (W - 1) / 2);
+    Insets[size_t(Y)] = Insets[size_t(H - 1 - Y)] = Inset;
+  }
+  return Insets;
+}
+
+}  // namespace
+
 void TRasterCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t EllipseHeight) {
   if (EllipseWidth <= 1 || EllipseHeight <= 1) {
     DoRectangle(R);
@@ -546,6 +564,41 @@ void TRasterCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t El
   }
   QPainter* P = FImpl->Begin();
   if (!P) return;
+  const int64_t W64 = int64_t{R.Right} - R.Left, H64 = int64_t{R.Bottom} - R.Top;
+  const bool NoPen = Pen()->Style() == psClear;
+  const bool Simple = NoPen || (Pen()->Style() == psSolid && Pen()->Width() <= 1);
+  if (W64 > 0 && H64 > 0 && Simple && W64 <= 1 << 16 && H64 <= 1 << 16) {
+    // Drawn row by row from one table of insets, so the shape is symmetric both ways.
+    const int W = int(W64), H = int(H64);
+    const std::vector<int> Insets = RoundedInsets(W, H, EllipseWidth, EllipseHeight);
+    const int DW = P->device()->width(), DH = P->device()->height();
+    const bool Filled = Brush()->Style() == bsSolid;
+    if (NoPen && !Filled) return FImpl->Done();
+    // Copies (no allocation): a second lookup may empty the kept brushes.
+    const QBrush Fill = FImpl->BrushOf(ToQColor(Brush()->Color()));
+    const QBrush Outline = NoPen ? Fill : FImpl->BrushOf(ToQColor(Pen()->Color()));
+    auto Span = [&](int64_t From, int64_t To, int64_t Y, const QBrush& B) {
+      const QRect Q = ClipToImage(From, Y, To, Y + 1, DW, DH);
+      if (!Q.isEmpty()) P->fillRect(Q, B);
+    };
+    for (int Y = 0; Y < H; ++Y) {
+      const int Inset = Insets[size_t(Y)];
+      const int64_t Top = int64_t{R.Top} + Y, Left = int64_t{R.Left} + Inset,
+                    Right = int64_t{R.Right} - Inset;
+      if (Y == 0 || Y == H - 1) {
+        Span(Left, Right, Top, Outline);
+        continue;
+      }
+      // The outline reaches back to where the row nearer the edge begins, so it stays closed.
+      const int Nearer = Insets[size_t(Y < H / 2 ? Y - 1 : Y + 1)];
+      const int64_t Edge = std::min<int64_t>(std::max(Inset + 1, Nearer) - Inset, W / 2);
+      if (Filled) Span(Left + Edge, Right - Edge, Top, Fill);
+      Span(Left, Left + Edge, Top, Outline);
+      Span(Right - Edge, Right, Top, Outline);
+    }
+    FImpl->Done();
+    return;
+  }
   QPen QtPen(ToQColor(Pen()->Color()), std::max(Pen()->Width(), 1), QtPenStyle(Pen()->Style()));
   QtPen.setCosmetic(Pen()->Width() <= 1);
   P->setPen(QtPen);

@@ -260,6 +260,7 @@ TEST_F(PaintSequenceTest, WeekNumbersCountWeeksFromTheFirstOfJanuaryBesideEachRo
     TDateTime Date;
     bool Header;
     int First, Last;
+    TDateTime Then = 0;  // a trailing day set afterwards: the grid stays, and so do the numbers
   };
   const Case Cases[] = {
       {"August 2003", Aug6_2003, true, 31, 36},
@@ -267,11 +268,20 @@ TEST_F(PaintSequenceTest, WeekNumbersCountWeeksFromTheFirstOfJanuaryBesideEachRo
       {"February 2009, four rows", Day(2009, 2, 11), true, 5, 8},
       {"January 2009 starts at 1", Day(2009, 1, 20), true, 1, 5},
       {"header hidden", Aug6_2003, false, 31, 36},
+      {"December 2012 grid, Date 3 January 2013", Day(2012, 12, 1), true, 48, 53, Day(2013, 1, 3)},
+      {"September 2003 grid, Date 1 October", Day(2003, 9, 10), true, 35, 39, Day(2003, 10, 1)},
+      {"August 2003 grid, Date 31 July", Aug6_2003, true, 31, 36, Day(2003, 7, 31)},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     MW->Header()->SetVisible(C.Header);
     MW->SetDate(C.Date);
+    if (C.Then != 0) {
+      SetOption(moClickTrailingDay, false);  // as in the demonstration
+      const TDateTime Start = MW->StartDate();
+      MW->SetDate(C.Then);
+      ASSERT_EQ(MW->StartDate(), Start) << "the grid was rebuilt";
+    }
     PaintRecorded();
     const auto Drawn = WeekNumbers();
     EXPECT_EQ(Texts(Drawn), Numbers(C.First, C.Last));

@@ -1,17 +1,21 @@
 // The Qt window host on the offscreen platform: a custom control's paint and border in the
 // widget's pixels, presses and double clicks with their shift state, tooltips from CMHintShow,
 // errors from handlers reaching HandleException while the program goes on, child placement,
-// sizes from Qt, and a control freed from inside its own event.
+// sizes from Qt, a control freed from inside its own event, and handlers that clear their own
+// slot while Qt delivers their event.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QHelpEvent>
+#include <QPlainTextEdit>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QToolTip>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,6 +23,7 @@
 
 #include <monthweave/Controls.h>
 #include <monthweave/Forms.h>
+#include <monthweave/StdCtrls.h>
 #include "GuiApp.h"
 #include <monthweave/qt/QtWindowHost.h>
 
@@ -36,6 +41,7 @@ class TSwatch : public TCustomControl {
   TShiftState LastShift;
   TMouseButton LastButton = mbLeft;
   TPoint LastAt;
+  std::function<void(TSwatch& Self)> AfterFill;  // a handler run at the end of the paint
 
  protected:
   void CreateParams(TCreateParams& Params) override {
@@ -47,6 +53,7 @@ class TSwatch : public TCustomControl {
     if (FailPaint) throw EInvalidOperation("paint failed");
     Canvas()->Brush()->SetColor(Fill);
     Canvas()->FillRect(ClientRect());
+    if (AfterFill) AfterFill(*this);
   }
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override {
     if (FailPress) throw EInvalidOperation("press failed");
@@ -68,7 +75,7 @@ TColor PixelAt(const QImage& Image, int X, int Y) {
 }
 
 class QtHostTest : public ::testing::Test {
- protected:
+ public:  // the table of cases below reaches the fixture
   void SetUp() override {
     EnsureGuiApp();
     Host = std::make_unique<TQtWindowHost>();
@@ -266,6 +273,126 @@ TEST_F(QtHostTest, AControlFreedByItsOwnPressLeavesQtSound) {
   EXPECT_TRUE(ChildWidget->isHidden());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(ChildWidget.isNull());
+  EXPECT_TRUE(Errors.empty());
+}
+
+// A one-shot handler: it clears its own slot first, then checks that what it captured is still
+// there for the rest of its run.
+struct TOneShot {
+  std::shared_ptr<int> Kept;
+  std::function<void()> Clear;
+  const std::weak_ptr<int>* Watch;
+  bool* Alive;
+  template <typename... TArgs>
+  void operator()(TArgs&&...) const {
+    bool* Result = Alive;
+    const std::weak_ptr<int>* Observed = Watch;
+    const std::function<void()> Reset = Clear;  // the slot's copy may go with the slot
+    Reset();
+    *Result = !Observed->expired();
+  }
+};
+
+using TArm = std::function<TOneShot(std::function<void()> Clear)>;
+
+TEST_F(QtHostTest, HandlersDispatchedByQtMayClearTheirOwnSlot) {
+  struct TCase {
+    const char* Name;
+    // Installs Arm's handler in a slot and makes Qt deliver that slot's event once.
+    void (*Run)(QtHostTest& T, const TArm& Arm);
+  };
+  const TCase Cases[] = {
+      {"button click",
+       [](QtHostTest& T, const TArm& Arm) {
+         auto* B = new TButton(&T.Owner);
+         B->SetParent(T.Swatch);
+         B->SetOnClick(Arm([B] { B->SetOnClick(nullptr); }));
+         T.Widget();
+         qobject_cast<QAbstractButton*>(TQtWindowHost::WidgetOf(*B))->click();
+       }},
+      {"memo edited",
+       [](QtHostTest& T, const TArm& Arm) {
+         auto* M = new TMemo(&T.Owner);
+         M->SetParent(T.Swatch);
+         M->SetOnChange(Arm([M] { M->SetOnChange(nullptr); }));
+         T.Widget();
+         qobject_cast<QPlainTextEdit*>(TQtWindowHost::WidgetOf(*M))->setPlainText("typed");
+       }},
+      {"press",
+       [](QtHostTest& T, const TArm& Arm) {
+         TSwatch* S = T.Swatch;
+         S->SetOnMouseDown(Arm([S] { S->SetOnMouseDown(nullptr); }));
+         T.Send(T.Widget(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+       }},
+      {"resize by Qt",
+       [](QtHostTest& T, const TArm& Arm) {
+         TSwatch* S = T.Swatch;
+         QWidget* W = T.Widget();
+         W->show();
+         QCoreApplication::processEvents();
+         S->SetOnResize(Arm([S] { S->SetOnResize(nullptr); }));
+         W->resize(77, 55);
+         QCoreApplication::processEvents();
+       }},
+      {"error of a press",
+       [](QtHostTest& T, const TArm& Arm) {
+         T.Swatch->FailPress = true;
+         Application->SetOnException(Arm([] { Application->SetOnException(nullptr); }));
+         T.Send(T.Widget(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+       }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TearDown();
+    SetUp();
+    auto Token = std::make_shared<int>(7);
+    const std::weak_ptr<int> Watch = Token;
+    bool Alive = false, Called = false;
+    C.Run(*this, [&](std::function<void()> Clear) {
+      return TOneShot{std::move(Token),
+                      [Clear = std::move(Clear), &Called] {
+                        Called = true;
+                        Clear();
+                      },
+                      &Watch, &Alive};
+    });
+    EXPECT_TRUE(Called);
+    EXPECT_TRUE(Alive) << "the handler's captures outlive its call";
+    EXPECT_TRUE(Watch.expired()) << "and are released after it";
+  }
+}
+
+TEST_F(QtHostTest, AWindowLivesUntilItsPaintIsOver) {
+  // A border change from inside the paint re-creates the window once the paint is over.
+  QPointer<QWidget> Old = Widget();
+  TWindow* During = nullptr;
+  Swatch->AfterFill = [&](TSwatch& Self) {
+    Self.AfterFill = nullptr;
+    Self.ExStyle = WS_EX_CLIENTEDGE;
+    Self.SetCtl3D(!Self.Ctl3D());
+    During = Self.Window();
+  };
+  TWindow* Before = Swatch->Window();
+  Old->grab();
+  EXPECT_EQ(During, Before) << "the paint kept its window";
+  QWidget* New = TQtWindowHost::WidgetOf(*Swatch);
+  ASSERT_NE(New, nullptr);
+  EXPECT_NE(New, Old.data());
+  EXPECT_EQ(Swatch->BorderWidth(), 2);
+  EXPECT_EQ(PixelAt(New->grab().toImage(), 3, 3), clRed);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(Old.isNull());
+
+  // A control freed by its own paint: its window goes after Qt is done with it.
+  auto* Doomed = new TSwatch(&Owner);
+  Doomed->SetBounds(0, 0, 10, 10);
+  Doomed->AfterFill = [](TSwatch& Self) { Free(&Self); };
+  Doomed->HandleNeeded();
+  QPointer<QWidget> DoomedWidget = TQtWindowHost::WidgetOf(*Doomed);
+  DoomedWidget->grab();
+  EXPECT_EQ(Owner.ComponentCount(), 1) << "only the fixture's control is left";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(DoomedWidget.isNull());
   EXPECT_TRUE(Errors.empty());
 }
 

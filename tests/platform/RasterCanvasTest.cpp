@@ -161,6 +161,88 @@ TEST_F(RasterCanvasTest, RoundRectRoundsTheCornersWithinTheRectangle) {
   EXPECT_TRUE(IsRectEmpty(Ink(Rect(0, 23, 40, 30))));
 }
 
+// Each corner is the mirror image of the others, for the control's focus shape (SelectionEllipse
+// 8 on a 66 x 47 fill) and for even and odd sizes; the outline stays closed around the fill.
+TEST_F(RasterCanvasTest, RoundRectCornersAreMirrorImages) {
+  struct Case {
+    const char* Name;
+    int W, H, EW, EH;
+    bool Filled;
+  };
+  const Case Cases[] = {
+      {"focus fill, ellipse 8", 66, 47, 8, 8, true},
+      {"focus frame, ellipse 8", 66, 47, 8, 8, false},
+      {"even sizes, ellipse 10", 30, 20, 10, 10, true},
+      {"odd sizes, ellipse 6 x 4", 25, 17, 6, 4, true},
+      {"ellipse wider than the shape", 9, 7, 40, 40, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Resize(C.W + 4, C.H + 4);
+    this->C().Pen()->SetColor(clBlack);
+    this->C().Brush()->SetStyle(C.Filled ? bsSolid : bsClear);
+    this->C().Brush()->SetColor(clYellow);
+    this->C().RoundRect(2, 2, 2 + C.W, 2 + C.H, C.EW, C.EH);
+    const TRect Shape = Rect(2, 2, 2 + C.W, 2 + C.H);
+    EXPECT_EQ(AllInk(), Shape);
+    EXPECT_EQ(Pixel(2, 2), Paper);  // the corner is cut
+    EXPECT_TRUE(EveryPixel([&](int X, int Y) {
+      if (!Inside(Shape, X, Y)) return Paper;
+      const TColor Mirrored = Pixel(2 + C.W - 1 - (X - 2), Y);
+      return Pixel(X, 2 + C.H - 1 - (Y - 2)) == Mirrored ? Mirrored : TColor(clRed);
+    }));
+    // Along each row, paper only outside the outline: the fill never touches the paper.
+    for (int Y = 2; Y < 2 + C.H; ++Y)
+      for (int X = 3; X < 2 + C.W; ++X)
+        if (C.Filled && Pixel(X, Y) == clYellow) {
+          EXPECT_NE(Pixel(X - 1, Y), Paper) << X << "," << Y;
+          EXPECT_NE(Pixel(X, Y - 1), Paper) << X << "," << Y;
+          EXPECT_NE(Pixel(X, Y + 1), Paper) << X << "," << Y;
+        }
+  }
+}
+
+// At a device scale of 1.5 a logical pixel covers one or two device pixels; every line of one
+// width still comes out equally thick, and the fills beside the lines keep their edges.
+TEST_F(RasterCanvasTest, LinesHaveOneThicknessAtAFractionalScale) {
+  for (const qreal Scale : {1.25, 1.5, 1.75, 2.0}) {
+    SCOPED_TRACE(Scale);
+    const int Logical = 64, Device = int(std::ceil(Logical * Scale));
+    QImage Image(Device, Device, QImage::Format_RGB32);
+    Image.setDevicePixelRatio(Scale);
+    Image.fill(Qt::white);
+    TRasterCanvas Canvas(&Image);
+    Canvas.Pen()->SetColor(clBlack);
+    for (int I = 4; I < 60; I += 5) {
+      Canvas.MoveTo(I, 2);  // vertical
+      Canvas.LineTo(I, 62);
+      Canvas.MoveTo(2, I + 1);  // horizontal, backwards
+      Canvas.LineTo(62, I + 1);
+    }
+    Canvas.Flush();
+    const int Expected = std::max(1, int(std::floor(Scale)));
+    // Thickness of each line across a device row (vertical lines) and a device column.
+    auto Runs = [&](bool Across) {
+      std::vector<int> Widths;
+      int Run = 0;
+      const int Fixed = int(3 * Scale) + 1;  // clear of the other direction's lines
+      for (int I = 0; I < Device; ++I) {
+        const bool Ink =
+            (Across ? Image.pixel(I, Fixed) : Image.pixel(Fixed, I)) != qRgb(255, 255, 255);
+        if (Ink) ++Run;
+        if ((!Ink || I == Device - 1) && Run > 0) Widths.push_back(std::exchange(Run, 0));
+      }
+      return Widths;
+    };
+    for (bool Across : {true, false}) {
+      const std::vector<int> Widths = Runs(Across);
+      EXPECT_EQ(Widths.size(), 12u);
+      EXPECT_EQ(Widths, std::vector<int>(Widths.size(), Expected))
+          << (Across ? "vertical" : "horizontal");
+    }
+  }
+}
+
 // ---- Lines -----------------------------------------------------------------------------------
 
 struct TLineCase {

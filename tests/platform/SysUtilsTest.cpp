@@ -1,6 +1,7 @@
 // The assertion, integer-to-text, the random generator and the application's error handler.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include <monthweave/SysUtils.h>
@@ -48,5 +49,20 @@ TEST(SysUtils, ApplicationHandleExceptionGoesToTheInstalledHandler) {
       SetApplicationExceptionHandler([&](const std::exception& E) { Seen = E.what(); });
   ApplicationHandleException(EConvertError("bad value"));
   EXPECT_EQ(Seen, "bad value");
+  SetApplicationExceptionHandler(Previous);
+}
+
+TEST(SysUtils, AnExceptionHandlerMayRemoveItselfWhileItRuns) {
+  auto Token = std::make_shared<int>(7);
+  const std::weak_ptr<int> Watch = Token;
+  bool CapturesAlive = false;
+  TExceptionHandler Previous = SetApplicationExceptionHandler(
+      [Kept = std::move(Token), &Watch, &CapturesAlive](const std::exception&) {
+        SetApplicationExceptionHandler(nullptr);  // a one-shot handler
+        CapturesAlive = !Watch.expired() && *Kept == 7;
+      });
+  ApplicationHandleException(EConvertError("once"));
+  EXPECT_TRUE(CapturesAlive);
+  EXPECT_TRUE(Watch.expired()) << "released once the call is over";
   SetApplicationExceptionHandler(Previous);
 }

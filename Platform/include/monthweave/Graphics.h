@@ -317,9 +317,6 @@ class TBitmap : public TGraphic {
   std::unique_ptr<TCanvas> FCanvas;
 };
 
-// The raster canvas over a bitmap's pixels (implemented by the Qt raster backend).
-std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap);
-
 // Holds at most one graphic. Loading replaces it only when the new image decoded completely;
 // a file that cannot be read or decoded raises EInvalidGraphic naming the file and the reason
 // and leaves the picture as it was.

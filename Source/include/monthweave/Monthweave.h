@@ -370,6 +370,12 @@ class TCustomMonthweave : public TCustomControl {
   void Resize() override;
   void CMFontChanged() override;
   void CMHintShow(THintInfo& HintInfo) override;
+  // Keyboard and wheel (see MonthweaveKeyboard.cpp): each key acts as the matching click or
+  // navigation call; the wheel moves by a month while TabStop is on.
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  bool DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos) override;
+  void DoEnter() override;
+  void DoExit() override;
 
   // The hooks, in this order. Colour hooks put the default in first, then call the handler;
   // text hooks receive an empty text; paint hooks return what the handler left in Handled.
@@ -387,6 +393,9 @@ class TCustomMonthweave : public TCustomControl {
   virtual bool DoPaintWeekBar(TCanvas* TargetCanvas, int32_t Week, TRect WeekRect);
   virtual bool DoPaintText(TCanvas* TargetCanvas, TMWTextType TextType, PDayCell Cell);
   virtual void DoSelectDay(PDayCell Cell);
+  // After the set of selected cells changed, also in the middle of an operation; it fires no
+  // event. Subclasses observe the selection here.
+  virtual void SelectionChanged() {}
 
   // The colour set of the cell's day kind (selected, today, trailing, Saturday, Sunday, day).
   TMonthweaveColor* GetDayColors(PDayCell Cell) const;
@@ -426,6 +435,18 @@ class TCustomMonthweave : public TCustomControl {
 
   void Navigate(TDateTime NewDate);
   void RelayoutIfRowsChanged(int32_t PreviousRowCount);
+  // True when SetDate(D) would not raise: a valid date on the grid or in a month that fits.
+  bool CanShowDate(TDateTime D) const;
+  // A left press on the cell, with or without Ctrl, after the hit test.
+  void ClickCell(PDayCell Cell, bool Ctrl);
+
+  // Keyboard navigation and the focus indication (MonthweaveKeyboard.cpp).
+  bool HandleKey(uint16_t Key, TShiftState Shift);
+  void MoveFocusTo(TDateTime D);
+  void NavigateByMonths(int32_t Months);
+  void PressFocusedCell(bool Ctrl);
+  bool CellShown(PDayCell Cell) const;
+  void PaintFocusIndication(TCanvas* ACanvas);
 
   void PaintWeekBar();
   void PaintHeader();
@@ -482,6 +503,7 @@ class TCustomMonthweave : public TCustomControl {
   TSlot<TMWFreeDayEvent> FOnFreeDay;
   TSlot<TMWInitializeDayEvent> FOnInitializeDay;
   int32_t FSelectionEllipse = 0;
+  int32_t FWheelDelta = 0;  // the part of a notch not acted on yet
 
   // Re-entry: handlers may free the control, build another month or ask for a paint while a
   // release or a paint runs (see MonthweaveWatch.h).

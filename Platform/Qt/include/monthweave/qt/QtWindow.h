@@ -6,7 +6,10 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,6 +19,7 @@
 #include <utility>
 
 #include <monthweave/Controls.h>
+#include <monthweave/qt/QtConvert.h>
 #include <monthweave/qt/RasterCanvas.h>
 
 class QPainter;
@@ -25,11 +29,6 @@ namespace mw {
 
 namespace QtHost {
 
-QString ToQString(const String& S);
-String FromQString(const QString& S);
-QColor ToQColor(TColor Color);
-// The raster canvas's mapping: Windows faces substituted, pixel size from the font's Height.
-QFont ToQFont(const TFont& Font);
 // The frame of the window styles around a W x H window: BorderWidthOf(Params) pixels.
 void DrawBorder(QPainter& Painter, int Width, int Height, int Border);
 
@@ -77,6 +76,9 @@ class TQtWindow : public TWindow {
 
   void SetBounds(const TRect& BoundsInParent) override;
   void SetVisible(bool Visible) override;
+  bool Focused() const override;
+  void SetFocus() override;
+  bool TakesTabFocus() const override;
   void Invalidate() override;
   void Repaint() override;
   TCanvas& DeviceCanvas() override { return FCanvas; }
@@ -87,6 +89,13 @@ class TQtWindow : public TWindow {
   void MouseReleased(QMouseEvent* E);
   void ToolTipRequested(QHelpEvent* E);
   void GeometryChangedByQt();  // a top-level window moved or resized from outside
+  // True when the control handled the key or the wheel; otherwise Qt's handling goes on.
+  bool KeyPressed(QKeyEvent* E);
+  bool WheelTurned(QWheelEvent* E);
+  void FocusChanged(bool Gained);
+  // Tab in a top-level window: the focus moves in the form's tab order. False when no control
+  // of the form takes it, so that Qt's own chain goes on.
+  bool TabPressed(bool Forward);
   virtual void CloseRequested(QCloseEvent* E);
   void Painting(QPaintEvent* E) {
     ++FPaintCount;
@@ -122,16 +131,54 @@ class TQtWindow : public TWindow {
   int FPaintCount = 0;
 };
 
+// What every host widget answers, whatever its Qt class: the window it belongs to.
+class THostedWidget {
+ public:
+  virtual ~THostedWidget() = default;
+  virtual TQtWindow* HostWindow() const = 0;
+};
+
+// The window of a widget of this host; nil for other widgets and for a window that is gone.
+TQtWindow* HostWindowOf(QWidget* Widget);
+
 // A Qt widget class whose events go to the window of its control while the window lives.
 template <typename Base>
-class THostWidget : public Base {
+class THostWidget : public Base, public THostedWidget {
  public:
   template <typename... TArgs>
   explicit THostWidget(std::shared_ptr<TWindowLink> Link, TArgs&&... Args)
       : Base(std::forward<TArgs>(Args)...), FLink(std::move(Link)) {}
 
+  TQtWindow* HostWindow() const override { return FLink->Window; }
+
  protected:
-  TQtWindow* HostWindow() const { return FLink->Window; }
+  void keyPressEvent(QKeyEvent* E) override {
+    if (TQtWindow* W = HostWindow(); W && W->KeyPressed(E)) {
+      E->accept();
+      return;
+    }
+    Base::keyPressEvent(E);
+  }
+  void wheelEvent(QWheelEvent* E) override {
+    if (TQtWindow* W = HostWindow(); W && W->WheelTurned(E)) {
+      E->accept();
+      return;
+    }
+    Base::wheelEvent(E);
+  }
+  void focusInEvent(QFocusEvent* E) override {
+    Base::focusInEvent(E);
+    if (TQtWindow* W = HostWindow()) W->FocusChanged(true);
+  }
+  void focusOutEvent(QFocusEvent* E) override {
+    Base::focusOutEvent(E);
+    if (TQtWindow* W = HostWindow()) W->FocusChanged(false);
+  }
+  bool focusNextPrevChild(bool Next) override {
+    if (this->isWindow())
+      if (TQtWindow* W = HostWindow(); W && W->TabPressed(Next)) return true;
+    return Base::focusNextPrevChild(Next);
+  }
 
   bool event(QEvent* E) override {
     QtHost::TDispatchScope Scope;

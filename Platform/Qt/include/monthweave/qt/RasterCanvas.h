@@ -50,4 +50,7 @@ class TRasterCanvas : public TCanvas {
   std::unique_ptr<Impl> FImpl;
 };
 
+// A raster canvas over a bitmap's pixels; the back end installs it as every bitmap's canvas.
+std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap);
+
 }  // namespace mw

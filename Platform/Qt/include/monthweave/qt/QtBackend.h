@@ -1,0 +1,25 @@
+// The Qt back end's registrations: the window system, the raster canvas of bitmaps, the picture
+// decoders (JPEG through libjpeg-turbo; BMP, PNG, GIF and ICO through Qt) and the locale's date
+// format. They are installed before main runs by a static initialiser in QtBackend.cpp; every
+// target that links the back end also tells the linker to keep that file (a static library's
+// member nobody calls would otherwise be left out), so a program needs no call of its own.
+#pragma once
+
+#include <monthweave/Backend.h>
+
+namespace mw {
+
+// Installs every registration of the Qt back end; idempotent. Already done before main; a
+// program linked in a way that drops static initialisers may call it itself.
+void InstallQtBackend();
+
+// The Qt window system TApplication runs on.
+TWindowSystem& QtWindowSystem();
+
+// The locale's short date format.
+String QtShortDate(int Year, int Month, int Day);
+
+}  // namespace mw
+
+// The symbol the linker is told to keep (-u) so that the installer above is linked in.
+extern "C" int monthweave_qt_backend;

@@ -1,0 +1,80 @@
+// What a back end installs for the core when the program starts: the window system behind
+// TApplication, the canvas of bitmaps, the picture decoders and the locale's date format (the
+// window host is installed the same way, see SetWindowHost). The core reaches the back end only
+// through these, so nothing in the core calls into the layer below it. The Qt back end installs
+// all of them from a static initialiser of its own (see monthweave/qt/QtBackend.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <monthweave/Graphics.h>
+#include <monthweave/Types.h>
+
+namespace mw {
+
+class TForm;
+
+// The event loop and screen of the process, as TApplication needs them. Every call works
+// whether or not Start ran: the application may have been started by someone else.
+class TWindowSystem {
+ public:
+  virtual ~TWindowSystem() = default;
+  // Starts the window system over the command line Args unless one runs already, and installs
+  // its window host; true when it started one (Stop ends it). EInvalidOperation when one of a
+  // kind the platform cannot use is running.
+  virtual bool Start(const std::vector<String>& Args) = 0;
+  // Removes the window host and ends what Start started.
+  virtual void Stop() = 0;
+  // Runs the event loop until Exit; returns its exit status.
+  virtual int Exec() = 0;
+  virtual void Exit() = 0;
+  // Handles the events waiting now.
+  virtual void ProcessEvents() = 0;
+  // Whether there is an event loop that Post can queue to.
+  virtual bool Running() const = 0;
+  virtual void Post(std::function<void()> Work) = 0;
+  // Whether one of the window host's event handlers is running now.
+  virtual bool Dispatching() const = 0;
+  // Shows Message in a modal box over Form; false (nothing shown) when nobody could see one.
+  virtual bool ShowError(TForm& Form, const String& Message) = 0;
+  // Shows Form off screen, waits for its first paint and writes it to FileName as PNG; "" on
+  // success, else the reason.
+  virtual String Screenshot(TForm& Form, const String& FileName) = 0;
+  // The work area of the primary screen; empty without a display.
+  virtual TRect WorkArea() const = 0;
+};
+
+// The installed window system; nil until a back end installs one. The system is not owned and
+// must live as long as the process.
+TWindowSystem* WindowSystem();
+TWindowSystem* SetWindowSystem(TWindowSystem* System);
+
+// Makes the canvas of a bitmap's pixels (TBitmap::Canvas).
+using TBitmapCanvasFactory = std::unique_ptr<TCanvas> (*)(TBitmap& Bitmap);
+TBitmapCanvasFactory SetBitmapCanvasFactory(TBitmapCanvasFactory Factory);
+// A canvas from the installed factory; EInvalidOperation when no back end installed one.
+std::unique_ptr<TCanvas> MakeBitmapCanvas(TBitmap& Bitmap);
+
+// A picture format TPicture reads: Matches tells from the first bytes whether data is of the
+// format; Decode decodes it whole or raises EInvalidGraphic "<Name>: <reason>".
+struct TPictureFormat {
+  const char* Name;
+  bool (*Matches)(const uint8_t* Data, size_t Size);
+  std::unique_ptr<TGraphic> (*Decode)(const void* Data, size_t Size, const String& Name);
+};
+// Adds a format; data is tried against the formats in the order they were registered. A format
+// registered again under the same name replaces the earlier one.
+void RegisterPictureFormat(const TPictureFormat& Format);
+// The registered formats, in order.
+const std::vector<TPictureFormat>& PictureFormats();
+
+// The user's short date format for DateToStr; without one, DateToStr writes yyyy-mm-dd.
+using TDateFormatter = String (*)(int Year, int Month, int Day);
+TDateFormatter SetShortDateFormatter(TDateFormatter Formatter);
+String FormatShortDate(int Year, int Month, int Day);
+
+}  // namespace mw

@@ -1,0 +1,2 @@
+// A file of the platform core that includes the Qt back end: it must not compile.
+#include <monthweave/qt/RasterCanvas.h>
