@@ -25,7 +25,7 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
   TMonthweaveWatch Watch(this);
   FreeDays();
   if (Watch.Interrupted()) return false;  // freed, or a handler built another month
-  ++FBuildCount;
+  const uint32_t Built = ++FBuildCount;
   const bool HadSelection = FSelection.Count() > 0;
   FSelection.Clear();  // keeps its capacity: changing the month allocates nothing
 
@@ -50,7 +50,7 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
     Cell.Data = nullptr;
   }
   if (HadSelection) SelectionChanged();
-  return !Watch.Interrupted();
+  return !Watch.Freed() && FBuildCount == Built;
 }
 
 // Each cell is offered once, also when a handler re-enters: a release started inside one
