@@ -54,7 +54,7 @@ TCustomMonthweave::~TCustomMonthweave() {
 void TCustomMonthweave::ReleaseAtEnd() {
   if (FEnding) return;
   FEnding = true;
-  for (int32_t I = Max(FReleaseNext, 0); I < FCellCount; I = Max(I + 1, FReleaseNext)) {
+  for (int32_t I = Max(FReleaseNext, 0); I < FGrid.CellCount; I = Max(I + 1, FReleaseNext)) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (Cell->Data == nullptr) continue;
     FReleaseNext = I + 1;
@@ -136,22 +136,17 @@ void TCustomMonthweave::WeekBarChanged(bool Relayout) {
   Invalidate();
 }
 
-void TCustomMonthweave::BackgroundImageChanged(TObject*) { Invalidate(); }
+void TCustomMonthweave::BackgroundImageChanged(TObject*) {
+  ++FBackgroundGeneration;  // the picture may have changed in place: compose it again
+  Invalidate();
+}
 
 // ---- Date and navigation -----------------------------------------------------------------------
 
 namespace {
 
-// The grid of a month starts on the Sunday on or before the 1st and ends on the Saturday on or
-// after the last day; both must be dates the platform can represent.
-bool GridInRange(TDateTime D) {
-  const TDateTime First = StartOfTheMonth(D);
-  const TDateTime Last = DateOf(EndOfTheMonth(D));
-  const int Before = DayOfTheWeek(First) % 7;
-  const int LastWeekDay = DayOfTheWeek(Last);
-  const int After = LastWeekDay == 7 ? 6 : 6 - LastWeekDay;
-  return IsValidDateTime(First - Before) && IsValidDateTime(Last + After);
-}
+// January of year 1 and December 9999 cannot be shown whole.
+bool GridInRange(TDateTime D) { return TMonthGrid::Of(D).InRange(); }
 
 }  // namespace
 
@@ -195,14 +190,14 @@ bool TCustomMonthweave::CanShowDate(TDateTime D) const {
 }
 
 void TCustomMonthweave::RelayoutIfRowsChanged(int32_t PreviousRowCount) {
-  if (FRowCount == PreviousRowCount) return;
+  if (FGrid.RowCount == PreviousRowCount) return;
   CalcLayout();
   Invalidate();
 }
 
 void TCustomMonthweave::Navigate(TDateTime NewDate) {
   TMonthweaveWatch Watch(this);
-  const int32_t Rows = FRowCount;
+  const int32_t Rows = FGrid.RowCount;
   SetDate(NewDate);
   if (Watch.Freed()) return;  // by OnSelectDay or OnFreeDay
   RelayoutIfRowsChanged(Rows);

@@ -90,7 +90,7 @@ void TCustomMonthweave::ClickCell(PDayCell Cell, bool Ctrl) {
     SelectCell(Cell);
   }
 
-  const int32_t Rows = FRowCount;
+  const int32_t Rows = FGrid.RowCount;
   SetDate(Cell->Date);
   if (Watch.Freed()) return;  // by OnSelectDay or OnFreeDay
   RelayoutIfRowsChanged(Rows);
