@@ -184,6 +184,8 @@ class TControl : public TComponent {
     MouseDown(Button, Shift, X, Y);
   }
   void PerformHintShow(THintInfo& HintInfo) { CMHintShow(HintInfo); }
+  // The system colours changed (the application's palette): the control repaints.
+  void PerformSysColorChange() { CMSysColorChange(); }
   void PerformClick() { Click(); }
 
  protected:
@@ -195,6 +197,8 @@ class TControl : public TComponent {
   // CM_HINTSHOW, sent before the control's hint is shown. The platform's handling leaves
   // HintStr as the host set it (the control's Hint).
   virtual void CMHintShow(THintInfo& HintInfo);
+  // CM_SYSCOLORCHANGE, sent when the system colours change. The platform's handling repaints.
+  virtual void CMSysColorChange() { Invalidate(); }
   // A property the window shows itself changed.
   void WindowPropertyChanged();
   virtual TWindow* ControlWindow() const { return nullptr; }

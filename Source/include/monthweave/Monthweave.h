@@ -322,6 +322,17 @@ class TCustomMonthweave : public TCustomControl {
   TMonthweaveOptions Options() const { return FOptions; }
   // Repaints and switches ShowHint with moHint; recomputes no layout.
   void SetOptions(TMonthweaveOptions Value);
+  // Colours from the system colours (the application's palette when the platform takes them
+  // from it), each text colour adjusted to keep 4.5:1 against its background, and taken again
+  // when the system colours change. Off by default; switching off restores the default colours.
+  bool PaletteColors() const { return FPaletteColors; }
+  void SetPaletteColors(bool Value);
+  // Header day names in the user's language instead of the English Sun .. Sat. Off by default.
+  bool LocaleDayNames() const { return FLocaleDayNames; }
+  void SetLocaleDayNames(bool Value);
+  // The header's text for a day (OnGetHeaderText first, then the built-in names).
+  String HeaderText(TWeek Day);
+
   // Corner size of the rounded focus shape; 0 or less gives square corners.
   int32_t SelectionEllipse() const { return FSelectionEllipse; }
   void SetSelectionEllipse(int32_t Value);
@@ -365,6 +376,7 @@ class TCustomMonthweave : public TCustomControl {
   // navigation call; the wheel moves by a month while TabStop is on.
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   bool DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos) override;
+  void CMSysColorChange() override;
   void DoEnter() override;
   void DoExit() override;
 
@@ -435,6 +447,9 @@ class TCustomMonthweave : public TCustomControl {
   void PressFocusedCell(bool Ctrl);
   bool CellShown(PDayCell Cell) const;
   void PaintFocusIndication(TCanvas* ACanvas);
+  // Themes and language (MonthweaveTheme.cpp).
+  void ApplyPaletteColors();
+  void ApplyDefaultColors();
 
   void PaintWeekBar();
   void PaintHeader();
@@ -492,6 +507,8 @@ class TCustomMonthweave : public TCustomControl {
   TSlot<TMWInitializeDayEvent> FOnInitializeDay;
   int32_t FSelectionEllipse = 0;
   int32_t FWheelDelta = 0;  // the part of a notch not acted on yet
+  bool FPaletteColors = false;
+  bool FLocaleDayNames = false;
 };
 
 // The class forms place: it adds no behaviour.
