@@ -174,6 +174,10 @@ void TWinControl::HandleNeeded() {
 
 void TWinControl::RecreateWnd() {
   if (!FWindow) return;
+  if (FPainting) {
+    FRecreatePending = true;  // the window's paint code is still running
+    return;
+  }
   DestroyWnd();
   CreateWnd();
 }
@@ -271,7 +275,33 @@ void TWinControl::DestroyWnd() {
     if (auto* W = dynamic_cast<TWinControl*>(C); W && W->FWindow) W->DestroyWnd();
   // Unlinked first, so nothing the window does while it goes reaches it through the control.
   std::unique_ptr<TWindow> Old = std::move(FWindow);
+  if (FPainting && Old) {
+    FPainting->FRetired = std::move(Old);  // freed once the paint is over
+    return;
+  }
   Old.reset();
+}
+
+TWinControl::TPaintScope::TPaintScope(TWinControl& Control)
+    : FControl(&Control), FOutermost(Control.FPainting == nullptr) {
+  if (FOutermost) Control.FPainting = this;
+}
+
+TWinControl::TPaintScope::~TPaintScope() {
+  if (!FOutermost) return;
+  if (TWinControl* C = FControl.Get()) {
+    C->FPainting = nullptr;
+    if (std::exchange(C->FRecreatePending, false)) {
+      try {
+        C->RecreateWnd();
+      } catch (const std::exception& E) {
+        ApplicationHandleException(E);
+      } catch (...) {
+        ApplicationHandleException(Exception("An unknown error occurred"));
+      }
+    }
+  }
+  FRetired.reset();
 }
 
 void TWinControl::SetTabStop(bool Value) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +17,7 @@ namespace mw {
 namespace {
 
 // The default system colours of current Windows versions, indexed like clScrollBar..clInfoBk.
-constexpr std::array<TColor, 25> SystemColors = {
+constexpr std::array<TColor, SystemColorCount> SystemColors = {
     0xC8C8C8,  // clScrollBar
     0x000000,  // clBackground
     0xD1B499,  // clActiveCaption
@@ -46,16 +47,80 @@ constexpr std::array<TColor, 25> SystemColors = {
 
 }  // namespace
 
+namespace {
+
+std::array<TColor, SystemColorCount> GPaletteColors = SystemColors;
+bool GFromPalette = false;
+
+}  // namespace
+
+void SetSystemColorsFromPalette(bool Value) {
+  GFromPalette = false;
+  if (Value) {
+    GPaletteColors = SystemColors;
+    GFromPalette = ReadSystemPalette(GPaletteColors);
+  }
+}
+
+bool SystemColorsFromPalette() { return GFromPalette; }
+
+void SystemPaletteChanged() {
+  if (!GFromPalette) return;
+  GPaletteColors = SystemColors;
+  ReadSystemPalette(GPaletteColors);
+}
+
 TColor ColorToRGB(TColor Color) {
   if (Color == clNone) return clWhite;
   if (Color == clDefault) return clBlack;
   const uint32_t Bits = static_cast<uint32_t>(Color);
   if ((Bits & 0xFF000000u) == 0xFF000000u) {
     const uint32_t Index = Bits & 0x00FFFFFFu;
-    return Index < SystemColors.size() ? SystemColors[Index] : clBlack;
+    const auto& Table = GFromPalette ? GPaletteColors : SystemColors;
+    return Index < Table.size() ? Table[Index] : clBlack;
   }
   // Other high bytes carry no colour of their own here; the low three bytes are the colour.
   return static_cast<TColor>(Bits & 0x00FFFFFFu);
+}
+
+namespace {
+
+double Linear(uint8_t Channel) {
+  const double C = Channel / 255.0;
+  return C <= 0.04045 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4);
+}
+
+TColor Mix(TColor A, TColor B, int Step, int Steps) {
+  const auto Channel = [&](uint8_t X, uint8_t Y) {
+    return static_cast<uint8_t>((X * (Steps - Step) + Y * Step + Steps / 2) / Steps);
+  };
+  return RGB(Channel(GetRValue(A), GetRValue(B)), Channel(GetGValue(A), GetGValue(B)),
+             Channel(GetBValue(A), GetBValue(B)));
+}
+
+}  // namespace
+
+double RelativeLuminance(TColor Color) {
+  const TColor C = ColorToRGB(Color);
+  return 0.2126 * Linear(GetRValue(C)) + 0.7152 * Linear(GetGValue(C)) +
+         0.0722 * Linear(GetBValue(C));
+}
+
+double ContrastRatio(TColor A, TColor B) {
+  const double LA = RelativeLuminance(A), LB = RelativeLuminance(B);
+  return (std::max(LA, LB) + 0.05) / (std::min(LA, LB) + 0.05);
+}
+
+TColor ReadableColor(TColor Fore, TColor Back, double MinContrast) {
+  const TColor F = ColorToRGB(Fore), B = ColorToRGB(Back);
+  if (ContrastRatio(F, B) >= MinContrast) return F;
+  const TColor Target = ContrastRatio(clBlack, B) >= ContrastRatio(clWhite, B) ? clBlack : clWhite;
+  constexpr int Steps = 32;
+  for (int Step = 1; Step < Steps; ++Step) {
+    const TColor C = Mix(F, Target, Step, Steps);
+    if (ContrastRatio(C, B) >= MinContrast) return C;
+  }
+  return Target;
 }
 
 // ---- Fonts, brushes, pens --------------------------------------------------------------------
@@ -380,6 +445,80 @@ std::unique_ptr<TGraphic> TBitmap::Clone() const {
   auto Copy = std::make_unique<TBitmap>();
   Copy->Assign(const_cast<TBitmap*>(this));
   return Copy;
+}
+
+// ---- Pixel kernels ---------------------------------------------------------------------------
+
+namespace {
+
+// Halves every byte of Row towards the matching byte of the colour pattern (blue, green, red
+// repeated): (a + b) / 2 rounded down, computed as (a & b) + ((a ^ b) >> 1) so that it never
+// leaves the byte. A block of 96 bytes is a multiple of both 3 and the 32-byte vectors, so the
+// pattern lines up with every block. On x86-64 the row loop is also compiled for AVX2 and the
+// faster copy is chosen when the program starts; elsewhere each vector is two 16-byte halves.
+constexpr size_t BlendBlock = 96;
+using TByteVector = uint8_t __attribute__((vector_size(32)));
+constexpr size_t VectorsPerBlock = BlendBlock / sizeof(TByteVector);
+
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void HalveRow(uint8_t* Row, size_t Bytes, const std::array<uint8_t, BlendBlock>& Pattern) {
+  TByteVector Colour[VectorsPerBlock];
+  std::memcpy(Colour, Pattern.data(), BlendBlock);
+  size_t I = 0;
+  for (; I + BlendBlock <= Bytes; I += BlendBlock)
+    for (size_t K = 0; K < VectorsPerBlock; ++K) {
+      TByteVector Pixels;
+      std::memcpy(&Pixels, Row + I + K * sizeof(TByteVector), sizeof Pixels);
+      Pixels = (Pixels & Colour[K]) + ((Pixels ^ Colour[K]) >> 1);
+      std::memcpy(Row + I + K * sizeof(TByteVector), &Pixels, sizeof Pixels);
+    }
+  for (size_t J = 0; I + J < Bytes; ++J)
+    Row[I + J] = static_cast<uint8_t>((Row[I + J] & Pattern[J]) + ((Row[I + J] ^ Pattern[J]) >> 1));
+}
+
+}  // namespace
+
+void HalveTowards(TBitmap& Bitmap, TColor Rgb) {
+  if (Bitmap.PixelFormat() != pf24bit || Bitmap.Empty()) return;
+  std::array<uint8_t, BlendBlock> Pattern;
+  for (size_t I = 0; I < BlendBlock; I += 3) {
+    Pattern[I] = GetBValue(Rgb);
+    Pattern[I + 1] = GetGValue(Rgb);
+    Pattern[I + 2] = GetRValue(Rgb);
+  }
+  const size_t RowBytes = static_cast<size_t>(Bitmap.Width()) * 3;
+  uint8_t* Row = Bitmap.ScanLine(0);  // flushes the bitmap's canvas once
+  for (int32_t Y = 0; Y < Bitmap.Height(); ++Y, Row += Bitmap.Stride())
+    HalveRow(Row, RowBytes, Pattern);
+}
+
+bool CopyPixels(TBitmap& Dest, const TBitmap& Source, const TRect& SourceRect) {
+  const TPixelFormat From = Source.PixelFormat(), To = Dest.PixelFormat();
+  if (From == pf32bit || To == pf32bit) return false;
+  if (SourceRect.Left < 0 || SourceRect.Top < 0 || SourceRect.Right > Source.Width() ||
+      SourceRect.Bottom > Source.Height() || RectWidth(SourceRect) != Dest.Width() ||
+      RectHeight(SourceRect) != Dest.Height() || Dest.Empty())
+    return false;
+  const int32_t SB = Source.BytesPerPixel(), DB = Dest.BytesPerPixel();
+  const uint8_t* S = Source.ScanLine(SourceRect.Top) + size_t(SourceRect.Left) * size_t(SB);
+  uint8_t* D = Dest.ScanLine(0);
+  for (int32_t Y = 0; Y < Dest.Height(); ++Y, S += Source.Stride(), D += Dest.Stride()) {
+    if (SB == DB) {
+      std::memcpy(D, S, size_t(Dest.Width()) * size_t(DB));
+      continue;
+    }
+    const uint8_t* P = S;
+    uint8_t* Q = D;
+    for (int32_t X = 0; X < Dest.Width(); ++X, P += SB, Q += DB) {
+      Q[0] = P[0];
+      Q[1] = P[1];
+      Q[2] = P[2];
+      if (DB == 4) Q[3] = 0xFF;
+    }
+  }
+  return true;
 }
 
 // ---- Pictures --------------------------------------------------------------------------------

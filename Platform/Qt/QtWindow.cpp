@@ -127,7 +127,36 @@ QWidget* TQtWindow::ParentWidget() const {
   return P->Widget();
 }
 
+namespace {
+
+// Tells every control with a window of this host when the application's palette changes.
+class TPaletteWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* E) override {
+    if (Watched == QCoreApplication::instance() && E->type() == QEvent::ApplicationPaletteChange) {
+      SystemPaletteChanged();
+      for (QWidget* W : QApplication::allWidgets())
+        if (TQtWindow* Window = HostWindowOf(W)) Window->PaletteChanged();
+    }
+    return false;
+  }
+};
+
+void WatchPalette() {
+  QCoreApplication* App = QCoreApplication::instance();
+  static QPointer<TPaletteWatch> Watch;
+  if (!App || Watch) return;
+  Watch = new TPaletteWatch(App);  // the application owns it
+  App->installEventFilter(Watch);
+}
+
+}  // namespace
+
 void TQtWindow::Attach(QWidget* Widget) {
+  WatchPalette();
   FWidget = Widget;
   Widget->setAttribute(Qt::WA_DeleteOnClose, false);
   SetBounds(Rect(FParams.X, FParams.Y, FParams.X + FParams.Width, FParams.Y + FParams.Height));
@@ -337,6 +366,11 @@ bool TQtWindow::WheelTurned(QWheelEvent* E) {
 void TQtWindow::FocusChanged(bool Gained) {
   TWinControl& C = FControl;
   Guarded([&] { C.PerformFocusChanged(Gained); });
+}
+
+void TQtWindow::PaletteChanged() {
+  TWinControl& C = FControl;
+  Guarded([&] { C.PerformSysColorChange(); });
 }
 
 bool TQtWindow::TabPressed(bool Forward) {

@@ -61,6 +61,8 @@ class TCustomWindow : public TQtWindow {
   }
 
   void PaintRequested(QPaintEvent*) override {
+    // Keeps this window alive until the end: declared first, it ends last.
+    TWinControl::TPaintScope Painting(Control());
     QWidget* W = Widget();
     const int B = Border();
     const QSize Client(std::max(0, W->width() - 2 * B), std::max(0, W->height() - 2 * B));

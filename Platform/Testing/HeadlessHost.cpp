@@ -69,6 +69,7 @@ void THeadlessWindow::PaintNow() {
   // A paint covers whatever was asked for before it, also when it fails.
   FPaintPending = false;
   ++FPaintCount;
+  TWinControl::TPaintScope Painting(FControl);  // ends after the flush: this window lives on
   TFlushOnExit Flush(DeviceCanvas());
   FControl.PaintWindow();
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QToolTip>
 #include <QWidget>
@@ -197,6 +198,29 @@ TEST_F(QtClickTest, TooltipShowsTheDaysHintTextAndTheControlsHintElsewhere) {
   QToolTip::hideText();
   EXPECT_EQ(TipAt(Point(200, 10)), "Calendar");  // the header
   QToolTip::hideText();
+}
+
+TEST_F(QtClickTest, ABorderChangedInOnGetTextTakesEffectAfterThePaint) {
+  QPointer<QWidget> Began = Widget;
+  int Changes = 0;
+  MW->SetOnGetText([&](TCustomMonthweave* Sender, PDayCell, TMWTextType, String&) {
+    if (Changes++ > 0) return;
+    auto* M = static_cast<TMonthweave*>(Sender);
+    M->SetBorderStyle(bsNone);
+    M->SetCtl3D(false);
+    EXPECT_EQ(TQtWindowHost::WidgetOf(*M), Began.data()) << "no new window while it paints";
+  });
+  Widget->grab();
+  ASSERT_GT(Changes, 0);
+  Widget = TQtWindowHost::WidgetOf(*MW);
+  ASSERT_NE(Widget, nullptr);
+  EXPECT_NE(Widget, Began.data());
+  EXPECT_EQ(MW->BorderWidth(), 0);
+  PaintCount = 0;  // the count of the new window
+  ASSERT_TRUE(WaitForPaint());
+  EXPECT_EQ(MW->ClientRect(), Rect(0, 0, 507, 321));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(Began.isNull());
 }
 
 // ---- Keyboard, focus and wheel through Qt

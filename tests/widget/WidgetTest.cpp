@@ -393,6 +393,24 @@ TEST_F(WidgetTest, TabAndClicksFocusTheCalendarAndItsKeysSelectDays) {
   EXPECT_EQ(Calendar->date(), QDate(2003, 9, 18));
 }
 
+TEST(WidgetHost, NeedsNothingButAQApplicationAndRefusesAnotherKindOfWindowHost) {
+  TAppEnvironment::Ensure();
+  TWindowHost* Previous = SetWindowHost(nullptr);
+  {
+    MonthweaveWidget W;  // installs the Qt host itself
+    EXPECT_NE(dynamic_cast<TQtWindowHost*>(WindowHost()), nullptr);
+    EXPECT_EQ(CalendarWindowOf(W)->parentWidget(), &W);
+  }
+  struct TOtherHost : TWindowHost {
+    std::unique_ptr<TWindow> CreateWindow(TWinControl&, const TCreateParams&) override {
+      return nullptr;
+    }
+  } Other;
+  SetWindowHost(&Other);
+  EXPECT_THROW(MonthweaveWidget W, EInvalidOperation);
+  SetWindowHost(Previous);
+}
+
 TEST(WidgetDates, ConvertBothWaysAndRefuseWhatIsNoDate) {
   struct TCase {
     int Y, M, D;

@@ -184,6 +184,8 @@ class TControl : public TComponent {
     MouseDown(Button, Shift, X, Y);
   }
   void PerformHintShow(THintInfo& HintInfo) { CMHintShow(HintInfo); }
+  // The system colours changed (the application's palette): the control repaints.
+  void PerformSysColorChange() { CMSysColorChange(); }
   void PerformClick() { Click(); }
 
  protected:
@@ -195,6 +197,8 @@ class TControl : public TComponent {
   // CM_HINTSHOW, sent before the control's hint is shown. The platform's handling leaves
   // HintStr as the host set it (the control's Hint).
   virtual void CMHintShow(THintInfo& HintInfo);
+  // CM_SYSCOLORCHANGE, sent when the system colours change. The platform's handling repaints.
+  virtual void CMSysColorChange() { Invalidate(); }
   // A property the window shows itself changed.
   void WindowPropertyChanged();
   virtual TWindow* ControlWindow() const { return nullptr; }
@@ -292,6 +296,24 @@ class TWinControl : public TControl {
   // Called by the window host to paint the control on its window's device canvas.
   virtual void PaintWindow() {}
 
+  // Held by a window host around a paint of the control's window, up to its last use of the
+  // window. The window is not freed while it paints: a re-creation asked for meanwhile (a
+  // handler changing the border) happens when the scope ends, and a window destroyed meanwhile
+  // (its control freed) is freed then. Nested scopes of one control defer to the outermost.
+  class TPaintScope {
+   public:
+    explicit TPaintScope(TWinControl& Control);
+    ~TPaintScope();
+    TPaintScope(const TPaintScope&) = delete;
+    TPaintScope& operator=(const TPaintScope&) = delete;
+
+   private:
+    friend class TWinControl;
+    TObjectGuard<TWinControl> FControl;
+    bool FOutermost;
+    std::unique_ptr<TWindow> FRetired;
+  };
+
   // The styles the window was last created with (or would be created with now).
   TCreateParams WindowParams();
 
@@ -324,9 +346,11 @@ class TWinControl : public TControl {
   int FTabOrder = -1;
   bool FTabStop = false;
   bool FAligning = false;
-  TKeyEvent FOnKeyDown;
-  TNotifyEvent FOnEnter;
-  TNotifyEvent FOnExit;
+  TSlot<TKeyEvent> FOnKeyDown;
+  TSlot<TNotifyEvent> FOnEnter;
+  TSlot<TNotifyEvent> FOnExit;
+  TPaintScope* FPainting = nullptr;  // the outermost paint of the window under way
+  bool FRecreatePending = false;     // asked for during that paint
 };
 
 // The canvas of a custom control. It keeps the drawing state across paints and windows and

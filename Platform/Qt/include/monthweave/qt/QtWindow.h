@@ -93,6 +93,7 @@ class TQtWindow : public TWindow {
   bool KeyPressed(QKeyEvent* E);
   bool WheelTurned(QWheelEvent* E);
   void FocusChanged(bool Gained);
+  void PaletteChanged();  // the application's palette changed: the system colours may follow
   // Tab in a top-level window: the focus moves in the form's tab order. False when no control
   // of the form takes it, so that Qt's own chain goes on.
   bool TabPressed(bool Forward);
@@ -182,6 +183,8 @@ class THostWidget : public Base, public THostedWidget {
 
   bool event(QEvent* E) override {
     QtHost::TDispatchScope Scope;
+    if (E->type() == QEvent::ApplicationPaletteChange && HostWindow())
+      HostWindow()->PaletteChanged();
     if (E->type() == QEvent::ToolTip && HostWindow()) {
       HostWindow()->ToolTipRequested(static_cast<QHelpEvent*>(E));
       return true;
