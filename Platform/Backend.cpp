@@ -2,8 +2,10 @@
 #include <monthweave/Backend.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace mw {
@@ -31,6 +33,27 @@ TDateFormatter& DateFormatter() {
   static TDateFormatter TheFormatter = nullptr;
   return TheFormatter;
 }
+
+TSystemPaletteReader& PaletteReader() {
+  static TSystemPaletteReader TheReader = nullptr;
+  return TheReader;
+}
+
+TDayNameFormatter& DayNameFormatter() {
+  static TDayNameFormatter TheFormatter = nullptr;
+  return TheFormatter;
+}
+
+TLongDateFormatter& LongDateFormatter() {
+  static TLongDateFormatter TheFormatter = nullptr;
+  return TheFormatter;
+}
+
+constexpr const char* EnglishDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                       "Friday", "Saturday", "Sunday"};
+constexpr const char* EnglishMonths[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
 
 }  // namespace
 
@@ -69,6 +92,40 @@ String FormatShortDate(int Year, int Month, int Day) {
   char Text[16];
   std::snprintf(Text, sizeof Text, "%04d-%02d-%02d", Year, Month, Day);
   return Text;
+}
+
+TSystemPaletteReader SetSystemPaletteReader(TSystemPaletteReader Reader) {
+  return std::exchange(PaletteReader(), Reader);
+}
+
+bool ReadSystemPalette(std::array<TColor, SystemColorCount>& Colors) {
+  return PaletteReader() && PaletteReader()(Colors);
+}
+
+TDayNameFormatter SetDayNameFormatter(TDayNameFormatter Formatter) {
+  return std::exchange(DayNameFormatter(), Formatter);
+}
+
+TLongDateFormatter SetLongDateFormatter(TLongDateFormatter Formatter) {
+  return std::exchange(LongDateFormatter(), Formatter);
+}
+
+String FormatDayName(int Day, bool Long) {
+  if (Day < 1 || Day > 7) return String();
+  if (DayNameFormatter()) return DayNameFormatter()(Day, Long);
+  const String Name = EnglishDays[Day - 1];
+  return Long ? Name : Name.substr(0, 3);
+}
+
+String FormatLongDate(int Year, int Month, int Day) {
+  if (LongDateFormatter()) return LongDateFormatter()(Year, Month, Day);
+  namespace chr = std::chrono;
+  const chr::year_month_day Date{chr::year{Year}, chr::month{unsigned(Month)},
+                                 chr::day{unsigned(Day)}};
+  if (!Date.ok() || Month < 1 || Month > 12) return String();
+  const unsigned Monday0 = (chr::weekday{chr::sys_days{Date}}.c_encoding() + 6) % 7;
+  return String(EnglishDays[Monday0]) + ", " + std::to_string(Day) + " " +
+         EnglishMonths[Month - 1] + " " + std::to_string(Year);
 }
 
 }  // namespace mw

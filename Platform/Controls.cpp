@@ -3,6 +3,7 @@
 #include <monthweave/Controls.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace mw {
@@ -173,6 +174,10 @@ void TWinControl::HandleNeeded() {
 
 void TWinControl::RecreateWnd() {
   if (!FWindow) return;
+  if (FPainting) {
+    FRecreatePending = true;  // the window's paint code is still running
+    return;
+  }
   DestroyWnd();
   CreateWnd();
 }
@@ -270,7 +275,98 @@ void TWinControl::DestroyWnd() {
     if (auto* W = dynamic_cast<TWinControl*>(C); W && W->FWindow) W->DestroyWnd();
   // Unlinked first, so nothing the window does while it goes reaches it through the control.
   std::unique_ptr<TWindow> Old = std::move(FWindow);
+  if (FPainting && Old) {
+    FPainting->FRetired = std::move(Old);  // freed once the paint is over
+    return;
+  }
   Old.reset();
+}
+
+TWinControl::TPaintScope::TPaintScope(TWinControl& Control)
+    : FControl(&Control), FOutermost(Control.FPainting == nullptr) {
+  if (FOutermost) Control.FPainting = this;
+}
+
+TWinControl::TPaintScope::~TPaintScope() {
+  if (!FOutermost) return;
+  if (TWinControl* C = FControl.Get()) {
+    C->FPainting = nullptr;
+    if (std::exchange(C->FRecreatePending, false)) {
+      try {
+        C->RecreateWnd();
+      } catch (const std::exception& E) {
+        ApplicationHandleException(E);
+      } catch (...) {
+        ApplicationHandleException(Exception("An unknown error occurred"));
+      }
+    }
+  }
+  FRetired.reset();
+}
+
+void TWinControl::SetTabStop(bool Value) {
+  if (FTabStop == Value) return;
+  FTabStop = Value;
+  WindowPropertyChanged();
+}
+
+void TWinControl::SetFocus() {
+  HandleNeeded();
+  if (FWindow) FWindow->SetFocus();
+}
+
+namespace {
+
+// The descendants of Parent that take focus by Tab, in tab order, depth first.
+void CollectTabStops(const TWinControl& Parent, std::vector<TWinControl*>& Out) {
+  std::vector<TWinControl*> Children;
+  for (int I = 0; I < Parent.ControlCount(); ++I)
+    if (auto* W = dynamic_cast<TWinControl*>(Parent.Controls(I)); W && W->Visible())
+      Children.push_back(W);
+  // TabOrder first; an unset one (-1) goes after the set ones; ties keep insertion order.
+  const auto Key = [](const TWinControl* W) {
+    return W->TabOrder() < 0 ? INT32_MAX : W->TabOrder();
+  };
+  std::stable_sort(Children.begin(), Children.end(),
+                   [&](TWinControl* A, TWinControl* B) { return Key(A) < Key(B); });
+  for (TWinControl* W : Children) {
+    if (W->Window() && W->Window()->TakesTabFocus()) Out.push_back(W);
+    CollectTabStops(*W, Out);
+  }
+}
+
+}  // namespace
+
+TWinControl* TWinControl::FindNextControl(TWinControl* Current, bool GoForward) const {
+  std::vector<TWinControl*> Stops;
+  CollectTabStops(*this, Stops);
+  if (Stops.empty()) return nullptr;
+  const auto It = std::find(Stops.begin(), Stops.end(), Current);
+  if (It == Stops.end()) return GoForward ? Stops.front() : Stops.back();
+  const auto N = static_cast<ptrdiff_t>(Stops.size());
+  const ptrdiff_t I = It - Stops.begin();
+  return Stops[static_cast<size_t>((I + (GoForward ? 1 : N - 1)) % N)];
+}
+
+bool TWinControl::SelectNext(TWinControl* Current, bool GoForward) {
+  TWinControl* Next = FindNextControl(Current, GoForward);
+  if (!Next) return false;
+  Next->SetFocus();
+  return true;
+}
+
+void TWinControl::KeyDown(uint16_t& Key, TShiftState Shift) {
+  if (FOnKeyDown) FOnKeyDown(this, Key, Shift);
+}
+
+bool TWinControl::DoMouseWheel(TShiftState, int32_t, TPoint) { return false; }
+
+void TWinControl::DoEnter() {
+  if (FOnEnter) FOnEnter(this);
+}
+
+void TWinControl::DoExit() {
+  if (FOnExit) FOnExit(this);
 }
 
 void TWinControl::Realign() {

@@ -262,9 +262,11 @@ TResourceValue TFormReader::ReadValue(TLexer& Lexer) {
     }
     case TLexer::tkFloat: {
       V.Kind = TResourceValue::vkFloat;
-      char* End = nullptr;
-      V.Float = std::strtod(Lexer.Value.c_str(), &End);
-      if (End != Lexer.Value.c_str() + Lexer.Value.size()) Lexer.Error("Invalid number");
+      // A point always, whatever the process locale says (Qt applies the user's at start).
+      const char* First = Lexer.Value.data();
+      const char* Last = First + Lexer.Value.size();
+      const auto [End, Err] = std::from_chars(First, Last, V.Float, std::chars_format::general);
+      if (Err != std::errc() || End != Last) Lexer.Error("Invalid number " + Lexer.Value);
       Lexer.Next();
       return V;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +17,7 @@ namespace mw {
 namespace {
 
 // The default system colours of current Windows versions, indexed like clScrollBar..clInfoBk.
-constexpr std::array<TColor, 25> SystemColors = {
+constexpr std::array<TColor, SystemColorCount> SystemColors = {
     0xC8C8C8,  // clScrollBar
     0x000000,  // clBackground
     0xD1B499,  // clActiveCaption
@@ -46,16 +47,80 @@ constexpr std::array<TColor, 25> SystemColors = {
 
 }  // namespace
 
+namespace {
+
+std::array<TColor, SystemColorCount> GPaletteColors = SystemColors;
+bool GFromPalette = false;
+
+}  // namespace
+
+void SetSystemColorsFromPalette(bool Value) {
+  GFromPalette = false;
+  if (Value) {
+    GPaletteColors = SystemColors;
+    GFromPalette = ReadSystemPalette(GPaletteColors);
+  }
+}
+
+bool SystemColorsFromPalette() { return GFromPalette; }
+
+void SystemPaletteChanged() {
+  if (!GFromPalette) return;
+  GPaletteColors = SystemColors;
+  ReadSystemPalette(GPaletteColors);
+}
+
 TColor ColorToRGB(TColor Color) {
   if (Color == clNone) return clWhite;
   if (Color == clDefault) return clBlack;
   const uint32_t Bits = static_cast<uint32_t>(Color);
   if ((Bits & 0xFF000000u) == 0xFF000000u) {
     const uint32_t Index = Bits & 0x00FFFFFFu;
-    return Index < SystemColors.size() ? SystemColors[Index] : clBlack;
+    const auto& Table = GFromPalette ? GPaletteColors : SystemColors;
+    return Index < Table.size() ? Table[Index] : clBlack;
   }
   // Other high bytes carry no colour of their own here; the low three bytes are the colour.
   return static_cast<TColor>(Bits & 0x00FFFFFFu);
+}
+
+namespace {
+
+double Linear(uint8_t Channel) {
+  const double C = Channel / 255.0;
+  return C <= 0.04045 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4);
+}
+
+TColor Mix(TColor A, TColor B, int Step, int Steps) {
+  const auto Channel = [&](uint8_t X, uint8_t Y) {
+    return static_cast<uint8_t>((X * (Steps - Step) + Y * Step + Steps / 2) / Steps);
+  };
+  return RGB(Channel(GetRValue(A), GetRValue(B)), Channel(GetGValue(A), GetGValue(B)),
+             Channel(GetBValue(A), GetBValue(B)));
+}
+
+}  // namespace
+
+double RelativeLuminance(TColor Color) {
+  const TColor C = ColorToRGB(Color);
+  return 0.2126 * Linear(GetRValue(C)) + 0.7152 * Linear(GetGValue(C)) +
+         0.0722 * Linear(GetBValue(C));
+}
+
+double ContrastRatio(TColor A, TColor B) {
+  const double LA = RelativeLuminance(A), LB = RelativeLuminance(B);
+  return (std::max(LA, LB) + 0.05) / (std::min(LA, LB) + 0.05);
+}
+
+TColor ReadableColor(TColor Fore, TColor Back, double MinContrast) {
+  const TColor F = ColorToRGB(Fore), B = ColorToRGB(Back);
+  if (ContrastRatio(F, B) >= MinContrast) return F;
+  const TColor Target = ContrastRatio(clBlack, B) >= ContrastRatio(clWhite, B) ? clBlack : clWhite;
+  constexpr int Steps = 32;
+  for (int Step = 1; Step < Steps; ++Step) {
+    const TColor C = Mix(F, Target, Step, Steps);
+    if (ContrastRatio(C, B) >= MinContrast) return C;
+  }
+  return Target;
 }
 
 // ---- Fonts, brushes, pens --------------------------------------------------------------------

@@ -162,6 +162,10 @@ void TCustomMonthweave::SetDate(TDate Value) {
   if (Cell != nullptr) DoSelectDay(Cell);
 }
 
+bool TCustomMonthweave::CanShowDate(TDateTime D) const {
+  return IsValidDateTime(D) && (FindCell(D) != nullptr || GridInRange(D));
+}
+
 void TCustomMonthweave::RelayoutIfRowsChanged(int32_t PreviousRowCount) {
   if (FRowCount == PreviousRowCount) return;
   CalcLayout();

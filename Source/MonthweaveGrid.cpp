@@ -18,6 +18,7 @@ void TCustomMonthweave::ResetCells() {
 
 void TCustomMonthweave::BuildMonth(TDateTime D) {
   FreeDays();
+  const bool HadSelection = FSelection.Count() > 0;
   FSelection.Clear();  // keeps its capacity: changing the month allocates nothing
 
   const TDateTime First = StartOfTheMonth(D);
@@ -40,6 +41,7 @@ void TCustomMonthweave::BuildMonth(TDateTime D) {
     Cell.InfoRect = EmptyRect;
     Cell.Data = nullptr;
   }
+  if (HadSelection) SelectionChanged();
 }
 
 void TCustomMonthweave::FreeDays() {

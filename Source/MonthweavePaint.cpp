@@ -12,8 +12,6 @@ namespace {
 
 // The TWeek of each header column from left to right: the header reads Sunday to Saturday.
 constexpr std::array<TWeek, 7> HeaderDayOrder{7, 1, 2, 3, 4, 5, 6};
-// Indexed by TWeek; fixed English abbreviations, not the locale's names.
-constexpr std::array<const char*, 8> DayNames{"", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 constexpr uint32_t DayTextFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
 constexpr uint32_t StaticTextFormat = DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_RIGHT;
@@ -114,6 +112,7 @@ void TCustomMonthweave::Paint() {
   PrepareCells();
   for (int32_t I = 0; I < FCellCount; ++I) PaintCell(C, &FCells[static_cast<size_t>(I)]);
   if (LinesVisible()) PaintLines(C, FDaysRect);
+  PaintFocusIndication(C);
 }
 
 void TCustomMonthweave::PaintWeekBar() {
@@ -175,9 +174,7 @@ void TCustomMonthweave::PaintHeader() {
     C->Brush()->SetColor(Back);
     C->FillRect(R);
 
-    String Text;
-    DoGetHeaderText(Day, Text);
-    if (Text.empty()) Text = DayNames[Day];
+    String Text = HeaderText(Day);
 
     TColor Fore;
     DoGetHeaderColor(Day, ctForegroundColor, Fore);

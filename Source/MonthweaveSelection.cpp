@@ -9,12 +9,14 @@ void TCustomMonthweave::SelectCell(PDayCell Cell) {
   if (!FMultiSelect) ClearSelection();
   FSelection.Add(Cell);
   Cell->States.Include(dcSelected);
+  SelectionChanged();
 }
 
 void TCustomMonthweave::UnselectCell(PDayCell Cell) {
   Cell->States.Exclude(dcSelected);
-  FSelection.Remove(Cell);
+  const bool Removed = FSelection.Remove(Cell) >= 0;
   if (Cell == FSelectedCell) FSelectedCell = FSelection.Count() > 0 ? FSelection.Last() : nullptr;
+  if (Removed) SelectionChanged();
 }
 
 void TCustomMonthweave::UnselectAll() {
@@ -25,6 +27,7 @@ void TCustomMonthweave::ClearSelection() {
   FFocusedCell = nullptr;
   FSelectedCell = nullptr;
   bool Changed = false;
+  const bool HadCells = FSelection.Count() > 0;
   while (FSelection.Count() > 0) {
     PDayCell Cell = FSelection.First();
     if (Cell->States.Contains(dcSelected)) {
@@ -34,6 +37,7 @@ void TCustomMonthweave::ClearSelection() {
     FSelection.Delete(0);
   }
   if (Changed) Invalidate();
+  if (HadCells) SelectionChanged();
 }
 
 void TCustomMonthweave::SetMultiSelect(bool Value) {
@@ -58,8 +62,10 @@ void TCustomMonthweave::MouseDown(TMouseButton Button, TShiftState Shift, int32_
   PDayCell Cell = CellAt(X, Y);
   if (Cell == nullptr) return;
   if (IsTrailingDay(Cell) && !FOptions.Contains(moTrailingDays)) return;
+  ClickCell(Cell, Shift.Contains(ssCtrl));
+}
 
-  const bool Ctrl = Shift.Contains(ssCtrl);
+void TCustomMonthweave::ClickCell(PDayCell Cell, bool Ctrl) {
   if (IsSelected(Cell)) {
     if (Ctrl) {
       UnselectCell(Cell);

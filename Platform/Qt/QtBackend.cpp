@@ -69,6 +69,9 @@ void InstallQtBackend() {
   SetBitmapCanvasFactory(CreateBitmapCanvas);
   for (const TPictureFormat& Format : Formats) RegisterPictureFormat(Format);
   SetShortDateFormatter(QtShortDate);
+  SetDayNameFormatter(QtDayName);
+  SetLongDateFormatter(QtLongDate);
+  SetSystemPaletteReader(QtSystemPalette);
 }
 
 }  // namespace mw

@@ -2,6 +2,7 @@
 // control, and the boundary that keeps exceptions and deletions out of Qt's event delivery.
 #include <monthweave/qt/QtWindow.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 
 #include <monthweave/Forms.h>
+#include <monthweave/qt/QtWindowHost.h>
 
 namespace mw {
 
@@ -115,14 +117,46 @@ TQtWindow::~TQtWindow() {
 }
 
 QWidget* TQtWindow::ParentWidget() const {
-  if (!FParams.Parent) return nullptr;
+  if (!FParams.Parent) {
+    auto* Embedded = dynamic_cast<const TQtEmbedded*>(&FControl);
+    return Embedded ? Embedded->EmbeddingWidget() : nullptr;
+  }
   auto* P = dynamic_cast<TQtWindow*>(FParams.Parent->Window());
   if (!P || !P->Widget())
     throw EInvalidOperation("The parent of " + FControl.ClassName() + " has no window");
   return P->Widget();
 }
 
+namespace {
+
+// Tells every control with a window of this host when the application's palette changes.
+class TPaletteWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* E) override {
+    if (Watched == QCoreApplication::instance() && E->type() == QEvent::ApplicationPaletteChange) {
+      SystemPaletteChanged();
+      for (QWidget* W : QApplication::allWidgets())
+        if (TQtWindow* Window = HostWindowOf(W)) Window->PaletteChanged();
+    }
+    return false;
+  }
+};
+
+void WatchPalette() {
+  QCoreApplication* App = QCoreApplication::instance();
+  static QPointer<TPaletteWatch> Watch;
+  if (!App || Watch) return;
+  Watch = new TPaletteWatch(App);  // the application owns it
+  App->installEventFilter(Watch);
+}
+
+}  // namespace
+
 void TQtWindow::Attach(QWidget* Widget) {
+  WatchPalette();
   FWidget = Widget;
   Widget->setAttribute(Qt::WA_DeleteOnClose, false);
   SetBounds(Rect(FParams.X, FParams.Y, FParams.X + FParams.Width, FParams.Y + FParams.Height));
@@ -211,6 +245,8 @@ void TQtWindow::MousePressed(QMouseEvent* E, bool Double) {
   TShiftState Shift = ShiftOf(E->modifiers(), E->buttons() | E->button());
   if (Double) Shift.Include(ssDouble);
   if (Button == mbLeft) FLeftPressed = true;
+  // Qt focuses on real presses already; a press sent by a program focuses too.
+  if (FControl.TabStop() && !FWidget->hasFocus()) FWidget->setFocus(Qt::MouseFocusReason);
   TWinControl& C = FControl;
   Guarded([&] { C.PerformMouseDown(Button, Shift, P.X, P.Y); });
 }
@@ -263,6 +299,88 @@ void TQtWindow::GeometryChangedByQt() {
   FFromQt = true;
   Guarded([&] { C.SetBounds(Pos.x(), Pos.y(), Size.width(), Size.height()); });
   if (Alive->Window) FFromQt = false;
+}
+
+TQtWindow* HostWindowOf(QWidget* Widget) {
+  auto* Hosted = dynamic_cast<THostedWidget*>(Widget);
+  return Hosted ? Hosted->HostWindow() : nullptr;
+}
+
+bool TQtWindow::Focused() const { return FWidget && FWidget->hasFocus(); }
+
+void TQtWindow::SetFocus() {
+  if (FWidget) FWidget->setFocus(Qt::OtherFocusReason);
+}
+
+bool TQtWindow::TakesTabFocus() const {
+  return FWidget && (FWidget->focusPolicy() & Qt::TabFocus) &&
+         FWidget->isVisibleTo(FWidget->window()) && FWidget->isEnabled();
+}
+
+namespace {
+
+// The Windows virtual key of a Qt key; 0 for keys the controls do not know.
+uint16_t VirtualKeyOf(int Key) {
+  switch (Key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool TQtWindow::KeyPressed(QKeyEvent* E) {
+  uint16_t Key = VirtualKeyOf(E->key());
+  if (Key == 0) return false;
+  const TShiftState Shift = ShiftOf(E->modifiers(), Qt::NoButton);
+  TWinControl& C = FControl;
+  Guarded([&] { C.PerformKeyDown(Key, Shift); });
+  return Key == 0;
+}
+
+bool TQtWindow::WheelTurned(QWheelEvent* E) {
+  const int Delta = E->angleDelta().y();
+  if (Delta == 0) return false;
+  TPoint P;
+  ClientPoint(FControl, ClientOrigin(), E->position(), P);
+  const TShiftState Shift = ShiftOf(E->modifiers(), E->buttons());
+  TWinControl& C = FControl;
+  bool Handled = false;
+  Guarded([&] { Handled = C.PerformMouseWheel(Shift, Delta, P); });
+  return Handled;
+}
+
+void TQtWindow::FocusChanged(bool Gained) {
+  TWinControl& C = FControl;
+  Guarded([&] { C.PerformFocusChanged(Gained); });
+}
+
+void TQtWindow::PaletteChanged() {
+  TWinControl& C = FControl;
+  Guarded([&] { C.PerformSysColorChange(); });
+}
+
+bool TQtWindow::TabPressed(bool Forward) {
+  if (!FWidget) return false;
+  TQtWindow* Current = HostWindowOf(QApplication::focusWidget());
+  TWinControl* From = Current ? &Current->Control() : nullptr;
+  TWinControl* Next = FControl.FindNextControl(From, Forward);
+  if (!Next) return false;
+  Guarded([&] { Next->SetFocus(); });
+  return true;
 }
 
 void TQtWindow::CloseRequested(QCloseEvent* E) {

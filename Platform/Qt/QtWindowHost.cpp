@@ -29,6 +29,16 @@ class TPaintWidget : public THostWidget<QWidget> {
   }
 };
 
+// The back buffer has the limit of a decoded picture: a window larger than that (Qt allows
+// 16 million pixels a side) is painted in its top rows only, as many as the limit holds, and
+// shows its colour below, rather than asking for gigabytes.
+QSize BufferSize(QSize Pixels) {
+  const int64_t Row = int64_t{Pixels.width()} * 4;
+  if (Row * Pixels.height() <= MaxDecodedImageBytes) return Pixels;
+  const int64_t Rows = std::max<int64_t>(1, MaxDecodedImageBytes / Row);
+  return QSize(int(std::min<int64_t>(Pixels.width(), MaxDecodedImageBytes / 4)), int(Rows));
+}
+
 // A custom control: PaintWindow draws on a back buffer of the client size (in device pixels,
 // so HiDPI screens get sharp pixels), which is then drawn inside the border.
 class TCustomWindow : public TQtWindow {
@@ -44,8 +54,15 @@ class TCustomWindow : public TQtWindow {
 
  protected:
   bool ClicksOnRelease() const override { return true; }
+  void ApplyProperties() override {
+    TQtWindow::ApplyProperties();
+    // Tab and a click focus a control with TabStop; without it the widget never takes focus.
+    Widget()->setFocusPolicy(Control().TabStop() ? Qt::StrongFocus : Qt::NoFocus);
+  }
 
   void PaintRequested(QPaintEvent*) override {
+    // Keeps this window alive until the end: declared first, it ends last.
+    TWinControl::TPaintScope Painting(Control());
     QWidget* W = Widget();
     const int B = Border();
     const QSize Client(std::max(0, W->width() - 2 * B), std::max(0, W->height() - 2 * B));
@@ -55,8 +72,8 @@ class TCustomWindow : public TQtWindow {
       FBuffer = QImage();
     } else {
       const qreal Ratio = W->devicePixelRatioF();
-      const QSize Pixels(int(std::ceil(Client.width() * Ratio)),
-                         int(std::ceil(Client.height() * Ratio)));
+      const QSize Pixels = BufferSize(
+          QSize(int(std::ceil(Client.width() * Ratio)), int(std::ceil(Client.height() * Ratio))));
       if (FBuffer.size() != Pixels || FBuffer.devicePixelRatio() != Ratio) {
         FCanvas.SetTarget(nullptr);  // no painter may stay open on the old buffer
         FBuffer = QImage(Pixels, QImage::Format_RGB32);
@@ -77,7 +94,14 @@ class TCustomWindow : public TQtWindow {
     }
     QPainter P(W);
     DrawBorder(P, W->width(), W->height(), B);
-    if (!FBuffer.isNull()) P.drawImage(QPoint(B, B), FBuffer);
+    if (!FBuffer.isNull()) {
+      P.drawImage(QPoint(B, B), FBuffer);
+      // Below a capped buffer the window shows its colour.
+      const int Covered = int(FBuffer.height() / FBuffer.devicePixelRatio());
+      if (Covered < Client.height())
+        P.fillRect(B, B + Covered, Client.width(), Client.height() - Covered,
+                   ToQColor(Control().Color()));
+    }
     P.end();
     if (Failure) ReportLater(Failure);
   }
@@ -139,6 +163,16 @@ class TFormWindow : public TPlainWindow {
 };
 
 }  // namespace
+
+TQtWindowHost& TQtWindowHost::Ensure() {
+  if (auto* Current = dynamic_cast<TQtWindowHost*>(WindowHost())) return *Current;
+  if (WindowHost())
+    throw EInvalidOperation("Another window host than Qt's is installed; Qt widgets need Qt's");
+  // Only pointers change when it goes, so being destroyed among the statics is harmless.
+  static TQtWindowHost ProcessHost;
+  if (WindowHost() != &ProcessHost) SetWindowHost(&ProcessHost);  // reinstalled after a reset
+  return ProcessHost;
+}
 
 TQtWindowHost::TQtWindowHost() : FPrevious(SetWindowHost(this)) {}
 

@@ -3,6 +3,7 @@
 #include <monthweave/testing/HeadlessHost.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace mw {
 
@@ -36,6 +37,7 @@ THeadlessWindow::THeadlessWindow(THeadlessHost* Host, TWinControl& Control,
 
 THeadlessWindow::~THeadlessWindow() {
   if (!FHost) return;
+  if (FHost->FFocused == this) FHost->FFocused = nullptr;
   auto& List = FHost->FWindows;
   List.erase(std::remove(List.begin(), List.end(), this), List.end());
 }
@@ -67,12 +69,44 @@ void THeadlessWindow::PaintNow() {
   // A paint covers whatever was asked for before it, also when it fails.
   FPaintPending = false;
   ++FPaintCount;
+  TWinControl::TPaintScope Painting(FControl);  // ends after the flush: this window lives on
   TFlushOnExit Flush(DeviceCanvas());
   FControl.PaintWindow();
 }
 
 void THeadlessWindow::Press(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (FControl.TabStop() && FVisible) SetFocus();
   FControl.PerformMouseDown(Button, Shift, X, Y);
+}
+
+uint16_t THeadlessWindow::PressKey(uint16_t Key, TShiftState Shift) {
+  if (Key == VK_TAB && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
+    TWinControl* Top = &FControl;
+    while (Top->Parent()) Top = Top->Parent();
+    return Top->SelectNext(&FControl, !Shift.Contains(ssShift)) ? 0 : Key;
+  }
+  FControl.PerformKeyDown(Key, Shift);
+  return Key;
+}
+
+bool THeadlessWindow::Wheel(int32_t Delta, TShiftState Shift, int32_t X, int32_t Y) {
+  return FControl.PerformMouseWheel(Shift, Delta, Point(X, Y));
+}
+
+bool THeadlessWindow::Focused() const { return FHost && FHost->FFocused == this; }
+
+void THeadlessWindow::SetFocus() {
+  if (!FHost || FHost->FFocused == this) return;
+  THeadlessWindow* Previous = std::exchange(FHost->FFocused, this);
+  if (Previous) Previous->FControl.PerformFocusChanged(false);
+  FControl.PerformFocusChanged(true);
+}
+
+bool THeadlessWindow::TakesTabFocus() const {
+  if (!FControl.TabStop()) return false;
+  for (const TWinControl* C = &FControl; C; C = C->Parent())
+    if (!C->Visible()) return false;
+  return true;
 }
 
 String THeadlessWindow::HintAt(int32_t X, int32_t Y) {

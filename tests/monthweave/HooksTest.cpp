@@ -257,3 +257,50 @@ TEST_F(HooksTest, PaintHooksStartUnhandledAndReturnTheHandlersAnswer) {
   EXPECT_FALSE((M.*THooks::PaintHeader)(Canvas, 2, "Tue", R));
   EXPECT_EQ(Calls, (std::vector<String>{"header 2 Tue", "week 32", "text 5/2", "header 2 Tue"}));
 }
+
+// A handler that changes the border from inside the paint: the window the paint began on lives
+// until the paint is over, then the calendar gets its new window and paints on it.
+TEST_F(MonthweaveTest, ABorderChangedDuringThePaintTakesEffectAfterIt) {
+  struct TCase {
+    const char* Name;
+    void (*Arm)(TTestMonthweave& M, const std::function<void()>& Change);
+  };
+  const TCase Cases[] = {
+      {"OnGetText",
+       [](TTestMonthweave& M, const std::function<void()>& Change) {
+         M.SetOnGetText([Change](TCustomMonthweave*, PDayCell, TMWTextType, String&) { Change(); });
+       }},
+      {"OnInitializeDay",
+       [](TTestMonthweave& M, const std::function<void()>& Change) {
+         M.SetOnInitializeDay([Change](TCustomMonthweave*, PDayCell) { Change(); });
+         M.ResetCells();
+       }},
+      {"OnGetColor",
+       [](TTestMonthweave& M, const std::function<void()>& Change) {
+         M.SetOnGetColor(
+             [Change](TCustomMonthweave*, PDayCell, TMWColorType, TColor&) { Change(); });
+       }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    SetUp();
+    THeadlessWindow* Began = &Window();
+    const int Created = Host.CreateCount();
+    int Changes = 0;
+    TTestMonthweave& M = *MW;
+    C.Arm(M, [&] {
+      ++Changes;
+      M.SetBorderStyle(M.BorderStyle() == bsSingle ? bsNone : bsSingle);
+      M.SetCtl3D(!M.Ctl3D());
+      EXPECT_EQ(M.Window(), Began) << "no new window while the paint runs";
+    });
+    Began->PaintNow();
+    EXPECT_GT(Changes, 0);
+    EXPECT_EQ(Host.CreateCount(), Created + 1) << "one re-creation, after the paint";
+    M.SetOnGetText(nullptr);
+    M.SetOnInitializeDay(nullptr);
+    M.SetOnGetColor(nullptr);
+    Window().PaintNow();
+    EXPECT_EQ(Window().PaintCount(), 1);
+  }
+}

@@ -6,7 +6,10 @@
 #include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
 #include <QToolTip>
 #include <QWidget>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include <monthweave/Forms.h>
+#include <monthweave/StdCtrls.h>
 #include <monthweave/Monthweave.h>
 #include <monthweave/qt/QtWindowHost.h>
 
@@ -194,4 +198,97 @@ TEST_F(QtClickTest, TooltipShowsTheDaysHintTextAndTheControlsHintElsewhere) {
   QToolTip::hideText();
   EXPECT_EQ(TipAt(Point(200, 10)), "Calendar");  // the header
   QToolTip::hideText();
+}
+
+TEST_F(QtClickTest, ABorderChangedInOnGetTextTakesEffectAfterThePaint) {
+  QPointer<QWidget> Began = Widget;
+  int Changes = 0;
+  MW->SetOnGetText([&](TCustomMonthweave* Sender, PDayCell, TMWTextType, String&) {
+    if (Changes++ > 0) return;
+    auto* M = static_cast<TMonthweave*>(Sender);
+    M->SetBorderStyle(bsNone);
+    M->SetCtl3D(false);
+    EXPECT_EQ(TQtWindowHost::WidgetOf(*M), Began.data()) << "no new window while it paints";
+  });
+  Widget->grab();
+  ASSERT_GT(Changes, 0);
+  Widget = TQtWindowHost::WidgetOf(*MW);
+  ASSERT_NE(Widget, nullptr);
+  EXPECT_NE(Widget, Began.data());
+  EXPECT_EQ(MW->BorderWidth(), 0);
+  PaintCount = 0;  // the count of the new window
+  ASSERT_TRUE(WaitForPaint());
+  EXPECT_EQ(MW->ClientRect(), Rect(0, 0, 507, 321));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(Began.isNull());
+}
+
+// ---- Keyboard, focus and wheel through Qt
+// --------------------------------------------------------
+
+namespace {
+
+void SendKey(QWidget* To, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+  QKeyEvent Press(QEvent::KeyPress, Key, Modifiers);
+  QApplication::sendEvent(To, &Press);
+}
+
+// Shows the form's window as the active one, so that focus and keys reach its widgets.
+bool Activate(QWidget* Window) {
+  Window->activateWindow();
+  QElapsedTimer Timer;
+  Timer.start();
+  while (QApplication::activeWindow() != Window && Timer.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  return QApplication::activeWindow() == Window;
+}
+
+}  // namespace
+
+TEST_F(QtClickTest, TabStopGivesTheWidgetFocusByTabAndClickInTheFormsTabOrder) {
+  EXPECT_EQ(Widget->focusPolicy(), Qt::NoFocus) << "off by default";
+  TButton Button(nullptr);
+  Button.SetParent(Form.get());
+  Button.SetBounds(4, 330, 80, 24);
+  Button.SetTabOrder(0);
+  MW->SetTabOrder(1);
+  ASSERT_TRUE(Activate(Widget->window()));
+
+  Button.SetFocus();
+  ASSERT_TRUE(Button.Focused());
+  SendKey(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_FALSE(MW->Focused()) << "no TabStop: Tab passes the calendar by";
+
+  MW->SetTabStop(true);
+  EXPECT_EQ(Widget->focusPolicy(), Qt::StrongFocus);
+  Button.SetFocus();
+  SendKey(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(MW->Focused());
+  SendKey(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(Button.Focused());
+
+  Click(Centre(MW->Cells(12)->CellRect));
+  EXPECT_TRUE(MW->Focused());
+}
+
+TEST_F(QtClickTest, KeysAndTheWheelReachTheControl) {
+  MW->SetTabStop(true);
+  ASSERT_TRUE(Activate(Widget->window()));
+  MW->SetFocus();
+  SelectDays.clear();
+  SendKey(Widget, Qt::Key_Right);
+  EXPECT_EQ(MW->Date(), EncodeDate(2003, 8, 7));
+  SendKey(Widget, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(MW->Date(), EncodeDate(2004, 8, 7));
+  EXPECT_EQ(SelectDays.size(), 2u);
+
+  QKeyEvent Letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::sendEvent(Widget, &Letter);
+  EXPECT_FALSE(Letter.isAccepted()) << "a key the calendar does not use goes on to its parent";
+
+  const QPointF At = WidgetPoint(Point(100, 100));
+  QWheelEvent Wheel(At, Widget->mapToGlobal(At), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Widget, &Wheel);
+  EXPECT_EQ(MW->Date(), EncodeDate(2004, 7, 7));
 }

@@ -2,6 +2,7 @@
 // in order through the registry, fields and events bound by name, and clear errors.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <vector>
 
 #include <monthweave/Controls.h>
@@ -13,6 +14,7 @@ namespace {
 
 // A small tree of classes that record what the reader did to them, in order.
 std::vector<String> Log;
+std::vector<double> Floats;
 
 class TProbeControl : public TWinControl {
  public:
@@ -62,6 +64,9 @@ void RegisterProbes() {
                                     }
                                     Log.push_back(C.Name() + ".Value=" + Text);
                                   });
+  R.RegisterProperty<TWinControl>(
+      "Probe.Float",
+      [](TWinControl&, const TResourceValue& V, TFormReader&) { Floats.push_back(V.AsFloat()); });
   R.RegisterProperty<TWinControl>("Probe.OnClick",
                                   [](TWinControl& C, const TResourceValue& V, TFormReader& Rd) {
                                     C.SetOnClick(Rd.Method<TNotifyEvent>(V.AsIdent()));
@@ -73,6 +78,7 @@ class FormReaderTest : public ::testing::Test {
   void SetUp() override {
     RegisterProbes();
     Log.clear();
+    Floats.clear();
   }
   TProbeRoot Root{nullptr};
 };
@@ -127,6 +133,27 @@ end)");
                                      "Main.Value=list 2",
                                      "Main.Value=int -12"};
   EXPECT_EQ(Log, Expected);
+}
+
+TEST_F(FormReaderTest, NumbersHaveAPointWhateverTheProcessLocale) {
+  // Qt's application applies the user's locale to the C library at start.
+  const String Saved = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+    GTEST_SKIP() << "no de_DE.UTF-8 locale (scripts/bootstrap generates it)";
+  TFormReader Reader(Root);
+  try {
+    Reader.Read(
+        "object Main: TProbeRoot\n  Probe.Float = 37839.5\n  Probe.Float = -0.25\n"
+        "  Probe.Float = 1.5e3\n  Probe.Float = 2E-2\nend\n");
+  } catch (const EReadError& E) {
+    ADD_FAILURE() << E.Message();
+  }
+  TProbeRoot Fresh(nullptr);
+  TFormReader Bad(Fresh);
+  EXPECT_THROW(Bad.Read("object Main: TProbeRoot\n  Probe.Float = 1.5.5\nend\n"), EReadError);
+  EXPECT_THROW(Bad.Read("object Main: TProbeRoot\n  Probe.Float = 1e999\nend\n"), EReadError);
+  std::setlocale(LC_NUMERIC, Saved.c_str());
+  EXPECT_EQ(Floats, (std::vector<double>{37839.5, -0.25, 1500.0, 0.02}));
 }
 
 TEST_F(FormReaderTest, BindsEventsToTheRootsMethodsByName) {

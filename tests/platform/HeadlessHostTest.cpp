@@ -2,6 +2,7 @@
 // canvas the test gives (pixels through a raster canvas), synthetic presses, hints and resizes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include <monthweave/Controls.h>
@@ -22,6 +23,7 @@ class TSwatch : public TCustomControl {
   bool Fail = false;
   String HintOverride;
   THintInfo LastHint;
+  std::function<void(TSwatch& Self)> AfterFill;  // a handler run at the end of the paint
 
  protected:
   void Paint() override {
@@ -29,6 +31,7 @@ class TSwatch : public TCustomControl {
     if (Fail) throw std::runtime_error("paint failed");
     Canvas()->Brush()->SetColor(Fill);
     Canvas()->FillRect(ClientRect());
+    if (AfterFill) AfterFill(*this);
   }
   void CMHintShow(THintInfo& Info) override {
     LastHint = Info;
@@ -169,6 +172,29 @@ TEST_F(HeadlessHostTest, WindowsLeaveTheHostWhenDestroyed) {
   EXPECT_EQ(Host.WindowCount(), 1);
   delete Swatch;
   EXPECT_EQ(Host.WindowCount(), 0);
+}
+
+TEST_F(HeadlessHostTest, AWindowLivesUntilItsPaintIsOver) {
+  // A border change re-creates the window once the paint is over; the rest of the paint and
+  // the host's flush go to the window that began it.
+  const int Created = Host.CreateCount();
+  TWindow* During = nullptr;
+  Swatch->AfterFill = [&](TSwatch& Self) {
+    Self.AfterFill = nullptr;
+    Self.SetCtl3D(!Self.Ctl3D());
+    During = Self.Window();
+  };
+  Window->Repaint();
+  EXPECT_EQ(During, Window);
+  EXPECT_EQ(Host.CreateCount(), Created + 1) << "re-created after the paint";
+  ASSERT_NE(THeadlessHost::WindowOf(*Swatch), nullptr);
+  EXPECT_EQ(Host.WindowCount(), 1);
+
+  // A control freed by its own paint: its window is freed after the host is done with it.
+  Swatch->AfterFill = [](TSwatch& Self) { Free(&Self); };
+  THeadlessHost::WindowOf(*Swatch)->Repaint();
+  EXPECT_EQ(Host.WindowCount(), 0);
+  EXPECT_EQ(Owner.ComponentCount(), 0);
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "GuiApp.h"
+#include "ImageMaker.h"
 #include <monthweave/Jpeg.h>
 
 using namespace mw;
+using ImageMaker::TBytes;
 
 namespace {
 
@@ -206,6 +209,183 @@ TEST(PictureJpeg, CloneAndDrawTheDecodedPixels) {
   EXPECT_THROW(Jpeg.LoadFromMemory(Data.data(), 40, "cut.jpg"), EInvalidGraphic);
   EXPECT_EQ(Jpeg.Width(), 24);
   EXPECT_THROW(Jpeg.LoadFromMemory("GIF89a", 6, "gif"), EInvalidGraphic);
+}
+
+// ---- Damaged files: an error, or the same pixels every time ----------------------------------
+
+// Leaves freed heap blocks of about Bytes holding Value, so that memory a decoder allocates
+// and never writes shows Value.
+void PrefillHeap(size_t Bytes, uint8_t Value) {
+  static void* (*volatile Fill)(void*, int, size_t) = std::memset;
+  std::vector<void*> Blocks;
+  for (size_t Size = Bytes / 2; Size < Bytes * 2 + 4096; Size += Bytes / 16 + 16)
+    if (void* P = std::malloc(Size)) {
+      Fill(P, Value, Size);
+      Blocks.push_back(P);
+    }
+  for (void* P : Blocks) std::free(P);
+}
+
+// The pixels a load gives, or nothing when it raises EInvalidGraphic (its text in Error).
+std::vector<uint8_t> LoadPixels(const TBytes& Data, uint8_t Prefill, String& Error) {
+  TPicture Picture;
+  PrefillHeap(48 * 40 * 4, Prefill);
+  try {
+    Picture.LoadFromMemory(Data.data(), Data.size(), "damaged");
+  } catch (const EInvalidGraphic& E) {
+    Error = E.what();
+    return {};
+  }
+  const TBitmap& B = Picture.Graphic()->Pixels();
+  std::vector<uint8_t> Pixels;
+  for (int Y = 0; Y < B.Height(); ++Y)
+    Pixels.insert(Pixels.end(), B.ScanLine(Y), B.ScanLine(Y) + B.Width() * B.BytesPerPixel());
+  return Pixels;
+}
+
+struct TSample {
+  const char* Name;
+  TBytes Data;
+};
+
+std::vector<TSample> Samples() {
+  using namespace ImageMaker;
+  const QImage P = Pattern(48, 40, 7), A = Pattern(48, 40, 9, /*Alpha=*/true);
+  QImage Gray = P.convertToFormat(QImage::Format_Grayscale8);
+  return {
+      {"bmp 1 bit", Bmp(P, 1)},
+      {"bmp 4 bits", Bmp(P, 4)},
+      {"bmp 8 bits", Bmp(P, 8)},
+      {"bmp 8 bits top-down", Bmp(P, 8, /*TopDown=*/true)},
+      {"bmp rle8", Bmp(P, 8, false, /*Rle8=*/true)},
+      {"bmp 16 bits", Bmp(P, 16)},
+      {"bmp 24 bits", Bmp(P, 24)},
+      {"bmp 32 bits with alpha", Bmp(A, 32)},
+      {"gif", Gif(P)},
+      {"gif interlaced, transparent, placed", Gif(P, {true, true, true, 3, 2})},
+      {"png", WithQt(P, "png")},
+      {"png alpha", WithQt(A, "png")},
+      {"png palette", WithQt(P.convertToFormat(QImage::Format_Indexed8), "png")},
+      {"png gray", WithQt(Gray, "png")},
+      {"png interlaced", WithQt(P, "png", /*Interlaced=*/true)},
+      {"ico", WithQt(A.scaled(32, 32), "ico")},
+      {"jpeg", Jpeg(P)},
+      {"jpeg progressive", Jpeg(P, {.Progressive = true})},
+      {"jpeg restarts", Jpeg(P, {.Subsampled = true, .RestartRows = 1})},
+  };
+}
+
+TEST(PictureDamage, DamagedFilesFailOrGiveTheSamePixelsEveryTime) {
+  EnsureGuiApp();
+  for (const TSample& Sample : Samples()) {
+    SCOPED_TRACE(Sample.Name);
+    ASSERT_GT(Sample.Data.size(), 100u);
+    String Error;
+    ASSERT_FALSE(LoadPixels(Sample.Data, 0, Error).empty()) << Error;
+    const size_t N = Sample.Data.size();
+    struct TDamage {
+      const char* Name;
+      TBytes Data;
+      bool LosesPixels;
+    };
+    std::vector<TDamage> Damages;
+    for (int Percent : {25, 50, 75})
+      Damages.push_back({"cut",
+                         TBytes(Sample.Data.begin(), Sample.Data.begin() + long(N * Percent / 100)),
+                         true});
+    for (int Percent : {40, 60, 80, 97}) {
+      TBytes Flipped = Sample.Data;
+      Flipped[N * size_t(Percent) / 100] ^= 0x5C;
+      Damages.push_back({"byte changed", Flipped, false});
+    }
+    for (const TDamage& Damage : Damages) {
+      SCOPED_TRACE(Damage.Name);
+      String First, Second;
+      const std::vector<uint8_t> A = LoadPixels(Damage.Data, 0x00, First);
+      const std::vector<uint8_t> B = LoadPixels(Damage.Data, 0xFF, Second);
+      EXPECT_EQ(First, Second);
+      EXPECT_TRUE(A == B) << "two loads of one file differ";
+      if (Damage.LosesPixels) {
+        EXPECT_TRUE(A.empty()) << "a cut file loaded";
+      }
+    }
+  }
+}
+
+TEST(PictureDamage, FilesEndingBeforeTheLastPixelNameIt) {
+  EnsureGuiApp();
+  using namespace ImageMaker;
+  const QImage P = Pattern(64, 64, 3);
+  TBytes Bmp24 = Bmp(P, 24);
+  Bmp24.resize(Bmp24.size() / 2);
+  TBytes ShortGif = Gif(P);
+  ShortGif.resize(ShortGif.size() * 3 / 4);
+  // A GIF whose code stream ends early but whose blocks and trailer are whole.
+  TBytes EarlyEnd = Gif(Pattern(64, 64, 3));
+  const TBytes Small = Gif(Pattern(64, 32, 3));
+  EarlyEnd = Small;
+  EarlyEnd[8] = 64;  // the screen says 64 rows: the frame is 64 x 32 and covers its top half
+  const TBytes Files[] = {Bmp24, ShortGif};
+  for (const TBytes& File : Files) {
+    String Error;
+    EXPECT_TRUE(LoadPixels(File, 0, Error).empty());
+    EXPECT_EQ(Error, "damaged: the image data ends before the last pixel");
+  }
+  // A frame smaller than the screen is a whole image: the rest is background.
+  String Error;
+  EXPECT_FALSE(LoadPixels(EarlyEnd, 0, Error).empty()) << Error;
+}
+
+// ---- JPEG: lost data, scan bombs and memory --------------------------------------------------
+
+String JpegError(const TBytes& Data) {
+  TJPEGImage Jpeg;
+  try {
+    Jpeg.LoadFromMemory(Data.data(), Data.size(), "j");
+  } catch (const EInvalidGraphic& E) {
+    return E.what();
+  }
+  return "";
+}
+
+TEST(PictureJpeg, DataCutBeforeTheEndMarkerIsAnError) {
+  EnsureGuiApp();
+  for (const bool Progressive : {false, true}) {
+    SCOPED_TRACE(Progressive);
+    TBytes Data = ImageMaker::Jpeg(ImageMaker::Pattern(64, 48, 5), {.Progressive = Progressive});
+    ASSERT_EQ(JpegError(Data), "");
+    // Cut in the last scan's data, then the end-of-image marker.
+    Data.resize(Data.size() * 6 / 10);
+    Data.insert(Data.end(), {0xFF, 0xD9});
+    EXPECT_EQ(JpegError(Data), "j: Corrupt JPEG data: premature end of data segment");
+  }
+}
+
+TEST(PictureJpeg, ScanBombsAreRefusedBeforeTheirWork) {
+  EnsureGuiApp();
+  const QImage Small = ImageMaker::Pattern(16, 16, 1);
+  // 253 valid scans load; 316 are more than any encoder writes.
+  EXPECT_EQ(JpegError(ImageMaker::Jpeg(Small, {.Gray = true, .Refinements = 3})), "");
+  const TBytes Bomb = ImageMaker::Jpeg(Small, {.Gray = true, .Refinements = 4});
+  EXPECT_EQ(JpegError(Bomb), "j: 316 scans, more than the 300 a JPEG may have");
+  // 64 scans are few, but not over 81 megapixels.
+  TBytes Large = ImageMaker::Jpeg(Small, {.Gray = true, .Refinements = 0});
+  ImageMaker::SetJpegSize(Large, 9000, 9000);
+  EXPECT_EQ(JpegError(Large),
+            "j: 64 scans of 9000 x 9000 pixels need more decoding work than the limit allows");
+}
+
+TEST(PictureJpeg, CoefficientsAndPixelsTogetherStayWithinTheLimit) {
+  EnsureGuiApp();
+  // A progressive 9000 x 9000 gray image keeps 162 MB of coefficients beside a 243 MB bitmap.
+  TBytes Data =
+      ImageMaker::Jpeg(ImageMaker::Pattern(16, 16, 1), {.Gray = true, .Progressive = true});
+  ImageMaker::SetJpegSize(Data, 9000, 9000);
+  EXPECT_EQ(JpegError(Data), "j: decoding needs more memory than the decoding limit");
+  // The same size decoded a row at a time needs no coefficients.
+  TBytes Baseline = ImageMaker::Jpeg(ImageMaker::Pattern(16, 16, 1), {.Gray = true});
+  ImageMaker::SetJpegSize(Baseline, 9000, 9000);
+  EXPECT_EQ(JpegError(Baseline).find("memory"), String::npos);
 }
 
 }  // namespace

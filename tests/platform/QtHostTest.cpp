@@ -41,6 +41,7 @@ class TSwatch : public TCustomControl {
   TShiftState LastShift;
   TMouseButton LastButton = mbLeft;
   TPoint LastAt;
+  std::function<void(TSwatch& Self)> AfterFill;  // a handler run at the end of the paint
 
  protected:
   void CreateParams(TCreateParams& Params) override {
@@ -52,6 +53,7 @@ class TSwatch : public TCustomControl {
     if (FailPaint) throw EInvalidOperation("paint failed");
     Canvas()->Brush()->SetColor(Fill);
     Canvas()->FillRect(ClientRect());
+    if (AfterFill) AfterFill(*this);
   }
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override {
     if (FailPress) throw EInvalidOperation("press failed");
@@ -358,6 +360,40 @@ TEST_F(QtHostTest, HandlersDispatchedByQtMayClearTheirOwnSlot) {
     EXPECT_TRUE(Alive) << "the handler's captures outlive its call";
     EXPECT_TRUE(Watch.expired()) << "and are released after it";
   }
+}
+
+TEST_F(QtHostTest, AWindowLivesUntilItsPaintIsOver) {
+  // A border change from inside the paint re-creates the window once the paint is over.
+  QPointer<QWidget> Old = Widget();
+  TWindow* During = nullptr;
+  Swatch->AfterFill = [&](TSwatch& Self) {
+    Self.AfterFill = nullptr;
+    Self.ExStyle = WS_EX_CLIENTEDGE;
+    Self.SetCtl3D(!Self.Ctl3D());
+    During = Self.Window();
+  };
+  TWindow* Before = Swatch->Window();
+  Old->grab();
+  EXPECT_EQ(During, Before) << "the paint kept its window";
+  QWidget* New = TQtWindowHost::WidgetOf(*Swatch);
+  ASSERT_NE(New, nullptr);
+  EXPECT_NE(New, Old.data());
+  EXPECT_EQ(Swatch->BorderWidth(), 2);
+  EXPECT_EQ(PixelAt(New->grab().toImage(), 3, 3), clRed);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(Old.isNull());
+
+  // A control freed by its own paint: its window goes after Qt is done with it.
+  auto* Doomed = new TSwatch(&Owner);
+  Doomed->SetBounds(0, 0, 10, 10);
+  Doomed->AfterFill = [](TSwatch& Self) { Free(&Self); };
+  Doomed->HandleNeeded();
+  QPointer<QWidget> DoomedWidget = TQtWindowHost::WidgetOf(*Doomed);
+  DoomedWidget->grab();
+  EXPECT_EQ(Owner.ComponentCount(), 1) << "only the fixture's control is left";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(DoomedWidget.isNull());
+  EXPECT_TRUE(Errors.empty());
 }
 
 TEST_F(QtHostTest, WindowsNeedTheParentsWindow) {

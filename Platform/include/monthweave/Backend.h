@@ -5,6 +5,7 @@
 // all of them from a static initialiser of its own (see monthweave/qt/QtBackend.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -76,5 +77,20 @@ const std::vector<TPictureFormat>& PictureFormats();
 using TDateFormatter = String (*)(int Year, int Month, int Day);
 TDateFormatter SetShortDateFormatter(TDateFormatter Formatter);
 String FormatShortDate(int Year, int Month, int Day);
+
+// The application's palette as system colours (indexed like clScrollBar .. clInfoBk): fills
+// what it knows and returns true, or returns false (no palette) and leaves Colors alone.
+using TSystemPaletteReader = bool (*)(std::array<TColor, SystemColorCount>& Colors);
+TSystemPaletteReader SetSystemPaletteReader(TSystemPaletteReader Reader);
+bool ReadSystemPalette(std::array<TColor, SystemColorCount>& Colors);
+
+// The locale's names of the weekdays (Day 1 Monday .. 7 Sunday, short or long) and its long
+// date ("Wednesday, 6 August 2003"); without a formatter, English.
+using TDayNameFormatter = String (*)(int Day, bool Long);
+using TLongDateFormatter = String (*)(int Year, int Month, int Day);
+TDayNameFormatter SetDayNameFormatter(TDayNameFormatter Formatter);
+TLongDateFormatter SetLongDateFormatter(TLongDateFormatter Formatter);
+String FormatDayName(int Day, bool Long);
+String FormatLongDate(int Year, int Month, int Day);
 
 }  // namespace mw

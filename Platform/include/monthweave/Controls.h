@@ -69,6 +69,24 @@ struct THintInfo {
 
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
                                        int32_t X, int32_t Y)>;
+// Key is in/out: a handler that sets it to 0 has handled the key.
+using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
+
+// The virtual key codes the window hosts deliver (the Windows values).
+inline constexpr uint16_t VK_TAB = 0x09;
+inline constexpr uint16_t VK_RETURN = 0x0D;
+inline constexpr uint16_t VK_ESCAPE = 0x1B;
+inline constexpr uint16_t VK_SPACE = 0x20;
+inline constexpr uint16_t VK_PRIOR = 0x21;  // Page Up
+inline constexpr uint16_t VK_NEXT = 0x22;   // Page Down
+inline constexpr uint16_t VK_END = 0x23;
+inline constexpr uint16_t VK_HOME = 0x24;
+inline constexpr uint16_t VK_LEFT = 0x25;
+inline constexpr uint16_t VK_UP = 0x26;
+inline constexpr uint16_t VK_RIGHT = 0x27;
+inline constexpr uint16_t VK_DOWN = 0x28;
+// One notch of a mouse wheel.
+inline constexpr int32_t WHEEL_DELTA = 120;
 
 // ---- The window host ---------------------------------------------------------------------------
 
@@ -84,6 +102,12 @@ class TWindow {
   virtual TCanvas& DeviceCanvas() = 0;
   // The control changed something the window shows itself (text, font, colour, ...).
   virtual void ControlChanged() {}
+  // Keyboard focus: whether the window has it, and taking it (the control hears of both
+  // through PerformFocusChanged).
+  virtual bool Focused() const { return false; }
+  virtual void SetFocus() {}
+  // Whether Tab may move the focus here: visible, enabled and accepting focus by Tab.
+  virtual bool TakesTabFocus() const { return false; }
 };
 
 class TWindowHost {
@@ -160,6 +184,8 @@ class TControl : public TComponent {
     MouseDown(Button, Shift, X, Y);
   }
   void PerformHintShow(THintInfo& HintInfo) { CMHintShow(HintInfo); }
+  // The system colours changed (the application's palette): the control repaints.
+  void PerformSysColorChange() { CMSysColorChange(); }
   void PerformClick() { Click(); }
 
  protected:
@@ -171,6 +197,8 @@ class TControl : public TComponent {
   // CM_HINTSHOW, sent before the control's hint is shown. The platform's handling leaves
   // HintStr as the host set it (the control's Hint).
   virtual void CMHintShow(THintInfo& HintInfo);
+  // CM_SYSCOLORCHANGE, sent when the system colours change. The platform's handling repaints.
+  virtual void CMSysColorChange() { Invalidate(); }
   // A property the window shows itself changed.
   void WindowPropertyChanged();
   virtual TWindow* ControlWindow() const { return nullptr; }
@@ -224,6 +252,40 @@ class TWinControl : public TControl {
   void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
   int TabOrder() const { return FTabOrder; }
   void SetTabOrder(int Value) { FTabOrder = Value; }
+  // Whether the control takes keyboard focus by Tab and by a click. Off by default.
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool Value);
+
+  // Keyboard focus. Focused is false without a window; SetFocus makes the window first.
+  bool Focused() const { return FWindow != nullptr && FWindow->Focused(); }
+  void SetFocus();
+  // The control after (or before) Current among this control's descendants that take focus by
+  // Tab, in tab order (TabOrder, then insertion order) depth first; it wraps around. Nil when no
+  // descendant takes focus; Current nil or not a candidate starts at the first (or last).
+  TWinControl* FindNextControl(TWinControl* Current, bool GoForward) const;
+  // Moves the focus to FindNextControl(Current, GoForward); false when there is none.
+  bool SelectNext(TWinControl* Current, bool GoForward);
+
+  const TKeyEvent& OnKeyDown() const { return FOnKeyDown; }
+  void SetOnKeyDown(TKeyEvent Handler) { FOnKeyDown = std::move(Handler); }
+  const TNotifyEvent& OnEnter() const { return FOnEnter; }
+  void SetOnEnter(TNotifyEvent Handler) { FOnEnter = std::move(Handler); }
+  const TNotifyEvent& OnExit() const { return FOnExit; }
+  void SetOnExit(TNotifyEvent Handler) { FOnExit = std::move(Handler); }
+
+  // Entry points for the window hosts and tests. A key left non-zero was not handled; the
+  // wheel's delta is WHEEL_DELTA per notch, positive away from the user; true when handled.
+  void PerformKeyDown(uint16_t& Key, TShiftState Shift) { KeyDown(Key, Shift); }
+  bool PerformMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos) {
+    return DoMouseWheel(Shift, WheelDelta, MousePos);
+  }
+  // The window gained (true) or lost keyboard focus.
+  void PerformFocusChanged(bool Gained) {
+    if (Gained)
+      DoEnter();
+    else
+      DoExit();
+  }
 
   void Invalidate() override;
   void Repaint() override;
@@ -233,6 +295,24 @@ class TWinControl : public TControl {
 
   // Called by the window host to paint the control on its window's device canvas.
   virtual void PaintWindow() {}
+
+  // Held by a window host around a paint of the control's window, up to its last use of the
+  // window. The window is not freed while it paints: a re-creation asked for meanwhile (a
+  // handler changing the border) happens when the scope ends, and a window destroyed meanwhile
+  // (its control freed) is freed then. Nested scopes of one control defer to the outermost.
+  class TPaintScope {
+   public:
+    explicit TPaintScope(TWinControl& Control);
+    ~TPaintScope();
+    TPaintScope(const TPaintScope&) = delete;
+    TPaintScope& operator=(const TPaintScope&) = delete;
+
+   private:
+    friend class TWinControl;
+    TObjectGuard<TWinControl> FControl;
+    bool FOutermost;
+    std::unique_ptr<TWindow> FRetired;
+  };
 
   // The styles the window was last created with (or would be created with now).
   TCreateParams WindowParams();
@@ -245,6 +325,11 @@ class TWinControl : public TControl {
   TWindow* ControlWindow() const override { return FWindow.get(); }
   // The part of the client rectangle the aligned children share (a panel keeps its bevels).
   virtual void AdjustClientRect(TRect& Rect) { (void)Rect; }
+  // Keyboard input: KeyDown fires OnKeyDown; DoEnter and DoExit fire OnEnter and OnExit.
+  virtual void KeyDown(uint16_t& Key, TShiftState Shift);
+  virtual bool DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos);
+  virtual void DoEnter();
+  virtual void DoExit();
 
  private:
   friend class TControl;
@@ -259,7 +344,13 @@ class TWinControl : public TControl {
   bool FCtl3D = true;
   bool FDoubleBuffered = false;
   int FTabOrder = -1;
+  bool FTabStop = false;
   bool FAligning = false;
+  TSlot<TKeyEvent> FOnKeyDown;
+  TSlot<TNotifyEvent> FOnEnter;
+  TSlot<TNotifyEvent> FOnExit;
+  TPaintScope* FPainting = nullptr;  // the outermost paint of the window under way
+  bool FRecreatePending = false;     // asked for during that paint
 };
 
 // The canvas of a custom control. It keeps the drawing state across paints and windows and

@@ -67,6 +67,8 @@ inline constexpr TColor cl3DLight = clSystemColor | 22;
 inline constexpr TColor clInfoText = clSystemColor | 23;
 inline constexpr TColor clInfoBk = clSystemColor | 24;
 
+inline constexpr int SystemColorCount = 25;  // clScrollBar .. clInfoBk
+
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;
 
@@ -74,6 +76,22 @@ inline constexpr TColor clDefault = 0x20000000;
 // table of them (clWindow white, clWindowText black, clBtnFace $F0F0F0, ...); plain colours
 // come back unchanged.
 TColor ColorToRGB(TColor Color);
+
+// Where ColorToRGB takes the system colours from: the fixed table (the default), or the palette
+// the back end reads from the application (Qt's QPalette). Switching on reads the palette; a
+// program without a back end that reads one keeps the fixed table.
+void SetSystemColorsFromPalette(bool Value);
+bool SystemColorsFromPalette();
+// The back end's palette changed: read it again when the system colours come from it.
+void SystemPaletteChanged();
+
+// WCAG 2 relative luminance (0 black .. 1 white) and the contrast ratio of two colours
+// (1 .. 21), system colours resolved first.
+double RelativeLuminance(TColor Color);
+double ContrastRatio(TColor A, TColor B);
+// Fore, or Fore moved towards black or white (whichever stands out more against Back) just far
+// enough for a contrast of MinContrast (at most 4.5 is always reachable).
+TColor ReadableColor(TColor Fore, TColor Back, double MinContrast = 4.5);
 
 constexpr uint8_t GetRValue(TColor C) { return static_cast<uint8_t>(C & 0xFF); }
 constexpr uint8_t GetGValue(TColor C) { return static_cast<uint8_t>((C >> 8) & 0xFF); }

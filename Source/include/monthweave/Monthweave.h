@@ -322,6 +322,17 @@ class TCustomMonthweave : public TCustomControl {
   TMonthweaveOptions Options() const { return FOptions; }
   // Repaints and switches ShowHint with moHint; recomputes no layout.
   void SetOptions(TMonthweaveOptions Value);
+  // Colours from the system colours (the application's palette when the platform takes them
+  // from it), each text colour adjusted to keep 4.5:1 against its background, and taken again
+  // when the system colours change. Off by default; switching off restores the default colours.
+  bool PaletteColors() const { return FPaletteColors; }
+  void SetPaletteColors(bool Value);
+  // Header day names in the user's language instead of the English Sun .. Sat. Off by default.
+  bool LocaleDayNames() const { return FLocaleDayNames; }
+  void SetLocaleDayNames(bool Value);
+  // The header's text for a day (OnGetHeaderText first, then the built-in names).
+  String HeaderText(TWeek Day);
+
   // Corner size of the rounded focus shape; 0 or less gives square corners.
   int32_t SelectionEllipse() const { return FSelectionEllipse; }
   void SetSelectionEllipse(int32_t Value);
@@ -361,6 +372,13 @@ class TCustomMonthweave : public TCustomControl {
   void Resize() override;
   void CMFontChanged() override;
   void CMHintShow(THintInfo& HintInfo) override;
+  // Keyboard and wheel (see MonthweaveKeyboard.cpp): each key acts as the matching click or
+  // navigation call; the wheel moves by a month while TabStop is on.
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  bool DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos) override;
+  void CMSysColorChange() override;
+  void DoEnter() override;
+  void DoExit() override;
 
   // The hooks, in this order. Colour hooks put the default in first, then call the handler;
   // text hooks receive an empty text; paint hooks return what the handler left in Handled.
@@ -378,6 +396,9 @@ class TCustomMonthweave : public TCustomControl {
   virtual bool DoPaintWeekBar(TCanvas* TargetCanvas, int32_t Week, TRect WeekRect);
   virtual bool DoPaintText(TCanvas* TargetCanvas, TMWTextType TextType, PDayCell Cell);
   virtual void DoSelectDay(PDayCell Cell);
+  // After the set of selected cells changed, also in the middle of an operation; it fires no
+  // event. Subclasses observe the selection here.
+  virtual void SelectionChanged() {}
 
   // The colour set of the cell's day kind (selected, today, trailing, Saturday, Sunday, day).
   TMonthweaveColor* GetDayColors(PDayCell Cell) const;
@@ -414,6 +435,21 @@ class TCustomMonthweave : public TCustomControl {
 
   void Navigate(TDateTime NewDate);
   void RelayoutIfRowsChanged(int32_t PreviousRowCount);
+  // True when SetDate(D) would not raise: a valid date on the grid or in a month that fits.
+  bool CanShowDate(TDateTime D) const;
+  // A left press on the cell, with or without Ctrl, after the hit test.
+  void ClickCell(PDayCell Cell, bool Ctrl);
+
+  // Keyboard navigation and the focus indication (MonthweaveKeyboard.cpp).
+  bool HandleKey(uint16_t Key, TShiftState Shift);
+  void MoveFocusTo(TDateTime D);
+  void NavigateByMonths(int32_t Months);
+  void PressFocusedCell(bool Ctrl);
+  bool CellShown(PDayCell Cell) const;
+  void PaintFocusIndication(TCanvas* ACanvas);
+  // Themes and language (MonthweaveTheme.cpp).
+  void ApplyPaletteColors();
+  void ApplyDefaultColors();
 
   void PaintWeekBar();
   void PaintHeader();
@@ -470,6 +506,9 @@ class TCustomMonthweave : public TCustomControl {
   TSlot<TMWFreeDayEvent> FOnFreeDay;
   TSlot<TMWInitializeDayEvent> FOnInitializeDay;
   int32_t FSelectionEllipse = 0;
+  int32_t FWheelDelta = 0;  // the part of a notch not acted on yet
+  bool FPaletteColors = false;
+  bool FLocaleDayNames = false;
 };
 
 // The class forms place: it adds no behaviour.

@@ -11,6 +11,13 @@
 
 namespace mw {
 
+// Progressive files with more scans than this are refused: cameras and encoders write a dozen
+// at most, and each scan costs a pass over the whole image.
+inline constexpr int MaxJpegScans = 300;
+// Scans times pixels beyond this are refused before decoding (about four seconds of work): an
+// image at the size limit may have 48 scans, a 24-megapixel one 178.
+inline constexpr int64_t MaxJpegScanPixels = int64_t{1} << 32;
+
 // True when Data starts with a JPEG start-of-image marker (FF D8 FF).
 bool IsJpegData(const void* Data, size_t Size);
 

@@ -6,7 +6,10 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -73,6 +76,9 @@ class TQtWindow : public TWindow {
 
   void SetBounds(const TRect& BoundsInParent) override;
   void SetVisible(bool Visible) override;
+  bool Focused() const override;
+  void SetFocus() override;
+  bool TakesTabFocus() const override;
   void Invalidate() override;
   void Repaint() override;
   TCanvas& DeviceCanvas() override { return FCanvas; }
@@ -83,6 +89,14 @@ class TQtWindow : public TWindow {
   void MouseReleased(QMouseEvent* E);
   void ToolTipRequested(QHelpEvent* E);
   void GeometryChangedByQt();  // a top-level window moved or resized from outside
+  // True when the control handled the key or the wheel; otherwise Qt's handling goes on.
+  bool KeyPressed(QKeyEvent* E);
+  bool WheelTurned(QWheelEvent* E);
+  void FocusChanged(bool Gained);
+  void PaletteChanged();  // the application's palette changed: the system colours may follow
+  // Tab in a top-level window: the focus moves in the form's tab order. False when no control
+  // of the form takes it, so that Qt's own chain goes on.
+  bool TabPressed(bool Forward);
   virtual void CloseRequested(QCloseEvent* E);
   void Painting(QPaintEvent* E) {
     ++FPaintCount;
@@ -118,19 +132,59 @@ class TQtWindow : public TWindow {
   int FPaintCount = 0;
 };
 
+// What every host widget answers, whatever its Qt class: the window it belongs to.
+class THostedWidget {
+ public:
+  virtual ~THostedWidget() = default;
+  virtual TQtWindow* HostWindow() const = 0;
+};
+
+// The window of a widget of this host; nil for other widgets and for a window that is gone.
+TQtWindow* HostWindowOf(QWidget* Widget);
+
 // A Qt widget class whose events go to the window of its control while the window lives.
 template <typename Base>
-class THostWidget : public Base {
+class THostWidget : public Base, public THostedWidget {
  public:
   template <typename... TArgs>
   explicit THostWidget(std::shared_ptr<TWindowLink> Link, TArgs&&... Args)
       : Base(std::forward<TArgs>(Args)...), FLink(std::move(Link)) {}
 
+  TQtWindow* HostWindow() const override { return FLink->Window; }
+
  protected:
-  TQtWindow* HostWindow() const { return FLink->Window; }
+  void keyPressEvent(QKeyEvent* E) override {
+    if (TQtWindow* W = HostWindow(); W && W->KeyPressed(E)) {
+      E->accept();
+      return;
+    }
+    Base::keyPressEvent(E);
+  }
+  void wheelEvent(QWheelEvent* E) override {
+    if (TQtWindow* W = HostWindow(); W && W->WheelTurned(E)) {
+      E->accept();
+      return;
+    }
+    Base::wheelEvent(E);
+  }
+  void focusInEvent(QFocusEvent* E) override {
+    Base::focusInEvent(E);
+    if (TQtWindow* W = HostWindow()) W->FocusChanged(true);
+  }
+  void focusOutEvent(QFocusEvent* E) override {
+    Base::focusOutEvent(E);
+    if (TQtWindow* W = HostWindow()) W->FocusChanged(false);
+  }
+  bool focusNextPrevChild(bool Next) override {
+    if (this->isWindow())
+      if (TQtWindow* W = HostWindow(); W && W->TabPressed(Next)) return true;
+    return Base::focusNextPrevChild(Next);
+  }
 
   bool event(QEvent* E) override {
     QtHost::TDispatchScope Scope;
+    if (E->type() == QEvent::ApplicationPaletteChange && HostWindow())
+      HostWindow()->PaletteChanged();
     if (E->type() == QEvent::ToolTip && HostWindow()) {
       HostWindow()->ToolTipRequested(static_cast<QHelpEvent*>(E));
       return true;

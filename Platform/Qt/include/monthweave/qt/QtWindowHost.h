@@ -15,6 +15,10 @@ namespace mw {
 // destruction.
 class TQtWindowHost : public TWindowHost {
  public:
+  // The installed Qt host; when no host is installed, one that lasts as long as the process is
+  // installed now. EInvalidOperation when a host of another kind is installed.
+  static TQtWindowHost& Ensure();
+
   TQtWindowHost();
   ~TQtWindowHost() override;
   TQtWindowHost(const TQtWindowHost&) = delete;
@@ -30,6 +34,17 @@ class TQtWindowHost : public TWindowHost {
 
  private:
   TWindowHost* FPrevious;
+};
+
+// A control that a Qt application embeds: while it has no parent control its window is a child of
+// EmbeddingWidget() (a widget of the application's own) instead of a top-level window. The host
+// asks at every window it makes, so a recreated window lands there too.
+class TQtEmbedded {
+ public:
+  virtual QWidget* EmbeddingWidget() const = 0;
+
+ protected:
+  ~TQtEmbedded() = default;
 };
 
 }  // namespace mw

@@ -50,8 +50,19 @@ class THeadlessWindow : public TWindow {
   // Paints at once: the control's PaintWindow on the device canvas, then a Flush. An exception
   // from the paint reaches the caller.
   void PaintNow();
-  // A press at (X, Y) in client coordinates.
+  // A press at (X, Y) in client coordinates; a control with TabStop takes the focus first.
   void Press(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // A key pressed while this window has the focus (or is given the key): Tab and Shift+Tab
+  // move the focus in the top-level form's tab order, as a window system does, other keys go
+  // to the control. Returns the key as the control left it (0: handled).
+  uint16_t PressKey(uint16_t Key, TShiftState Shift = {});
+  // A turn of the wheel by Delta (WHEEL_DELTA a notch, positive away from the user) with the
+  // pointer at (X, Y); true when the control handled it.
+  bool Wheel(int32_t Delta, TShiftState Shift = {}, int32_t X = 0, int32_t Y = 0);
+
+  bool Focused() const override;
+  void SetFocus() override;
+  bool TakesTabFocus() const override;
   // The hint the control would show with the pointer at (X, Y): "" when ShowHint is off.
   String HintAt(int32_t X, int32_t Y);
   // As if the user resized the window: the control gets the new size at its position.
@@ -92,12 +103,15 @@ class THeadlessHost : public TWindowHost {
   // Paints every window with a pending paint, in the order they were made (parents first);
   // returns how many painted.
   int ProcessPaints();
+  // The window with the keyboard focus; nil for none.
+  THeadlessWindow* FocusedWindow() const { return FFocused; }
 
  private:
   friend class THeadlessWindow;
 
   TWindowHost* FPrevious;
   std::vector<THeadlessWindow*> FWindows;  // alive, in creation order; not owned
+  THeadlessWindow* FFocused = nullptr;
   int FCreateCount = 0;
 };
 

@@ -1,0 +1,151 @@
+// Keyboard and wheel: the keys act as the matching click or navigation call, so the selection
+// event and the month rules apply unchanged; and the focus indication, drawn only while the
+// control has keyboard focus.
+#include <utility>
+
+#include <monthweave/Monthweave.h>
+
+namespace mw {
+
+namespace {
+
+// Two one-pixel rings, dark outside and light inside: one of the two stands out against any
+// colour underneath (black or white reaches at least 4.5:1 against every colour).
+constexpr TColor FocusOuterColor = clBlack;
+constexpr TColor FocusInnerColor = clWhite;
+
+}  // namespace
+
+bool TCustomMonthweave::CellShown(PDayCell Cell) const {
+  return Cell != nullptr && !(IsTrailingDay(Cell) && !FOptions.Contains(moTrailingDays));
+}
+
+void TCustomMonthweave::KeyDown(uint16_t& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  if (Key != 0 && HandleKey(Key, Shift)) Key = 0;
+}
+
+bool TCustomMonthweave::HandleKey(uint16_t Key, TShiftState Shift) {
+  if (Shift.Contains(ssAlt)) return false;
+  const bool Ctrl = Shift.Contains(ssCtrl);
+  const TDateTime From = FFocusedCell != nullptr ? FFocusedCell->Date : FDate;
+  switch (Key) {
+    case VK_LEFT: MoveFocusTo(From - 1); return true;
+    case VK_RIGHT: MoveFocusTo(From + 1); return true;
+    case VK_UP: MoveFocusTo(From - 7); return true;
+    case VK_DOWN: MoveFocusTo(From + 7); return true;
+    case VK_HOME: MoveFocusTo(StartOfTheMonth(FDate)); return true;
+    case VK_END: MoveFocusTo(DateOf(EndOfTheMonth(FDate))); return true;
+    case VK_PRIOR: NavigateByMonths(Ctrl ? -12 : -1); return true;
+    case VK_NEXT: NavigateByMonths(Ctrl ? 12 : 1); return true;
+    case VK_SPACE: PressFocusedCell(Ctrl && FMultiSelect); return true;
+    default: return false;
+  }
+}
+
+// Single selection: a day on the grid is clicked; any other day (off the grid, or a trailing
+// day that is not drawn) is set as Date. Multiple selection: only the focus moves, and it stays
+// on the grid, since a new month would drop the selection. A day that cannot be shown does
+// nothing.
+void TCustomMonthweave::MoveFocusTo(TDateTime D) {
+  if (!IsValidDateTime(D)) return;
+  PDayCell Cell = FindCell(D);
+  if (FMultiSelect) {
+    if (!CellShown(Cell) || Cell == FFocusedCell) return;
+    FFocusedCell = Cell;
+    Invalidate();
+    return;
+  }
+  if (CellShown(Cell)) {
+    ClickCell(Cell, false);
+    return;
+  }
+  if (CanShowDate(D)) Navigate(D);
+}
+
+void TCustomMonthweave::NavigateByMonths(int32_t Months) {
+  // The month must exist and be one SetDate accepts, or the call would raise.
+  const int64_t Index = int64_t{CurrentYear()} * 12 + (CurrentMonth() - 1) + Months;
+  if (Index < 12 || Index >= int64_t{10000} * 12) return;
+  const TDateTime Target = IncMonth(FDate, Months);
+  if (!CanShowDate(Target)) return;
+  switch (Months) {
+    case -1: PrevMonth(); break;
+    case 1: NextMonth(); break;
+    case -12: PrevYear(); break;
+    case 12: NextYear(); break;
+    default: Navigate(Target); break;
+  }
+}
+
+void TCustomMonthweave::PressFocusedCell(bool Ctrl) {
+  PDayCell Cell = FFocusedCell != nullptr ? FFocusedCell : FindCell(FDate);
+  if (!CellShown(Cell)) return;
+  ClickCell(Cell, Ctrl);
+  // Ctrl+click on a selected day unselects it and drops the focus; the keyboard keeps it there.
+  if (FMultiSelect && FFocusedCell == nullptr && FindCell(Cell->Date) == Cell) {
+    FFocusedCell = Cell;
+    Invalidate();
+  }
+}
+
+bool TCustomMonthweave::DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos) {
+  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  if (!TabStop()) return false;
+  // Fine-grained wheels send parts of a notch; a month per whole notch, away = back in time.
+  FWheelDelta += WheelDelta;
+  while (FWheelDelta >= WHEEL_DELTA) {
+    FWheelDelta -= WHEEL_DELTA;
+    NavigateByMonths(-1);
+  }
+  while (FWheelDelta <= -WHEEL_DELTA) {
+    FWheelDelta += WHEEL_DELTA;
+    NavigateByMonths(1);
+  }
+  return true;
+}
+
+void TCustomMonthweave::DoEnter() {
+  TCustomControl::DoEnter();
+  if (FFocusedCell != nullptr) Invalidate();
+}
+
+void TCustomMonthweave::DoExit() {
+  TCustomControl::DoExit();
+  FWheelDelta = 0;
+  if (FFocusedCell != nullptr) Invalidate();
+}
+
+void TCustomMonthweave::PaintFocusIndication(TCanvas* ACanvas) {
+  if (!Focused() || !CellShown(FFocusedCell)) return;
+  // Inside the focus frame, which lies on the cell's rectangle inset by one pixel.
+  TRect Outer = FFocusedCell->CellRect;
+  InflateRect(Outer, -2, -2);
+  TRect Inner = Outer;
+  InflateRect(Inner, -1, -1);
+  TBrush* Brush = ACanvas->Brush();
+  TPen* Pen = ACanvas->Pen();
+  const TBrushStyle SavedBrush = Brush->Style();
+  const TColor SavedPen = Pen->Color();
+  const int32_t SavedWidth = Pen->Width();
+  const TPenStyle SavedStyle = Pen->Style();
+  Brush->SetStyle(bsClear);
+  Pen->SetWidth(1);
+  Pen->SetStyle(psSolid);
+  const int32_t E = FSelectionEllipse > 0 ? FSelectionEllipse : 0;
+  for (const auto& [R, Color] :
+       {std::pair{Outer, FocusOuterColor}, std::pair{Inner, FocusInnerColor}}) {
+    if (IsRectEmpty(R)) continue;
+    Pen->SetColor(Color);
+    if (E > 0)
+      ACanvas->RoundRect(R.Left, R.Top, R.Right, R.Bottom, E, E);
+    else
+      ACanvas->Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+  }
+  Pen->SetColor(SavedPen);
+  Pen->SetWidth(SavedWidth);
+  Pen->SetStyle(SavedStyle);
+  Brush->SetStyle(SavedBrush);
+}
+
+}  // namespace mw

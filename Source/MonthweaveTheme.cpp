@@ -1,0 +1,89 @@
+// Themes and language: colours taken from the system colours (and so from the application's
+// palette) with readable texts, and the header's day names in the user's language.
+#include <array>
+
+#include <monthweave/Backend.h>
+#include <monthweave/Monthweave.h>
+
+namespace mw {
+
+namespace {
+
+// Indexed by TWeek; fixed English abbreviations, not the locale's names.
+constexpr std::array<const char*, 8> DayNames{"", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+// Sundays and Saturdays keep their hue, made readable on the day background.
+constexpr TColor SundayHue = clRed;
+constexpr TColor SaturdayHue = clGreen;
+
+void SetRoleColors(TMonthweaveColor* Set, TColor Back, TColor Fore, TColor Statics, TColor Info) {
+  Set->SetBackgroundColor(Back);
+  Set->SetForegroundColor(ReadableColor(Fore, Back));
+  Set->SetStaticColor(ReadableColor(Statics, Back));
+  Set->SetInfoColor(ReadableColor(Info, Back));
+}
+
+}  // namespace
+
+String TCustomMonthweave::HeaderText(TWeek Day) {
+  String Text;
+  DoGetHeaderText(Day, Text);
+  if (!Text.empty()) return Text;
+  if (FLocaleDayNames) return FormatDayName(Day, false);
+  return Day >= 1 && Day <= 7 ? DayNames[Day] : String();
+}
+
+void TCustomMonthweave::SetLocaleDayNames(bool Value) {
+  if (FLocaleDayNames == Value) return;
+  FLocaleDayNames = Value;
+  if (HeaderVisible()) Invalidate();
+}
+
+void TCustomMonthweave::SetPaletteColors(bool Value) {
+  if (FPaletteColors == Value) return;
+  FPaletteColors = Value;
+  if (Value)
+    ApplyPaletteColors();
+  else
+    ApplyDefaultColors();
+}
+
+void TCustomMonthweave::CMSysColorChange() {
+  TCustomControl::CMSysColorChange();
+  if (FPaletteColors) ApplyPaletteColors();
+}
+
+void TCustomMonthweave::ApplyPaletteColors() {
+  // Resolved now: the adjusted colours are plain ones, taken again on the next change.
+  const TColor Window = ColorToRGB(clWindow);
+  const TColor Text = ColorToRGB(clWindowText);
+  const TColor Gray = ColorToRGB(clGrayText);
+  const TColor Face = ColorToRGB(clBtnFace);
+  const TColor Highlight = ColorToRGB(clHighlight);
+  const TColor HighlightText = ColorToRGB(clHighlightText);
+  SetColor(Window);
+  TMonthweaveColors* C = FColors.get();
+  SetRoleColors(C->Day(), Window, Text, Gray, Highlight);
+  SetRoleColors(C->Today(), Window, Text, Gray, Highlight);
+  SetRoleColors(C->Sunday(), Window, SundayHue, Gray, Highlight);
+  SetRoleColors(C->Saturday(), Window, SaturdayHue, Gray, Highlight);
+  SetRoleColors(C->TrailingDay(), Window, Gray, Gray, Gray);
+  SetRoleColors(C->Selectday(), Highlight, HighlightText, HighlightText, HighlightText);
+  C->SetLine(ColorToRGB(clBtnShadow));
+  SetRoleColors(FHeader->Color(), Face, ColorToRGB(clBtnText), Gray, Highlight);
+  SetRoleColors(FWeekBar->Color(), Face, Gray, Gray, Highlight);
+  Invalidate();
+}
+
+void TCustomMonthweave::ApplyDefaultColors() {
+  SetColor(clWhite);
+  const TMonthweaveColors Colors(this);
+  FColors->Assign(const_cast<TMonthweaveColors*>(&Colors));
+  const TMonthweaveHeaderOption Header(this);
+  FHeader->Color()->Assign(Header.Color());
+  const TMonthweaveWeekBarOption WeekBar(this);
+  FWeekBar->Color()->Assign(WeekBar.Color());
+  Invalidate();
+}
+
+}  // namespace mw

@@ -1,0 +1,168 @@
+// The Qt widget around one control: the control's window embedded as a child, geometry and
+// size hints, and the control's notifications turned into signals.
+#include <monthweave/MonthweaveWidget.h>
+
+#include <QResizeEvent>
+
+#include <algorithm>
+
+#include <monthweave/qt/QtWindowHost.h>
+
+namespace mw {
+
+// The control as the widget holds it: its window is made inside the widget, and the hooks that
+// the signals come from report to the widget after the control's own handling.
+class MonthweaveWidget::TEmbeddedMonthweave final : public TMonthweave, public TQtEmbedded {
+ public:
+  explicit TEmbeddedMonthweave(MonthweaveWidget& Widget) : TMonthweave(nullptr), FWidget(Widget) {}
+
+  QWidget* EmbeddingWidget() const override { return &FWidget; }
+
+ protected:
+  void CreateWnd() override {
+    TMonthweave::CreateWnd();
+    FWidget.windowCreated();
+  }
+  void DoSelectDay(PDayCell Cell) override {
+    const TDateTime Date = Cell->Date;
+    try {
+      TMonthweave::DoSelectDay(Cell);
+    } catch (...) {
+      FWidget.daySelectedOn(Date);  // the day was selected all the same
+      throw;
+    }
+    FWidget.daySelectedOn(Date);
+  }
+  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override {
+    TMonthweave::MouseDown(Button, Shift, X, Y);
+    FWidget.reportChanges();
+  }
+  void KeyDown(uint16_t& Key, TShiftState Shift) override {
+    TMonthweave::KeyDown(Key, Shift);
+    FWidget.reportChanges();
+  }
+  void SelectionChanged() override { FWidget.selectionTouched(); }
+  void Paint() override {
+    TMonthweave::Paint();
+    FWidget.painted();
+  }
+
+ private:
+  MonthweaveWidget& FWidget;
+};
+
+namespace {
+
+std::vector<TDateTime> SelectedDays(const TMonthweave& C) {
+  std::vector<TDateTime> Days;
+  for (int32_t I = 0; I < C.SelectedCount(); ++I) Days.push_back(C.Selected(I)->Date);
+  std::sort(Days.begin(), Days.end());
+  return Days;
+}
+
+}  // namespace
+
+MonthweaveWidget::MonthweaveWidget(QWidget* parent) : QWidget(parent) {
+  TQtWindowHost::Ensure();
+  // A calendar uses the room it is given: bigger cells show more of each day.
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  FControl = std::make_unique<TEmbeddedMonthweave>(*this);
+  FControl->SetBounds(0, 0, width(), height());
+  FMonth = {FControl->CurrentYear(), FControl->CurrentMonth()};
+  FSelection = SelectedDays(*FControl);
+  FControl->HandleNeeded();
+  applyQtDefaults();
+}
+
+MonthweaveWidget::~MonthweaveWidget() = default;
+
+TMonthweave* MonthweaveWidget::control() const { return FControl.get(); }
+
+QDate MonthweaveWidget::date() const { return ToQDate(FControl->Date()); }
+
+void MonthweaveWidget::setDate(QDate date) { FControl->SetDate(FromQDate(date)); }
+
+void MonthweaveWidget::applyQtDefaults() {
+  // Tab and a click focus the calendar, and its keys and wheel work.
+  setFocusPolicy(Qt::StrongFocus);
+  FControl->SetTabStop(true);
+}
+
+void MonthweaveWidget::windowCreated() {
+  // The widget itself takes part in the focus chain; the control's window gets the keys.
+  setFocusProxy(TQtWindowHost::WidgetOf(*FControl));
+  updateGeometry();
+}
+
+QSize MonthweaveWidget::sizeForCells(int cellWidth, int cellHeight) const {
+  const TMonthweave& C = *FControl;
+  int W = 7 * cellWidth, H = 6 * cellHeight;
+  if (C.WeekBarVisible()) W += RectWidth(C.WeekBarRect());
+  if (C.HeaderVisible()) H += RectHeight(C.HeaderRect());
+  const int Frame = 2 * C.BorderWidth();
+  return QSize(W + Frame, H + Frame);
+}
+
+// A cell keeps 2 pixels on each side. It shows the static text from three digit widths on and
+// the info text from two digit heights on; the hint also keeps the day's corner a third of the
+// cell, at least the digits' height.
+QSize MonthweaveWidget::minimumSizeHint() const {
+  const TSize D = FControl->DigitExtent();
+  return sizeForCells(D.cx + 4, D.cy + 4);
+}
+
+QSize MonthweaveWidget::sizeHint() const {
+  const TSize D = FControl->DigitExtent();
+  const int Corner = 3 * std::max(D.cx, D.cy);
+  return sizeForCells(Corner + 4, Corner + 4);
+}
+
+void MonthweaveWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FControl->SetBounds(0, 0, width(), height());
+}
+
+void MonthweaveWidget::selectionTouched() {
+  FSelectionTouched = true;
+  // A change made by a direct call is reported once control is back in the event loop; one
+  // inside a click, a key or SetDate is reported when that is over.
+  if (FReportQueued) return;
+  FReportQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FReportQueued = false;
+        reportChanges();
+      },
+      Qt::QueuedConnection);
+}
+
+void MonthweaveWidget::daySelectedOn(TDateTime date) {
+  reportChanges();
+  emit daySelected(ToQDate(date));
+}
+
+void MonthweaveWidget::painted() {
+  // The header and the week bar change the hint without telling anyone; a paint follows them.
+  const QSize Hint = sizeHint();
+  if (Hint == FHint) return;
+  FHint = Hint;
+  updateGeometry();
+}
+
+void MonthweaveWidget::reportChanges() {
+  const std::pair<int, int> Month{FControl->CurrentYear(), FControl->CurrentMonth()};
+  const bool MonthChanged = Month != FMonth;
+  FMonth = Month;
+  bool SelectionChanged = false;
+  if (FSelectionTouched) {
+    FSelectionTouched = false;
+    std::vector<TDateTime> Days = SelectedDays(*FControl);
+    SelectionChanged = Days != FSelection;
+    FSelection = std::move(Days);
+  }
+  if (MonthChanged) emit monthChanged(Month.first, Month.second);
+  if (SelectionChanged) emit selectionChanged();
+}
+
+}  // namespace mw

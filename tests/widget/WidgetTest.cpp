@@ -1,0 +1,437 @@
+// MonthweaveWidget in real Qt layouts on the offscreen platform: the control's size follows the
+// layout and the hints come from its metrics, the signals carry the right dates beside the
+// application's own handlers, several widgets live side by side and are created and destroyed
+// at run time with every cell's data handed back, and the calendar follows reparenting, hiding
+// and disabling of its widget.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <monthweave/Forms.h>
+#include <monthweave/MonthweaveWidget.h>
+#include <monthweave/qt/QtWindowHost.h>
+
+using namespace mw;
+
+namespace {
+
+// One QApplication for the process, made by the first test and ended after the last, before
+// Qt's own statics go.
+class TAppEnvironment : public ::testing::Environment {
+ public:
+  static void Ensure() {
+    if (QCoreApplication::instance()) return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int Argc = 1;
+    static char Name[] = "widget_tests";
+    static char* Argv[] = {Name, nullptr};
+    FApp = new QApplication(Argc, Argv);
+  }
+  void TearDown() override {
+    delete FApp;
+    FApp = nullptr;
+  }
+
+ private:
+  static inline QApplication* FApp = nullptr;
+};
+[[maybe_unused]] ::testing::Environment* const AppEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TAppEnvironment);
+
+QWidget* CalendarWindowOf(const MonthweaveWidget& W) {
+  return TQtWindowHost::WidgetOf(*W.control());
+}
+
+// Runs the event loop until Done() holds or two seconds pass.
+template <typename F>
+bool WaitFor(F Done) {
+  QElapsedTimer Clock;
+  Clock.start();
+  while (!Done() && Clock.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(5);
+  }
+  return Done();
+}
+
+bool WaitForPaint(const MonthweaveWidget& W) {
+  const int Before = TQtWindowHost::PaintCountOf(*W.control());
+  CalendarWindowOf(W)->update();
+  return WaitFor([&] { return TQtWindowHost::PaintCountOf(*W.control()) > Before; });
+}
+
+// The centre of the cell of Date in the calendar window's coordinates (inside the border).
+QPoint CellCentre(const MonthweaveWidget& W, TDateTime Date) {
+  PDayCell Cell = W.control()->FindCell(Date);
+  EXPECT_NE(Cell, nullptr);
+  if (!Cell) return {};
+  const TRect& R = Cell->CellRect;
+  const int B = W.control()->BorderWidth();
+  return QPoint((R.Left + R.Right) / 2 + B, (R.Top + R.Bottom) / 2 + B);
+}
+
+void Click(const MonthweaveWidget& W, TDateTime Date, Qt::KeyboardModifiers Mods = {}) {
+  QTest::mouseClick(CalendarWindowOf(W), Qt::LeftButton, Mods, CellCentre(W, Date));
+}
+
+// A shown top-level window: a label above a calendar in a vertical layout.
+class WidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TAppEnvironment::Ensure();
+    Window = std::make_unique<QWidget>();
+    Layout = new QVBoxLayout(Window.get());
+    Layout->addWidget(new QLabel("above"));
+    Calendar = new MonthweaveWidget;
+    Layout->addWidget(Calendar);
+    Calendar->setDate(QDate(2003, 8, 6));
+    Window->resize(600, 500);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    ASSERT_TRUE(WaitForPaint(*Calendar));
+  }
+
+  std::unique_ptr<QWidget> Window;
+  QVBoxLayout* Layout = nullptr;
+  MonthweaveWidget* Calendar = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WidgetTest, ControlFillsTheWidgetTheLayoutGivesItAndFollowsResizes) {
+  for (const QSize Size : {QSize(600, 500), QSize(900, 700), QSize(420, 380)}) {
+    Window->resize(Size);
+    ASSERT_TRUE(WaitFor([&] { return Calendar->control()->Width() == Calendar->width(); }));
+    ASSERT_TRUE(WaitForPaint(*Calendar));
+    TMonthweave* C = Calendar->control();
+    // The layout gives the calendar all the width and what the label leaves of the height.
+    EXPECT_GT(Calendar->width(), Size.width() - 40);
+    EXPECT_GT(Calendar->height(), Size.height() - 80);
+    EXPECT_EQ(C->Width(), Calendar->width());
+    EXPECT_EQ(C->Height(), Calendar->height());
+    EXPECT_EQ(CalendarWindowOf(*Calendar)->geometry(), Calendar->rect());
+    // The grid is laid out for that size: seven columns across what the week bar leaves.
+    EXPECT_EQ(C->CellWidth(), RectWidth(C->DaysRect()) / 7);
+    EXPECT_GE(RectWidth(C->DaysRect()), C->ClientWidth() - RectWidth(C->WeekBarRect()) - 7);
+  }
+}
+
+TEST_F(WidgetTest, HintsComeFromTheControlsMetricsAndTheLayoutKeepsTheMinimum) {
+  TMonthweave* C = Calendar->control();
+  const QSize Min = Calendar->minimumSizeHint(), Hint = Calendar->sizeHint();
+  ASSERT_GT(C->DigitExtent().cx, 0);
+  EXPECT_LT(Min.width(), Hint.width());
+  EXPECT_LT(Min.height(), Hint.height());
+
+  // At the hint every cell has room for its static and info texts; at the minimum the day
+  // number still fits.
+  Layout->setSizeConstraint(QLayout::SetFixedSize);
+  ASSERT_TRUE(WaitFor([&] { return Calendar->size() == Hint; }));
+  ASSERT_TRUE(WaitForPaint(*Calendar));
+  C->SetDate(EncodeDate(2003, 8, 6));
+  for (int32_t I = 0; I < C->CellCount(); ++I) {
+    EXPECT_FALSE(IsRectEmpty(C->Cells(I)->StaticRect)) << I;
+    EXPECT_FALSE(IsRectEmpty(C->Cells(I)->InfoRect)) << I;
+  }
+  Layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+  Window->resize(50, 50);
+  ASSERT_TRUE(WaitFor([&] { return Calendar->control()->Width() == Calendar->width(); }));
+  ASSERT_TRUE(WaitForPaint(*Calendar));
+  EXPECT_GE(Calendar->width(), Min.width());
+  EXPECT_GE(Calendar->height(), Min.height());
+  EXPECT_GE(RectWidth(C->Cells(0)->DayRect), C->DigitExtent().cx);
+  EXPECT_GE(RectHeight(C->Cells(0)->DayRect), C->DigitExtent().cy);
+
+  // A wider week bar, a hidden header and another border change the hints and the layout hears.
+  C->WeekBar()->SetWidth(60);
+  ASSERT_TRUE(WaitForPaint(*Calendar));
+  EXPECT_EQ(Calendar->sizeHint().width(), Hint.width() + 35);
+  // Without the header both hints lose its height, and the window's own minimum follows.
+  const int HeaderHeight = RectHeight(C->HeaderRect());
+  EXPECT_EQ(HeaderHeight, 20);
+  const QSize Wider = Calendar->sizeHint(), WiderMin = Calendar->minimumSizeHint();
+  const int WindowMin = Window->minimumSizeHint().height();
+  C->Header()->SetVisible(false);
+  EXPECT_EQ(Calendar->sizeHint(), Wider - QSize(0, HeaderHeight));
+  EXPECT_EQ(Calendar->minimumSizeHint(), WiderMin - QSize(0, HeaderHeight));
+  EXPECT_TRUE(
+      WaitFor([&] { return Window->minimumSizeHint().height() == WindowMin - HeaderHeight; }));
+}
+
+TEST_F(WidgetTest, SignalsCarryTheDayBesideTheApplicationsOwnHandler) {
+  TMonthweave* C = Calendar->control();
+  std::vector<std::string> Order;
+  C->SetOnSelectDay([&](TCustomMonthweave*, PDayCell Cell) {
+    Order.push_back("handler " + ToQDate(Cell->Date).toString(Qt::ISODate).toStdString());
+  });
+  QObject::connect(Calendar, &MonthweaveWidget::daySelected, [&](QDate D) {
+    Order.push_back("signal " + D.toString(Qt::ISODate).toStdString());
+  });
+  QSignalSpy Days(Calendar, &MonthweaveWidget::daySelected);
+  QSignalSpy Selection(Calendar, &MonthweaveWidget::selectionChanged);
+  QSignalSpy Months(Calendar, &MonthweaveWidget::monthChanged);
+
+  struct TCase {
+    const char* What;
+    std::function<void()> Act;
+    QDate Day;  // daySelected's date; invalid: none
+    bool SelectionMoves;
+    int Year, Month;  // monthChanged's; 0: none
+  };
+  const std::vector<TCase> Cases = {
+      {"a click", [&] { Click(*Calendar, EncodeDate(2003, 8, 20)); }, QDate(2003, 8, 20), true, 0,
+       0},
+      {"SetDate", [&] { C->SetDate(EncodeDate(2003, 8, 7)); }, QDate(2003, 8, 7), true, 0, 0},
+      {"the same date again", [&] { C->SetDate(EncodeDate(2003, 8, 7)); }, QDate(2003, 8, 7), false,
+       0, 0},
+      {"NextMonth", [&] { C->NextMonth(); }, QDate(2003, 9, 7), true, 2003, 9},
+      {"PrevYear", [&] { C->PrevYear(); }, QDate(2002, 9, 7), true, 2002, 9},
+      {"a trailing day", [&] { Click(*Calendar, EncodeDate(2002, 10, 1)); }, QDate(2002, 10, 1),
+       true, 2002, 10},
+      {"setDate", [&] { Calendar->setDate(QDate(2024, 2, 29)); }, QDate(2024, 2, 29), true, 2024,
+       2},
+      {"UnselectAll", [&] { C->UnselectAll(); }, QDate(), true, 0, 0},
+  };
+  for (const TCase& T : Cases) {
+    SCOPED_TRACE(T.What);
+    Days.clear();
+    Selection.clear();
+    Months.clear();
+    Order.clear();
+    T.Act();
+    ASSERT_TRUE(WaitForPaint(*Calendar));  // a change from a direct call arrives from the loop
+    if (T.Day.isValid()) {
+      ASSERT_EQ(Days.count(), 1);
+      EXPECT_EQ(Days.at(0).at(0).toDate(), T.Day);
+      const std::string Iso = T.Day.toString(Qt::ISODate).toStdString();
+      EXPECT_EQ(Order, (std::vector<std::string>{"handler " + Iso, "signal " + Iso}));
+      EXPECT_EQ(Calendar->date(), T.Day);
+    } else {
+      EXPECT_EQ(Days.count(), 0);
+    }
+    EXPECT_EQ(Selection.count(), T.SelectionMoves ? 1 : 0);
+    if (T.Year) {
+      ASSERT_EQ(Months.count(), 1);
+      EXPECT_EQ(Months.at(0).at(0).toInt(), T.Year);
+      EXPECT_EQ(Months.at(0).at(1).toInt(), T.Month);
+    } else {
+      EXPECT_EQ(Months.count(), 0);
+    }
+  }
+
+  // Ctrl on a selected day of a multi-select calendar only unselects it: no day is selected.
+  C->SetMultiSelect(true);
+  C->SetDate(EncodeDate(2024, 2, 10));
+  ASSERT_TRUE(WaitForPaint(*Calendar));
+  Days.clear();
+  Selection.clear();
+  Click(*Calendar, EncodeDate(2024, 2, 10), Qt::ControlModifier);
+  EXPECT_EQ(Days.count(), 0);
+  EXPECT_EQ(Selection.count(), 1);
+  EXPECT_EQ(C->SelectedCount(), 0);
+}
+
+TEST_F(WidgetTest, AFailingHandlerStillLetsTheSignalOutAndTheErrorReachesTheApplication) {
+  std::vector<std::string> Errors;
+  const TExceptionEvent Previous = Application->OnException();
+  Application->SetOnException(
+      [&](TObject*, const std::exception& E) { Errors.push_back(E.what()); });
+  Calendar->control()->SetOnSelectDay(
+      [](TCustomMonthweave*, PDayCell) { throw EInvalidOperation("handler failed"); });
+  QSignalSpy Days(Calendar, &MonthweaveWidget::daySelected);
+  Click(*Calendar, EncodeDate(2003, 8, 14));
+  Application->SetOnException(Previous);
+  ASSERT_EQ(Days.count(), 1);
+  EXPECT_EQ(Days.at(0).at(0).toDate(), QDate(2003, 8, 14));
+  EXPECT_EQ(Errors, std::vector<std::string>{"handler failed"});
+}
+
+// Cell data as an application keeps it: a record per day, counted.
+struct TDayRecords {
+  std::set<void*> Live;
+  int Freed = 0;
+  void Attach(TMonthweave* C) {
+    C->SetOnInitializeDay([this](TCustomMonthweave*, PDayCell Cell) {
+      Cell->Data = new std::string(std::to_string(Cell->Index));
+      Live.insert(Cell->Data);
+    });
+    C->SetOnFreeDay([this](TCustomMonthweave*, PDayCell Cell) {
+      ASSERT_EQ(Live.erase(Cell->Data), 1u);
+      delete static_cast<std::string*>(Cell->Data);
+      Cell->Data = nullptr;
+      ++Freed;
+    });
+  }
+};
+
+TEST_F(WidgetTest, SeveralWidgetsComeAndGoAtRunTimeAndEachHandsBackAllItsData) {
+  TDayRecords Records;
+  Records.Attach(Calendar->control());
+  std::vector<MonthweaveWidget*> Extra;
+  for (int I = 0; I < 3; ++I) {
+    auto* W = new MonthweaveWidget;
+    Records.Attach(W->control());
+    W->setDate(QDate(2010 + I, 3, 15));
+    Layout->addWidget(W);
+    Extra.push_back(W);
+  }
+  for (MonthweaveWidget* W : Extra) ASSERT_TRUE(WaitForPaint(*W));
+  ASSERT_TRUE(WaitForPaint(*Calendar));
+  int Cells = Calendar->control()->CellCount();
+  for (MonthweaveWidget* W : Extra) Cells += W->control()->CellCount();
+  EXPECT_EQ(int(Records.Live.size()), Cells);
+
+  // Each calendar keeps its own month and signals; a click reaches only its own.
+  QSignalSpy First(Extra[0], &MonthweaveWidget::daySelected);
+  QSignalSpy Second(Extra[1], &MonthweaveWidget::daySelected);
+  Click(*Extra[1], EncodeDate(2011, 3, 9));
+  EXPECT_EQ(First.count(), 0);
+  ASSERT_EQ(Second.count(), 1);
+  EXPECT_EQ(Second.at(0).at(0).toDate(), QDate(2011, 3, 9));
+  EXPECT_EQ(Extra[0]->date(), QDate(2010, 3, 15));
+
+  // Destroyed while its cells hold data: every record comes back, the others keep theirs.
+  const int Gone = Extra[1]->control()->CellCount();
+  Records.Freed = 0;
+  delete Extra[1];
+  EXPECT_EQ(Records.Freed, Gone);
+  EXPECT_EQ(int(Records.Live.size()), Cells - Gone);
+  ASSERT_TRUE(WaitForPaint(*Extra[2]));
+  Click(*Extra[2], EncodeDate(2012, 3, 21));
+  EXPECT_EQ(Extra[2]->date(), QDate(2012, 3, 21));
+
+  // One made after the others were shown appears in the layout with its data.
+  auto* Late = new MonthweaveWidget;
+  Records.Attach(Late->control());
+  Layout->addWidget(Late);
+  ASSERT_TRUE(WaitForPaint(*Late));
+  EXPECT_TRUE(CalendarWindowOf(*Late)->isVisible());
+  EXPECT_EQ(Late->control()->Width(), Late->width());
+
+  // The window goes with its children: every remaining record comes back.
+  Window.reset();
+  EXPECT_TRUE(Records.Live.empty());
+}
+
+TEST_F(WidgetTest, FollowsReparentingHidingAndDisabling) {
+  QSignalSpy Days(Calendar, &MonthweaveWidget::daySelected);
+
+  // Disabled, a click selects nothing; enabled again, it does.
+  Calendar->setEnabled(false);
+  EXPECT_FALSE(CalendarWindowOf(*Calendar)->isEnabled());
+  Click(*Calendar, EncodeDate(2003, 8, 12));
+  EXPECT_EQ(Days.count(), 0);
+  Calendar->setEnabled(true);
+  Click(*Calendar, EncodeDate(2003, 8, 12));
+  EXPECT_EQ(Days.count(), 1);
+
+  // Hidden and shown with its widget; the layout gives the room to the others meanwhile.
+  Calendar->hide();
+  EXPECT_FALSE(CalendarWindowOf(*Calendar)->isVisible());
+  Calendar->show();
+  ASSERT_TRUE(WaitForPaint(*Calendar));
+  EXPECT_TRUE(CalendarWindowOf(*Calendar)->isVisible());
+
+  // Moved into another window's layout: it lives there, at the size that layout gives it.
+  QWidget Other;
+  auto* OtherLayout = new QVBoxLayout(&Other);
+  OtherLayout->addWidget(Calendar);
+  Other.resize(700, 420);
+  Other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Other));
+  ASSERT_TRUE(WaitFor([&] { return Calendar->control()->Height() == Calendar->height(); }));
+  ASSERT_TRUE(WaitForPaint(*Calendar));
+  EXPECT_EQ(CalendarWindowOf(*Calendar)->window(), &Other);
+  EXPECT_GT(Calendar->width(), 650);
+  EXPECT_EQ(Calendar->control()->Width(), Calendar->width());
+  Click(*Calendar, EncodeDate(2003, 8, 27));
+  EXPECT_EQ(Calendar->date(), QDate(2003, 8, 27));
+  delete Calendar;  // before Other, which would take it along
+}
+
+TEST_F(WidgetTest, TabAndClicksFocusTheCalendarAndItsKeysSelectDays) {
+  auto* Before = new QLineEdit;
+  Layout->insertWidget(0, Before);
+  Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+  Before->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return Before->hasFocus(); }));
+  QTest::keyClick(Before, Qt::Key_Tab);
+  EXPECT_TRUE(CalendarWindowOf(*Calendar)->hasFocus());
+  EXPECT_TRUE(Calendar->control()->Focused());
+
+  QSignalSpy Days(Calendar, &MonthweaveWidget::daySelected);
+  QSignalSpy Months(Calendar, &MonthweaveWidget::monthChanged);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  ASSERT_EQ(Days.count(), 1);
+  EXPECT_EQ(Days.at(0).at(0).toDate(), QDate(2003, 9, 6));
+  ASSERT_EQ(Months.count(), 1);
+  EXPECT_EQ(Months.at(0).at(1).toInt(), 9);
+
+  // A click from elsewhere focuses it too, also once its window was made again.
+  Calendar->control()->SetBorderStyle(bsNone);
+  EXPECT_EQ(Calendar->focusProxy(), CalendarWindowOf(*Calendar));
+  EXPECT_EQ(CalendarWindowOf(*Calendar)->geometry(), Calendar->rect());
+  Before->setFocus();
+  ASSERT_TRUE(WaitForPaint(*Calendar));
+  Click(*Calendar, EncodeDate(2003, 9, 18));
+  EXPECT_TRUE(CalendarWindowOf(*Calendar)->hasFocus());
+  EXPECT_EQ(Calendar->date(), QDate(2003, 9, 18));
+}
+
+TEST(WidgetHost, NeedsNothingButAQApplicationAndRefusesAnotherKindOfWindowHost) {
+  TAppEnvironment::Ensure();
+  TWindowHost* Previous = SetWindowHost(nullptr);
+  {
+    MonthweaveWidget W;  // installs the Qt host itself
+    EXPECT_NE(dynamic_cast<TQtWindowHost*>(WindowHost()), nullptr);
+    EXPECT_EQ(CalendarWindowOf(W)->parentWidget(), &W);
+  }
+  struct TOtherHost : TWindowHost {
+    std::unique_ptr<TWindow> CreateWindow(TWinControl&, const TCreateParams&) override {
+      return nullptr;
+    }
+  } Other;
+  SetWindowHost(&Other);
+  EXPECT_THROW(MonthweaveWidget W, EInvalidOperation);
+  SetWindowHost(Previous);
+}
+
+TEST(WidgetDates, ConvertBothWaysAndRefuseWhatIsNoDate) {
+  struct TCase {
+    int Y, M, D;
+  };
+  for (const TCase& T : {TCase{1, 1, 1}, TCase{1899, 12, 30}, TCase{1899, 12, 29},
+                         TCase{2024, 2, 29}, TCase{9999, 12, 31}}) {
+    const TDate Date = EncodeDate(T.Y, T.M, T.D);
+    EXPECT_EQ(ToQDate(Date), QDate(T.Y, T.M, T.D));
+    EXPECT_EQ(FromQDate(QDate(T.Y, T.M, T.D)), Date);
+    const std::chrono::year_month_day Ymd = std::chrono::year{T.Y} / T.M / T.D;
+    EXPECT_EQ(ToYearMonthDay(Date), Ymd);
+    EXPECT_EQ(FromYearMonthDay(Ymd), Date);
+  }
+  // The time of day is dropped, before the epoch too.
+  EXPECT_EQ(ToQDate(EncodeDate(2003, 8, 6) + 0.75), QDate(2003, 8, 6));
+  EXPECT_EQ(ToQDate(-1.25), QDate(1899, 12, 29));
+
+  EXPECT_THROW(FromQDate(QDate()), EConvertError);
+  EXPECT_THROW(FromQDate(QDate(10000, 1, 1)), EConvertError);
+  EXPECT_THROW(FromQDate(QDate(-1, 12, 31)), EConvertError);
+  EXPECT_THROW(FromYearMonthDay(std::chrono::year{2023} / 2 / 29), EConvertError);
+  EXPECT_THROW(ToQDate(std::numeric_limits<double>::quiet_NaN()), EConvertError);
+  EXPECT_THROW(ToYearMonthDay(MaxDateTime + 1), EConvertError);
+}
