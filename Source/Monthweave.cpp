@@ -35,7 +35,7 @@ TCustomMonthweave::TCustomMonthweave(TComponent* AOwner) : TCustomControl(AOwner
 TCustomMonthweave::~TCustomMonthweave() {
   // The application gets every cell's data back while the control is still whole. A destructor
   // cannot raise, so a failing OnFreeDay is reported and the remaining cells are still offered.
-  for (int32_t I = 0; I < FCellCount; ++I) {
+  for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (Cell->Data == nullptr) continue;
     try {
@@ -118,22 +118,17 @@ void TCustomMonthweave::WeekBarChanged(bool Relayout) {
   Invalidate();
 }
 
-void TCustomMonthweave::BackgroundImageChanged(TObject*) { Invalidate(); }
+void TCustomMonthweave::BackgroundImageChanged(TObject*) {
+  ++FBackgroundGeneration;  // the picture may have changed in place: compose it again
+  Invalidate();
+}
 
 // ---- Date and navigation -----------------------------------------------------------------------
 
 namespace {
 
-// The grid of a month starts on the Sunday on or before the 1st and ends on the Saturday on or
-// after the last day; both must be dates the platform can represent.
-bool GridInRange(TDateTime D) {
-  const TDateTime First = StartOfTheMonth(D);
-  const TDateTime Last = DateOf(EndOfTheMonth(D));
-  const int Before = DayOfTheWeek(First) % 7;
-  const int LastWeekDay = DayOfTheWeek(Last);
-  const int After = LastWeekDay == 7 ? 6 : 6 - LastWeekDay;
-  return IsValidDateTime(First - Before) && IsValidDateTime(Last + After);
-}
+// January of year 1 and December 9999 cannot be shown whole.
+bool GridInRange(TDateTime D) { return TMonthGrid::Of(D).InRange(); }
 
 }  // namespace
 
@@ -167,13 +162,13 @@ bool TCustomMonthweave::CanShowDate(TDateTime D) const {
 }
 
 void TCustomMonthweave::RelayoutIfRowsChanged(int32_t PreviousRowCount) {
-  if (FRowCount == PreviousRowCount) return;
+  if (FGrid.RowCount == PreviousRowCount) return;
   CalcLayout();
   Invalidate();
 }
 
 void TCustomMonthweave::Navigate(TDateTime NewDate) {
-  const int32_t Rows = FRowCount;
+  const int32_t Rows = FGrid.RowCount;
   SetDate(NewDate);
   RelayoutIfRowsChanged(Rows);
 }

@@ -16,24 +16,43 @@ void TCustomMonthweave::ResetCells() {
   }
 }
 
+TMonthGrid TMonthGrid::Of(TDateTime D) {
+  TMonthGrid G;
+  G.MonthStart = StartOfTheMonth(D);
+  const TDateTime Last = DateOf(EndOfTheMonth(D));
+  G.FirstWeekDay = DayOfTheWeek(G.MonthStart);
+  G.LastWeekDay = DayOfTheWeek(Last);
+  G.StartDate = G.MonthStart - (G.FirstWeekDay % 7);
+  G.EndDate = Last + (G.LastWeekDay == 7 ? 6 : 6 - G.LastWeekDay);
+  G.CellCount = static_cast<int32_t>(G.EndDate - G.StartDate) + 1;
+  G.RowCount = G.CellCount / 7;
+  return G;
+}
+
+bool TMonthGrid::InRange() const { return IsValidDateTime(StartDate) && IsValidDateTime(EndDate); }
+
+int32_t TMonthGrid::IndexOf(TDateTime D) const {
+  const TDateTime Offset = D - StartDate;
+  if (!(Offset >= 0 && Offset < CellCount)) return -1;
+  // A cell's date is StartDate + its index; the subtraction may round a date that is almost a
+  // whole day onto one, so the candidate is checked the way the cell's date was made.
+  const int32_t I = static_cast<int32_t>(Offset);
+  return StartDate + I == D ? I : -1;
+}
+
 void TCustomMonthweave::BuildMonth(TDateTime D) {
   FreeDays();
   const bool HadSelection = FSelection.Count() > 0;
   FSelection.Clear();  // keeps its capacity: changing the month allocates nothing
 
-  const TDateTime First = StartOfTheMonth(D);
-  const TDateTime Last = EndOfTheMonth(D);
-  FFirstWeekDay = DayOfTheWeek(First);
-  FLastWeekDay = DayOfTheWeek(Last);
-  FStartDate = First - (FFirstWeekDay % 7);
-  FEndDate = DateOf(Last) + (FLastWeekDay == 7 ? 6 : 6 - FLastWeekDay);
-  FCellCount = DaysBetween(FStartDate, FEndDate) + 1;
-  FRowCount = FCellCount / 7;
-
-  for (int32_t I = 0; I < FCellCount; ++I) {
+  const TMonthGrid Grid = TMonthGrid::Of(D);
+  // A layout made for another number of rows no longer fits the grid.
+  if (Grid.RowCount != FGrid.RowCount) FLayoutValid = false;
+  FGrid = Grid;
+  for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     TDayCell& Cell = FCells[static_cast<size_t>(I)];
     Cell.Index = I;
-    Cell.Date = FStartDate + I;
+    Cell.Date = FGrid.StartDate + I;
     Cell.States = {};
     Cell.CellRect = EmptyRect;
     Cell.DayRect = EmptyRect;
@@ -45,7 +64,7 @@ void TCustomMonthweave::BuildMonth(TDateTime D) {
 }
 
 void TCustomMonthweave::FreeDays() {
-  for (int32_t I = 0; I < FCellCount; ++I) {
+  for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (Cell->Data == nullptr) continue;
     try {
@@ -66,7 +85,7 @@ void TCustomMonthweave::FreeDays() {
 }
 
 void TCustomMonthweave::PrepareCells() {
-  for (int32_t I = 0; I < FCellCount; ++I) {
+  for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (!Cell->States.Contains(dcRectsValid)) CalcCellRects(Cell, false);
     if (!Cell->States.Contains(dcInitialized)) {
@@ -80,7 +99,10 @@ bool TCustomMonthweave::IsSelected(PDayCell Cell) const {
   return Cell->States.Contains(dcSelected);
 }
 
-bool TCustomMonthweave::IsToday(PDayCell Cell) const { return Cell->Date == DateOf(Today()); }
+// A paint reads today once, so every cell of one picture agrees on it, also across midnight.
+bool TCustomMonthweave::IsToday(PDayCell Cell) const {
+  return Cell->Date == (FPaintToday != 0 ? FPaintToday : DateOf(Today()));
+}
 
 bool TCustomMonthweave::IsTrailingDay(PDayCell Cell) const {
   return YearOf(Cell->Date) != CurrentYear() || MonthOf(Cell->Date) != CurrentMonth();
@@ -90,20 +112,24 @@ uint16_t TCustomMonthweave::CurrentMonth() const { return MonthOf(FDate); }
 
 uint16_t TCustomMonthweave::CurrentYear() const { return YearOf(FDate); }
 
+// Every cell in use gets its rectangles in the same pass, so the cells lie on one lattice that
+// starts at cell 0; the point's cell is computed, then checked against its own rectangle.
 PDayCell TCustomMonthweave::CellAt(int32_t X, int32_t Y) const {
-  for (int32_t I = 0; I < FCellCount; ++I) {
-    const TDayCell& Cell = FCells[static_cast<size_t>(I)];
-    if (PtInRect(Cell.CellRect, Point(X, Y))) return const_cast<PDayCell>(&Cell);
-  }
-  return nullptr;
+  if (FGrid.CellCount <= 0) return nullptr;
+  const TRect& Origin = FCells[0].CellRect;
+  const int64_t W = int64_t{Origin.Right} - Origin.Left, H = int64_t{Origin.Bottom} - Origin.Top;
+  if (W <= 0 || H <= 0) return nullptr;
+  const int64_t DX = int64_t{X} - Origin.Left, DY = int64_t{Y} - Origin.Top;
+  if (DX < 0 || DY < 0) return nullptr;
+  const int64_t Column = DX / W, Row = DY / H;
+  if (Column >= 7 || Row >= FGrid.RowCount) return nullptr;
+  const TDayCell& Cell = FCells[static_cast<size_t>(Row * 7 + Column)];
+  return PtInRect(Cell.CellRect, Point(X, Y)) ? const_cast<PDayCell>(&Cell) : nullptr;
 }
 
 PDayCell TCustomMonthweave::FindCell(TDateTime D) const {
-  for (int32_t I = 0; I < FCellCount; ++I) {
-    const TDayCell& Cell = FCells[static_cast<size_t>(I)];
-    if (Cell.Date == D) return const_cast<PDayCell>(&Cell);
-  }
-  return nullptr;
+  const int32_t I = FGrid.IndexOf(D);
+  return I < 0 ? nullptr : const_cast<PDayCell>(&FCells[static_cast<size_t>(I)]);
 }
 
 }  // namespace mw

@@ -85,7 +85,7 @@ void TCustomMonthweave::ClickCell(PDayCell Cell, bool Ctrl) {
     SelectCell(Cell);
   }
 
-  const int32_t Rows = FRowCount;
+  const int32_t Rows = FGrid.RowCount;
   SetDate(Cell->Date);
   RelayoutIfRowsChanged(Rows);
 }

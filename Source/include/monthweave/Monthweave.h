@@ -65,6 +65,26 @@ enum TMonthweaveBackgroundDisplay : uint8_t {
   dsStretch
 };
 
+// The span of one month's grid, from any date of the month: Sunday on or before the 1st to
+// Saturday on or after the last day, four to six rows. A value: computed in one place, and the
+// cell of a date is found by arithmetic.
+struct TMonthGrid {
+  TDateTime MonthStart = 0;  // the 1st of the month shown
+  TDateTime StartDate = 0;   // cell 0
+  TDateTime EndDate = 0;     // the last cell
+  int32_t FirstWeekDay = 0;  // TWeek of the 1st and of the last day of the month
+  int32_t LastWeekDay = 0;
+  int32_t CellCount = 0;
+  int32_t RowCount = 0;
+
+  static TMonthGrid Of(TDateTime D);
+  // Both ends are dates the platform can represent (not so for January of year 1 or December
+  // 9999).
+  bool InRange() const;
+  // The cell of exactly D (a time of day never matches); -1 when D is not on the grid.
+  int32_t IndexOf(TDateTime D) const;
+};
+
 class TCustomMonthweave;
 
 // The events. In/out parameters are references: what a handler leaves there is the answer.
@@ -283,12 +303,13 @@ class TCustomMonthweave : public TCustomControl {
   PDayCell Selected(int32_t Index) const;
 
   // Read-only state of the grid and the layout.
-  int32_t CellCount() const { return FCellCount; }
-  int32_t RowCount() const { return FRowCount; }
-  int32_t FirstWeekDay() const { return FFirstWeekDay; }
-  int32_t LastWeekDay() const { return FLastWeekDay; }
-  TDateTime StartDate() const { return FStartDate; }
-  TDateTime EndDate() const { return FEndDate; }
+  const TMonthGrid& Grid() const { return FGrid; }
+  int32_t CellCount() const { return FGrid.CellCount; }
+  int32_t RowCount() const { return FGrid.RowCount; }
+  int32_t FirstWeekDay() const { return FGrid.FirstWeekDay; }
+  int32_t LastWeekDay() const { return FGrid.LastWeekDay; }
+  TDateTime StartDate() const { return FGrid.StartDate; }
+  TDateTime EndDate() const { return FGrid.EndDate; }
   PDayCell Cells(int32_t Index) { return &FCells.at(static_cast<size_t>(Index)); }
   const TDayCell& Cells(int32_t Index) const { return FCells.at(static_cast<size_t>(Index)); }
   TRect DaysRect() const { return FDaysRect; }
@@ -300,6 +321,12 @@ class TCustomMonthweave : public TCustomControl {
   TSize DigitExtent() const { return FDigitExtent; }
   bool HeaderVisible() const;
   bool WeekBarVisible() const;
+  // False until the first layout, and again when the month's number of rows changes.
+  bool LayoutValid() const { return FLayoutValid; }
+
+  // The whole paint pipeline on ACanvas, in client coordinates: Paint calls it with Canvas(),
+  // and a bitmap's or a test's canvas takes it as well. Every step draws on ACanvas.
+  void PaintTo(TCanvas* ACanvas);
 
   // Published properties. Object-valued setters copy into the control's own objects.
   TMonthweaveHeaderOption* Header() const { return FHeader.get(); }
@@ -451,17 +478,17 @@ class TCustomMonthweave : public TCustomControl {
   void ApplyPaletteColors();
   void ApplyDefaultColors();
 
-  void PaintWeekBar();
-  void PaintHeader();
+  void PaintWeekBar(TCanvas* ACanvas);
+  void PaintHeader(TCanvas* ACanvas);
   void PaintBackground(TCanvas* ACanvas, const TRect& D);
   void PaintLines(TCanvas* ACanvas, const TRect& D);
   bool BackgroundVisible() const;
   bool LinesVisible() const;
   bool AlphaBlendSelection() const;
-  bool LayoutNeeded() const;
-  void FillCell(TColor Color, const TRect& R, bool Focused);
-  void BlendCell(TColor Color, const TRect& R, bool Focused);
-  void FrameCell(const TRect& R);
+  void FillCell(TCanvas* ACanvas, TColor Color, const TRect& R, bool Focused);
+  void BlendCell(TCanvas* ACanvas, TColor Color, const TRect& R, bool Focused);
+  void FrameCell(TCanvas* ACanvas, const TRect& R);
+  void ComposeBackground(const TRect& D);
 
   TBorderStyle FBorderStyle;
   std::array<TDayCell, MaxCells> FCells;
@@ -470,12 +497,8 @@ class TCustomMonthweave : public TCustomControl {
   TMonthweaveOptions FOptions;
   std::unique_ptr<TMonthweaveHeaderOption> FHeader;
   std::unique_ptr<TMonthweaveWeekBarOption> FWeekBar;
-  int32_t FFirstWeekDay = 0;
-  int32_t FLastWeekDay = 0;
-  TDateTime FStartDate = 0;
-  TDateTime FEndDate = 0;
-  int32_t FCellCount = 0;
-  int32_t FRowCount = 0;
+  TMonthGrid FGrid;
+  bool FLayoutValid = false;
   TRect FWeekBarRect;
   TRect FHeaderRect;
   TRect FDaysRect;
@@ -485,6 +508,20 @@ class TCustomMonthweave : public TCustomControl {
   TColor FBackgroundImageColor = 0;
   TMonthweaveBackgroundDisplay FBackgroundDisplay = dsLeftTop;
   std::unique_ptr<TBitmap> FBackgroundBitmap;
+  // What the composed background was made from; it is composed again when any of it changes.
+  struct TBackgroundKey {
+    const TGraphic* Picture = nullptr;
+    uint32_t Generation = 0;
+    TMonthweaveBackgroundDisplay Display = dsLeftTop;
+    TColor ImageColor = 0, Color = 0;
+    int32_t Width = 0, Height = 0, GridWidth = 0, GridHeight = 0;
+    bool operator==(const TBackgroundKey&) const = default;
+  };
+  TBackgroundKey FBackgroundKey;
+  bool FBackgroundComposed = false;
+  uint32_t FBackgroundGeneration = 0;     // counts changes of the picture
+  std::unique_ptr<TBitmap> FBlendBitmap;  // one blended cell, reused
+  TDateTime FPaintToday = 0;              // today, read once per paint; 0 outside a paint
   TSize FDigitExtent;
   int32_t FDayFontSize = 0;
   bool FDayFontDirty = false;
