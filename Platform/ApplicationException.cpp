@@ -8,10 +8,12 @@
 namespace mw {
 
 namespace {
-// A slot, so a handler may install another (or none) while it runs.
+// A slot, so a handler may install another (or none) while it runs. It is never destroyed:
+// the application, a static itself, puts the previous handler back at exit, possibly after
+// the statics of this file are gone.
 TSlot<TExceptionHandler>& Handler() {
-  static TSlot<TExceptionHandler> TheHandler;
-  return TheHandler;
+  static auto* const TheHandler = new TSlot<TExceptionHandler>;
+  return *TheHandler;
 }
 }  // namespace
 
