@@ -1,5 +1,6 @@
 // Themes and language: colours taken from the system colours (and so from the application's
-// palette) with readable texts, and the header's day names in the user's language.
+// palette) with readable texts, the header's day names in the user's language, and the texts
+// assistive technology reads of a cell.
 #include <array>
 
 #include <monthweave/Backend.h>
@@ -31,6 +32,22 @@ String TCustomMonthweave::HeaderText(TWeek Day) {
   if (!Text.empty()) return Text;
   if (FLocaleDayNames) return FormatDayName(Day, false);
   return Day >= 1 && Day <= 7 ? DayNames[Day] : String();
+}
+
+String TCustomMonthweave::CellName(PDayCell Cell) const {
+  if (Cell == nullptr) return String();
+  int Y = 0, M = 0, Day = 0;
+  DecodeDate(Cell->Date, Y, M, Day);
+  return FormatLongDate(Y, M, Day);
+}
+
+String TCustomMonthweave::CellDescription(PDayCell Cell) {
+  if (Cell == nullptr || FOptions.Contains(moDayOnly)) return String();
+  String Static, Info;
+  DoGetText(Cell, ttStaticText, Static);
+  DoGetText(Cell, ttInfoText, Info);
+  if (Static.empty() || Info.empty()) return Static + Info;
+  return Static + "\n" + Info;
 }
 
 void TCustomMonthweave::SetLocaleDayNames(bool Value) {
