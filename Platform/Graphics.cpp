@@ -447,6 +447,80 @@ std::unique_ptr<TGraphic> TBitmap::Clone() const {
   return Copy;
 }
 
+// ---- Pixel kernels ---------------------------------------------------------------------------
+
+namespace {
+
+// Halves every byte of Row towards the matching byte of the colour pattern (blue, green, red
+// repeated): (a + b) / 2 rounded down, computed as (a & b) + ((a ^ b) >> 1) so that it never
+// leaves the byte. A block of 96 bytes is a multiple of both 3 and the 32-byte vectors, so the
+// pattern lines up with every block. On x86-64 the row loop is also compiled for AVX2 and the
+// faster copy is chosen when the program starts; elsewhere each vector is two 16-byte halves.
+constexpr size_t BlendBlock = 96;
+using TByteVector = uint8_t __attribute__((vector_size(32)));
+constexpr size_t VectorsPerBlock = BlendBlock / sizeof(TByteVector);
+
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void HalveRow(uint8_t* Row, size_t Bytes, const std::array<uint8_t, BlendBlock>& Pattern) {
+  TByteVector Colour[VectorsPerBlock];
+  std::memcpy(Colour, Pattern.data(), BlendBlock);
+  size_t I = 0;
+  for (; I + BlendBlock <= Bytes; I += BlendBlock)
+    for (size_t K = 0; K < VectorsPerBlock; ++K) {
+      TByteVector Pixels;
+      std::memcpy(&Pixels, Row + I + K * sizeof(TByteVector), sizeof Pixels);
+      Pixels = (Pixels & Colour[K]) + ((Pixels ^ Colour[K]) >> 1);
+      std::memcpy(Row + I + K * sizeof(TByteVector), &Pixels, sizeof Pixels);
+    }
+  for (size_t J = 0; I + J < Bytes; ++J)
+    Row[I + J] = static_cast<uint8_t>((Row[I + J] & Pattern[J]) + ((Row[I + J] ^ Pattern[J]) >> 1));
+}
+
+}  // namespace
+
+void HalveTowards(TBitmap& Bitmap, TColor Rgb) {
+  if (Bitmap.PixelFormat() != pf24bit || Bitmap.Empty()) return;
+  std::array<uint8_t, BlendBlock> Pattern;
+  for (size_t I = 0; I < BlendBlock; I += 3) {
+    Pattern[I] = GetBValue(Rgb);
+    Pattern[I + 1] = GetGValue(Rgb);
+    Pattern[I + 2] = GetRValue(Rgb);
+  }
+  const size_t RowBytes = static_cast<size_t>(Bitmap.Width()) * 3;
+  uint8_t* Row = Bitmap.ScanLine(0);  // flushes the bitmap's canvas once
+  for (int32_t Y = 0; Y < Bitmap.Height(); ++Y, Row += Bitmap.Stride())
+    HalveRow(Row, RowBytes, Pattern);
+}
+
+bool CopyPixels(TBitmap& Dest, const TBitmap& Source, const TRect& SourceRect) {
+  const TPixelFormat From = Source.PixelFormat(), To = Dest.PixelFormat();
+  if (From == pf32bit || To == pf32bit) return false;
+  if (SourceRect.Left < 0 || SourceRect.Top < 0 || SourceRect.Right > Source.Width() ||
+      SourceRect.Bottom > Source.Height() || RectWidth(SourceRect) != Dest.Width() ||
+      RectHeight(SourceRect) != Dest.Height() || Dest.Empty())
+    return false;
+  const int32_t SB = Source.BytesPerPixel(), DB = Dest.BytesPerPixel();
+  const uint8_t* S = Source.ScanLine(SourceRect.Top) + size_t(SourceRect.Left) * size_t(SB);
+  uint8_t* D = Dest.ScanLine(0);
+  for (int32_t Y = 0; Y < Dest.Height(); ++Y, S += Source.Stride(), D += Dest.Stride()) {
+    if (SB == DB) {
+      std::memcpy(D, S, size_t(Dest.Width()) * size_t(DB));
+      continue;
+    }
+    const uint8_t* P = S;
+    uint8_t* Q = D;
+    for (int32_t X = 0; X < Dest.Width(); ++X, P += SB, Q += DB) {
+      Q[0] = P[0];
+      Q[1] = P[1];
+      Q[2] = P[2];
+      if (DB == 4) Q[3] = 0xFF;
+    }
+  }
+  return true;
+}
+
 // ---- Pictures --------------------------------------------------------------------------------
 
 TPicture::TPicture() = default;

@@ -1,6 +1,10 @@
 // The month grid: building a month into the fixed cells, releasing and preparing cell data,
 // classifying cells and looking them up.
+#include <utility>
+
 #include <monthweave/Monthweave.h>
+
+#include "MonthweaveWatch.h"
 
 namespace mw {
 
@@ -16,24 +20,47 @@ void TCustomMonthweave::ResetCells() {
   }
 }
 
-void TCustomMonthweave::BuildMonth(TDateTime D) {
+TMonthGrid TMonthGrid::Of(TDateTime D) {
+  TMonthGrid G;
+  G.MonthStart = StartOfTheMonth(D);
+  const TDateTime Last = DateOf(EndOfTheMonth(D));
+  G.FirstWeekDay = DayOfTheWeek(G.MonthStart);
+  G.LastWeekDay = DayOfTheWeek(Last);
+  G.StartDate = G.MonthStart - (G.FirstWeekDay % 7);
+  G.EndDate = Last + (G.LastWeekDay == 7 ? 6 : 6 - G.LastWeekDay);
+  G.CellCount = static_cast<int32_t>(G.EndDate - G.StartDate) + 1;
+  G.RowCount = G.CellCount / 7;
+  return G;
+}
+
+bool TMonthGrid::InRange() const { return IsValidDateTime(StartDate) && IsValidDateTime(EndDate); }
+
+int32_t TMonthGrid::IndexOf(TDateTime D) const {
+  const TDateTime Offset = D - StartDate;
+  if (!(Offset >= 0 && Offset < CellCount)) return -1;
+  // A cell's date is StartDate + its index; the subtraction may round a date that is almost a
+  // whole day onto one, so the candidate is checked the way the cell's date was made.
+  const int32_t I = static_cast<int32_t>(Offset);
+  return StartDate + I == D ? I : -1;
+}
+
+bool TCustomMonthweave::BuildMonth(TDateTime D) {
+  if (FEnding) return false;  // the cells keep the month whose data is being handed back
+  TMonthweaveWatch Watch(this);
   FreeDays();
+  if (Watch.Interrupted()) return false;  // freed, or a handler built another month
+  const uint32_t Built = ++FBuildCount;
   const bool HadSelection = FSelection.Count() > 0;
   FSelection.Clear();  // keeps its capacity: changing the month allocates nothing
 
-  const TDateTime First = StartOfTheMonth(D);
-  const TDateTime Last = EndOfTheMonth(D);
-  FFirstWeekDay = DayOfTheWeek(First);
-  FLastWeekDay = DayOfTheWeek(Last);
-  FStartDate = First - (FFirstWeekDay % 7);
-  FEndDate = DateOf(Last) + (FLastWeekDay == 7 ? 6 : 6 - FLastWeekDay);
-  FCellCount = DaysBetween(FStartDate, FEndDate) + 1;
-  FRowCount = FCellCount / 7;
-
-  for (int32_t I = 0; I < FCellCount; ++I) {
+  const TMonthGrid Grid = TMonthGrid::Of(D);
+  // A layout made for another number of rows no longer fits the grid.
+  if (Grid.RowCount != FGrid.RowCount) FLayoutValid = false;
+  FGrid = Grid;
+  for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     TDayCell& Cell = FCells[static_cast<size_t>(I)];
     Cell.Index = I;
-    Cell.Date = FStartDate + I;
+    Cell.Date = FGrid.StartDate + I;
     Cell.States = {};
     Cell.CellRect = EmptyRect;
     Cell.DayRect = EmptyRect;
@@ -42,36 +69,56 @@ void TCustomMonthweave::BuildMonth(TDateTime D) {
     Cell.Data = nullptr;
   }
   if (HadSelection) SelectionChanged();
+  return !Watch.Freed() && FBuildCount == Built;
 }
 
+// Each cell is offered once, also when a handler re-enters: a release started inside one
+// (another month set from OnFreeDay) goes on after the cell being handed back, and the running
+// one then stops; a paint asked for meanwhile follows the release.
 void TCustomMonthweave::FreeDays() {
-  for (int32_t I = 0; I < FCellCount; ++I) {
+  if (FEnding) return;  // the end of life hands the cells back itself
+  TMonthweaveWatch Watch(this);
+  const bool Outermost = FReleaseNext < 0;
+  const int32_t First = Max(FReleaseNext, 0);
+  for (int32_t I = First; I < FGrid.CellCount; I = Max(I + 1, FReleaseNext)) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (Cell->Data == nullptr) continue;
+    FReleaseNext = I + 1;
     try {
       DoFreeDay(Cell);
     } catch (...) {
+      if (Watch.Freed()) throw;
       // The month is not rebuilt, so the cells already handed back would be offered again; a
       // handler that released their data but left the pointers must not see them twice. They
       // get fresh data at the next paint.
-      for (int32_t J = 0; J < I; ++J) {
+      for (int32_t J = First; J < I; ++J) {
         TDayCell& Released = FCells[static_cast<size_t>(J)];
         Released.Data = nullptr;
         Released.States.Exclude(dcInitialized);
       }
+      if (Outermost) FReleaseNext = -1;
       throw;
     }
+    if (Watch.Freed()) return;
+    if (Watch.Interrupted()) break;  // a nested rebuild handed back the rest
     if (Cell->Data == nullptr) Cell->States.Exclude(dcInitialized);
   }
+  if (!Outermost) return;
+  FReleaseNext = -1;
+  if (std::exchange(FPaintAgain, false)) Invalidate();
 }
 
 void TCustomMonthweave::PrepareCells() {
-  for (int32_t I = 0; I < FCellCount; ++I) {
+  if (FEnding) return;  // no new data once the cells have been handed back
+  TMonthweaveWatch Watch(this);
+  for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (!Cell->States.Contains(dcRectsValid)) CalcCellRects(Cell, false);
     if (!Cell->States.Contains(dcInitialized)) {
       DoInitializeDay(Cell);
+      if (Watch.Freed()) return;
       if (Cell->Data != nullptr) Cell->States.Include(dcInitialized);
+      if (Watch.Interrupted()) return;  // another month: its cells wait for its own paint
     }
   }
 }
@@ -80,7 +127,10 @@ bool TCustomMonthweave::IsSelected(PDayCell Cell) const {
   return Cell->States.Contains(dcSelected);
 }
 
-bool TCustomMonthweave::IsToday(PDayCell Cell) const { return Cell->Date == DateOf(Today()); }
+// A paint reads today once, so every cell of one picture agrees on it, also across midnight.
+bool TCustomMonthweave::IsToday(PDayCell Cell) const {
+  return Cell->Date == (FPaintToday != 0 ? FPaintToday : DateOf(Today()));
+}
 
 bool TCustomMonthweave::IsTrailingDay(PDayCell Cell) const {
   return YearOf(Cell->Date) != CurrentYear() || MonthOf(Cell->Date) != CurrentMonth();
@@ -90,20 +140,24 @@ uint16_t TCustomMonthweave::CurrentMonth() const { return MonthOf(FDate); }
 
 uint16_t TCustomMonthweave::CurrentYear() const { return YearOf(FDate); }
 
+// Every cell in use gets its rectangles in the same pass, so the cells lie on one lattice that
+// starts at cell 0; the point's cell is computed, then checked against its own rectangle.
 PDayCell TCustomMonthweave::CellAt(int32_t X, int32_t Y) const {
-  for (int32_t I = 0; I < FCellCount; ++I) {
-    const TDayCell& Cell = FCells[static_cast<size_t>(I)];
-    if (PtInRect(Cell.CellRect, Point(X, Y))) return const_cast<PDayCell>(&Cell);
-  }
-  return nullptr;
+  if (FGrid.CellCount <= 0) return nullptr;
+  const TRect& Origin = FCells[0].CellRect;
+  const int64_t W = int64_t{Origin.Right} - Origin.Left, H = int64_t{Origin.Bottom} - Origin.Top;
+  if (W <= 0 || H <= 0) return nullptr;
+  const int64_t DX = int64_t{X} - Origin.Left, DY = int64_t{Y} - Origin.Top;
+  if (DX < 0 || DY < 0) return nullptr;
+  const int64_t Column = DX / W, Row = DY / H;
+  if (Column >= 7 || Row >= FGrid.RowCount) return nullptr;
+  const TDayCell& Cell = FCells[static_cast<size_t>(Row * 7 + Column)];
+  return PtInRect(Cell.CellRect, Point(X, Y)) ? const_cast<PDayCell>(&Cell) : nullptr;
 }
 
 PDayCell TCustomMonthweave::FindCell(TDateTime D) const {
-  for (int32_t I = 0; I < FCellCount; ++I) {
-    const TDayCell& Cell = FCells[static_cast<size_t>(I)];
-    if (Cell.Date == D) return const_cast<PDayCell>(&Cell);
-  }
-  return nullptr;
+  const int32_t I = FGrid.IndexOf(D);
+  return I < 0 ? nullptr : const_cast<PDayCell>(&FCells[static_cast<size_t>(I)]);
 }
 
 }  // namespace mw

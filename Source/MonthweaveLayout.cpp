@@ -2,6 +2,8 @@
 // rectangles (computed lazily) and the font size of the day numbers.
 #include <monthweave/Monthweave.h>
 
+#include "MonthweaveWatch.h"
+
 namespace mw {
 
 namespace {
@@ -23,7 +25,7 @@ bool TCustomMonthweave::HeaderVisible() const { return FHeader->Visible(); }
 bool TCustomMonthweave::WeekBarVisible() const { return FWeekBar->Visible(); }
 
 void TCustomMonthweave::CalcLayout() {
-  Assert(FRowCount > 0, "Assertion failure");
+  Assert(FGrid.RowCount > 0, "Assertion failure");
   const TRect C = ClientRect();
   FDaysRect = C;
   if (WeekBarVisible()) {
@@ -38,13 +40,14 @@ void TCustomMonthweave::CalcLayout() {
     FDaysRect.Top = Add(C.Top, H);
   }
   FCellWidth = RectWidth(FDaysRect) / 7;
-  FCellHeight = RectHeight(FDaysRect) / FRowCount;
+  FCellHeight = RectHeight(FDaysRect) / FGrid.RowCount;
   InvalidateCellRects();
   FDayFontDirty = true;
+  FLayoutValid = true;
 }
 
 void TCustomMonthweave::InvalidateCellRects() {
-  const int32_t Count = FCellCount > 0 ? FCellCount : MaxCells;
+  const int32_t Count = FGrid.CellCount > 0 ? FGrid.CellCount : MaxCells;
   for (int32_t I = 0; I < Count; ++I) CalcCellRects(&FCells[static_cast<size_t>(I)], true);
 }
 
@@ -78,12 +81,29 @@ void TCustomMonthweave::CalcCellRects(PDayCell Cell, bool Reset) {
   Cell->States.Include(dcRectsValid);
 }
 
+namespace {
+
+// Puts a font's size back when the search ends, also when a measure throws.
+class TFontSizeRestore {
+ public:
+  explicit TFontSizeRestore(TFont* Font) : FFont(Font), FSize(Font->Size()) {}
+  ~TFontSizeRestore() { FFont->SetSize(FSize); }
+  TFontSizeRestore(const TFontSizeRestore&) = delete;
+  TFontSizeRestore& operator=(const TFontSizeRestore&) = delete;
+
+ private:
+  TFont* FFont;
+  int32_t FSize;
+};
+
+}  // namespace
+
 void TCustomMonthweave::CalcDayFontSize(const TRect& DayRect) {
   if (!FOptions.Contains(moAutoFontSize)) {
     FDayFontSize = FFontSize;
   } else {
     TFont* CanvasFont = Canvas()->Font();
-    const int32_t SavedSize = CanvasFont->Size();
+    const TFontSizeRestore Restore(CanvasFont);
     CanvasFont->SetSize(6);
     for (;;) {
       const TSize Extent = Canvas()->TextExtent("31");
@@ -92,7 +112,6 @@ void TCustomMonthweave::CalcDayFontSize(const TRect& DayRect) {
       if (CanvasFont->Size() > MaxDayFontSize) break;
     }
     FDayFontSize = CanvasFont->Size() - 1;
-    CanvasFont->SetSize(SavedSize);
   }
   FDayFontDirty = false;
 }
@@ -103,7 +122,9 @@ void TCustomMonthweave::CreateWnd() {
 }
 
 void TCustomMonthweave::Resize() {
+  TMonthweaveWatch Watch(this);
   TCustomControl::Resize();
+  if (Watch.Freed()) return;  // by OnResize
   CalcLayout();
 }
 

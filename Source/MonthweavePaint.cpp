@@ -2,9 +2,11 @@
 // grid lines) and the painting of one day cell (fill, blend, focus frame and its three texts).
 #include <array>
 #include <cstddef>
-#include <cstring>
+#include <utility>
 
 #include <monthweave/Monthweave.h>
+
+#include "MonthweaveWatch.h"
 
 namespace mw {
 
@@ -19,33 +21,6 @@ constexpr uint32_t InfoTextFormat = DT_END_ELLIPSIS | DT_WORDBREAK;
 constexpr uint32_t WeekNumberFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
 
 int32_t Add(int64_t A, int64_t B) { return ClampToInt32(A + B); }
-
-// Halves every byte of Row towards the matching byte of the colour pattern (blue, green, red
-// repeated): (a + b) / 2 rounded down, computed as (a & b) + ((a ^ b) >> 1) so that it never
-// leaves the byte. A block of 96 bytes is a multiple of both 3 and the 32-byte vectors, so the
-// pattern lines up with every block. On x86-64 the row loop is also compiled for AVX2 and the
-// faster copy is chosen when the program starts; elsewhere each vector is two 16-byte halves.
-constexpr size_t BlendBlock = 96;
-using TByteVector = uint8_t __attribute__((vector_size(32)));
-constexpr size_t VectorsPerBlock = BlendBlock / sizeof(TByteVector);
-
-#if defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void BlendRow(uint8_t* Row, size_t Bytes, const std::array<uint8_t, BlendBlock>& Pattern) {
-  TByteVector Colour[VectorsPerBlock];
-  std::memcpy(Colour, Pattern.data(), BlendBlock);
-  size_t I = 0;
-  for (; I + BlendBlock <= Bytes; I += BlendBlock)
-    for (size_t K = 0; K < VectorsPerBlock; ++K) {
-      TByteVector Pixels;
-      std::memcpy(&Pixels, Row + I + K * sizeof(TByteVector), sizeof Pixels);
-      Pixels = (Pixels & Colour[K]) + ((Pixels ^ Colour[K]) >> 1);
-      std::memcpy(Row + I + K * sizeof(TByteVector), &Pixels, sizeof Pixels);
-    }
-  for (size_t J = 0; I + J < Bytes; ++J)
-    Row[I + J] = static_cast<uint8_t>((Row[I + J] & Pattern[J]) + ((Row[I + J] ^ Pattern[J]) >> 1));
-}
 
 // Copies of the picture at (m * PW, n * PH), row by row, until the grid is covered. A tiny
 // picture on a large grid would take millions of draws, so it is first repeated into a tile of
@@ -93,32 +68,53 @@ bool TCustomMonthweave::AlphaBlendSelection() const {
   return FOptions.Contains(moAlphaBlendingSelection);
 }
 
-// The layout is recomputed when a region is empty, a cell dimension is 0, or the month on the
-// grid has another number of rows than the layout was made for (a date set directly).
-bool TCustomMonthweave::LayoutNeeded() const {
-  return IsRectEmpty(FWeekBarRect) || IsRectEmpty(FHeaderRect) || IsRectEmpty(FDaysRect) ||
-         FCellHeight == 0 || FCellWidth == 0 || RectHeight(FDaysRect) / FRowCount != FCellHeight;
-}
-
 void TCustomMonthweave::Paint() {
   TCustomControl::Paint();
-  if (LayoutNeeded()) CalcLayout();
-  TCanvas* C = Canvas();
-  C->Brush()->SetColor(Color());
-  C->FillRect(ClientRect());
-  if (WeekBarVisible()) PaintWeekBar();
-  if (HeaderVisible()) PaintHeader();
-  if (BackgroundVisible()) PaintBackground(C, FDaysRect);
-  PrepareCells();
-  for (int32_t I = 0; I < FCellCount; ++I) PaintCell(C, &FCells[static_cast<size_t>(I)]);
-  if (LinesVisible()) PaintLines(C, FDaysRect);
-  PaintFocusIndication(C);
+  PaintTo(Canvas());
 }
 
-void TCustomMonthweave::PaintWeekBar() {
-  TCanvas* C = Canvas();
+// A handler may free the control or build another month in the middle of a paint: the paint
+// then stops, and a new month is painted afresh. A paint asked for from inside a paint, or while
+// cells are handed back, comes after it.
+void TCustomMonthweave::PaintTo(TCanvas* C) {
+  if (FPainting || FReleaseNext >= 0) {
+    FPaintAgain = true;
+    return;
+  }
+  if (FEnding) return;
+  TMonthweaveWatch Watch(this);
+  {
+    TGuardedValue<bool> Painting(this, FPainting, true);
+    // Today for the length of one paint.
+    TGuardedValue<TDateTime> Day(this, FPaintToday, DateOf(Today()));
+    [&] {
+      if (!FLayoutValid) CalcLayout();
+      C->Brush()->SetColor(Color());
+      C->FillRect(ClientRect());
+      if (WeekBarVisible()) PaintWeekBar(C);
+      if (Watch.Interrupted()) return;
+      if (HeaderVisible()) PaintHeader(C);
+      if (Watch.Interrupted()) return;
+      if (BackgroundVisible()) PaintBackground(C, FDaysRect);
+      PrepareCells();
+      if (Watch.Interrupted()) return;
+      for (int32_t I = 0; I < FGrid.CellCount; ++I) {
+        PaintCell(C, &FCells[static_cast<size_t>(I)]);
+        if (Watch.Interrupted()) return;
+      }
+      if (LinesVisible()) PaintLines(C, FDaysRect);
+      PaintFocusIndication(C);
+    }();
+  }
+  if (Watch.Freed()) return;
+  if (Watch.Interrupted() || std::exchange(FPaintAgain, false)) Invalidate();
+}
+
+void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
+  TMonthweaveWatch Watch(this);
   TColor Back;
   DoGetWeekbarColor(ctBackgroundColor, Back);
+  if (Watch.Interrupted()) return;
   C->Brush()->SetColor(Back);
   C->FillRect(FWeekBarRect);
 
@@ -143,27 +139,28 @@ void TCustomMonthweave::PaintWeekBar() {
 
   TColor Fore;
   DoGetWeekbarColor(ctForegroundColor, Fore);
+  if (Watch.Interrupted()) return;
   // The numbers are drawn in the control's Font, so the first paint looks like every later one.
   C->Font()->Assign(Font());
   C->Font()->SetColor(Fore);
 
   // Counted from the month on the grid, not from Date: Date may sit on a trailing day of the
-  // month before or after, and every number must be its own row's. The seventh cell always
-  // belongs to the month that was built.
-  TDateTime Week = StartOfTheMonth(FStartDate + 6);
+  // month before or after, and every number must be its own row's.
+  TDateTime Week = FGrid.MonthStart;
   const TDateTime YearStart = StartOfTheYear(Week);
-  for (int32_t I = 0; I < FRowCount; ++I) {
+  for (int32_t I = 0; I < FGrid.RowCount; ++I) {
     const int32_t Top = Add(FDaysRect.Top, int64_t{I} * FCellHeight);
     const TRect RowRect = Rect(TextArea.Left, Top, TextArea.Right, Add(Top, FCellHeight));
     if (I > 0) Week = IncWeek(Week, 1);
     const int32_t Number = static_cast<int32_t>(Trunc(WeekSpan(YearStart, Week))) + 1;
-    if (!DoPaintWeekBar(C, Number, RowRect))
-      C->DrawText(IntToStr(Number), RowRect, WeekNumberFormat);
+    const bool Handled = DoPaintWeekBar(C, Number, RowRect);
+    if (Watch.Interrupted()) return;
+    if (!Handled) C->DrawText(IntToStr(Number), RowRect, WeekNumberFormat);
   }
 }
 
-void TCustomMonthweave::PaintHeader() {
-  TCanvas* C = Canvas();
+void TCustomMonthweave::PaintHeader(TCanvas* C) {
+  TMonthweaveWatch Watch(this);
   for (int32_t I = 1; I <= 7; ++I) {
     const TWeek Day = HeaderDayOrder[static_cast<size_t>(I - 1)];
     const int32_t Left = Add(FHeaderRect.Left, int64_t{I - 1} * FCellWidth);
@@ -171,18 +168,23 @@ void TCustomMonthweave::PaintHeader() {
 
     TColor Back;
     DoGetHeaderColor(Day, ctBackgroundColor, Back);
+    if (Watch.Interrupted()) return;
     C->Brush()->SetColor(Back);
     C->FillRect(R);
 
     String Text = HeaderText(Day);
+    if (Watch.Interrupted()) return;
 
     TColor Fore;
     DoGetHeaderColor(Day, ctForegroundColor, Fore);
+    if (Watch.Interrupted()) return;
     C->Font()->Assign(Font());
     C->Font()->SetColor(Fore);
     C->Font()->SetStyle(FHeader->Bold() ? TFontStyles{fsBold} : TFontStyles{});
 
-    if (DoPaintHeader(C, Day, Text, R)) continue;
+    const bool Handled = DoPaintHeader(C, Day, Text, R);
+    if (Watch.Interrupted()) return;
+    if (Handled) continue;
     C->TextOut(Add(R.Left, (int64_t{RectWidth(R)} - C->TextWidth(Text)) / 2),
                Add(R.Top, (int64_t{RectHeight(R)} - C->TextHeight(Text)) / 2), Text);
     if (I < 7 && FHeader->Flat()) {
@@ -194,15 +196,29 @@ void TCustomMonthweave::PaintHeader() {
   }
 }
 
-void TCustomMonthweave::PaintBackground(TCanvas* ACanvas, const TRect& D) {
-  FBackgroundBitmap->SetSize(Width(), Height());
-  TCanvas* B = FBackgroundBitmap->Canvas();
+// The background is composed once and kept until the picture, its placement, its colour, the
+// control's colour or a size changes; every paint then only draws it.
+void TCustomMonthweave::ComposeBackground(const TRect& D) {
+  const TGraphic* Picture = FBackgroundImage->Graphic();
   const int32_t GW = RectWidth(D);
   const int32_t GH = RectHeight(D);
+  const TBackgroundKey Key{Picture,
+                           FBackgroundGeneration,
+                           FBackgroundDisplay,
+                           FBackgroundImageColor,
+                           Color(),
+                           Width(),
+                           Height(),
+                           GW,
+                           GH};
+  if (FBackgroundComposed && Key == FBackgroundKey) return;
+  FBackgroundComposed = false;  // until composing has succeeded
+
+  FBackgroundBitmap->SetSize(Width(), Height());
+  TCanvas* B = FBackgroundBitmap->Canvas();
   B->Brush()->SetColor(FBackgroundImageColor);
   B->FillRect(Rect(0, 0, GW, GH));
 
-  const TGraphic* Picture = FBackgroundImage->Graphic();
   const int32_t PW = Picture->Width();
   const int32_t PH = Picture->Height();
   const int32_t FreeX = Max(Add(GW, -int64_t{PW}), 0);
@@ -216,6 +232,13 @@ void TCustomMonthweave::PaintBackground(TCanvas* ACanvas, const TRect& D) {
     case dsTile: TileBackground(B, Picture, GW, GH); break;
     case dsStretch: B->StretchDraw(Rect(0, 0, GW, GH), Picture); break;
   }
+  B->Flush();
+  FBackgroundKey = Key;
+  FBackgroundComposed = true;
+}
+
+void TCustomMonthweave::PaintBackground(TCanvas* ACanvas, const TRect& D) {
+  ComposeBackground(D);
   ACanvas->Draw(D.Left, D.Top, FBackgroundBitmap.get());
 }
 
@@ -227,7 +250,7 @@ void TCustomMonthweave::PaintLines(TCanvas* ACanvas, const TRect& D) {
   const int32_t HW = FCellWidth / 2;
   const int32_t HH = FCellHeight / 2;
   int64_t Y = D.Top;
-  for (int32_t I = 1; I < FRowCount; ++I) {
+  for (int32_t I = 1; I < FGrid.RowCount; ++I) {
     Y += FCellHeight;
     ACanvas->MoveTo(Add(D.Left, HW), ClampToInt32(Y));
     ACanvas->LineTo(Add(D.Right, -int64_t{HW}), ClampToInt32(Y));
@@ -242,62 +265,77 @@ void TCustomMonthweave::PaintLines(TCanvas* ACanvas, const TRect& D) {
 
 // ---- One day cell ------------------------------------------------------------------------------
 
+// After each event the cell may be gone (another month was built, or the control freed): the
+// cell's paint then stops, and no later event of it receives the cell.
 void TCustomMonthweave::PaintCell(TCanvas* ACanvas, PDayCell Cell) {
+  TMonthweaveWatch Watch(this);
   TColor CellColor;
   DoGetColor(Cell, ctBackgroundColor, CellColor);
+  if (Watch.Interrupted()) return;
   TRect R = Cell->CellRect;
   InflateRect(R, -1, -1);
   const bool Focused = Cell == FFocusedCell;
   if (!BackgroundVisible()) {
-    FillCell(CellColor, R, Focused);
+    FillCell(ACanvas, CellColor, R, Focused);
   } else if (IsSelected(Cell)) {
     if (AlphaBlendSelection())
-      BlendCell(CellColor, R, Focused);
+      BlendCell(ACanvas, CellColor, R, Focused);
     else
-      FillCell(CellColor, R, Focused);
+      FillCell(ACanvas, CellColor, R, Focused);
   }
+  if (Watch.Interrupted()) return;  // a descendant's AlphaBlend
 
   if (IsTrailingDay(Cell) && !FOptions.Contains(moTrailingDays)) return;
   PaintDayText(ACanvas, Cell, IntToStr(DayOf(Cell->Date)));
-  if (FOptions.Contains(moDayOnly)) return;
+  if (Watch.Interrupted() || FOptions.Contains(moDayOnly)) return;
   String Static;
   DoGetText(Cell, ttStaticText, Static);
+  if (Watch.Interrupted()) return;
   if (!Static.empty()) PaintStaticText(ACanvas, Cell, Static);
+  if (Watch.Interrupted()) return;
   String Info;
   DoGetText(Cell, ttInfoText, Info);
+  if (Watch.Interrupted()) return;
   if (!Info.empty()) PaintInfoText(ACanvas, Cell, Info);
 }
 
-void TCustomMonthweave::FillCell(TColor Color, const TRect& R, bool Focused) {
-  TCanvas* C = Canvas();
+void TCustomMonthweave::FillCell(TCanvas* C, TColor Color, const TRect& R, bool Focused) {
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(Color);
   if (Focused && FSelectionEllipse > 0)
     C->RoundRect(R.Left, R.Top, R.Right, R.Bottom, FSelectionEllipse, FSelectionEllipse);
   else
     C->FillRect(R);
-  if (Focused) FrameCell(R);
+  if (Focused) FrameCell(C, R);
 }
 
-void TCustomMonthweave::BlendCell(TColor Color, const TRect& R, bool Focused) {
+void TCustomMonthweave::BlendCell(TCanvas* C, TColor Color, const TRect& R, bool Focused) {
   const int32_t W = RectWidth(R);
   const int32_t H = RectHeight(R);
   // A cell without pixels has nothing to blend; its frame is still drawn.
   if (W > 0 && H > 0) {
-    TBitmap Blended;
-    Blended.SetSize(W, H);
-    Blended.SetPixelFormat(pf24bit);
     TRect Source = R;
     OffsetRect(Source, -FDaysRect.Left, -FDaysRect.Top);
-    Blended.Canvas()->CopyRect(Rect(0, 0, W, H), FBackgroundBitmap->Canvas(), Source);
+    // Made in 24 bits from the start and kept from cell to cell: the cell's part of the
+    // composed background, copied row by row.
+    if (!FBlendBitmap) FBlendBitmap = std::make_unique<TBitmap>();
+    TBitmap& Blended = *FBlendBitmap;
+    Blended.SetPixelFormat(pf24bit);
+    Blended.SetSize(W, H);
+    if (!CopyPixels(Blended, *FBackgroundBitmap, Source)) {
+      // A part outside the composed background stays black, as in a new bitmap.
+      Blended.SetSize(0, 0);
+      Blended.SetSize(W, H);
+      Blended.Canvas()->CopyRect(Rect(0, 0, W, H), FBackgroundBitmap->Canvas(), Source);
+      Blended.Canvas()->Flush();
+    }
     AlphaBlend(&Blended, Color);
-    Canvas()->Draw(R.Left, R.Top, &Blended);
+    C->Draw(R.Left, R.Top, &Blended);
   }
-  if (Focused) FrameCell(R);
+  if (Focused) FrameCell(C, R);
 }
 
-void TCustomMonthweave::FrameCell(const TRect& R) {
-  TCanvas* C = Canvas();
+void TCustomMonthweave::FrameCell(TCanvas* C, const TRect& R) {
   C->Brush()->SetStyle(bsClear);
   C->Pen()->SetColor(FocusFrameColor);
   if (FSelectionEllipse > 0)
@@ -306,41 +344,31 @@ void TCustomMonthweave::FrameCell(const TRect& R) {
     C->Rectangle(R.Left, R.Top, R.Right, R.Bottom);  // a square outline marks the focused day
 }
 
+// The blend's rule: every byte halfway towards the colour, rounded down; the platform's bitmap
+// code does the pixels.
 void TCustomMonthweave::AlphaBlend(TBitmap* Bitmap, TColor Color) {
   // A system colour is resolved first; its index is no colour to mix with.
   const TColor Rgb = ColorToRGB(Color);
-  std::array<uint8_t, BlendBlock> Pattern;
-  for (size_t I = 0; I < BlendBlock; I += 3) {
-    Pattern[I] = GetBValue(Rgb);
-    Pattern[I + 1] = GetGValue(Rgb);
-    Pattern[I + 2] = GetRValue(Rgb);
-  }
   if (Bitmap->PixelFormat() != pf24bit) Bitmap->SetPixelFormat(pf24bit);
-  const int32_t W = Bitmap->Width();
-  const int32_t H = Bitmap->Height();
-  if (W <= 0 || H <= 0) return;
-  const size_t RowBytes = static_cast<size_t>(W) * 3;
-  if (H == 1) {
-    BlendRow(Bitmap->ScanLine(0), RowBytes, Pattern);
-    return;
-  }
-  uint8_t* Row = Bitmap->ScanLine(0);
-  const ptrdiff_t Stride = Bitmap->ScanLine(1) - Row;
-  for (int32_t Y = 0; Y < H; ++Y, Row += Stride) BlendRow(Row, RowBytes, Pattern);
+  HalveTowards(*Bitmap, Rgb);
 }
 
 void TCustomMonthweave::PrepareTextFont(TCanvas* ACanvas, TMWTextType TextType, PDayCell Cell) {
   static constexpr std::array<TMWColorType, 3> Roles{ctForegroundColor, ctStaticsColor,
                                                      ctInfoColor};
+  TMonthweaveWatch Watch(this);
   TColor TextColor;
   DoGetColor(Cell, Roles[TextType], TextColor);
+  if (Watch.Interrupted()) return;
   ACanvas->Font()->Assign(Font());
   ACanvas->Font()->SetColor(TextColor);
 }
 
 void TCustomMonthweave::PaintDayText(TCanvas* ACanvas, PDayCell Cell, const String& Text) {
+  TMonthweaveWatch Watch(this);
   PrepareTextFont(ACanvas, ttDayText, Cell);
-  if (DoPaintText(ACanvas, ttDayText, Cell)) return;
+  if (Watch.Interrupted()) return;
+  if (DoPaintText(ACanvas, ttDayText, Cell) || Watch.Interrupted()) return;
   ACanvas->Brush()->SetStyle(bsClear);
   TFont* CanvasFont = ACanvas->Font();
   const int32_t SavedSize = CanvasFont->Size();
@@ -350,15 +378,19 @@ void TCustomMonthweave::PaintDayText(TCanvas* ACanvas, PDayCell Cell, const Stri
 }
 
 void TCustomMonthweave::PaintStaticText(TCanvas* ACanvas, PDayCell Cell, const String& Text) {
+  TMonthweaveWatch Watch(this);
   PrepareTextFont(ACanvas, ttStaticText, Cell);
-  if (DoPaintText(ACanvas, ttStaticText, Cell)) return;
+  if (Watch.Interrupted()) return;
+  if (DoPaintText(ACanvas, ttStaticText, Cell) || Watch.Interrupted()) return;
   ACanvas->Brush()->SetStyle(bsClear);
   ACanvas->DrawText(Text, Cell->StaticRect, StaticTextFormat);
 }
 
 void TCustomMonthweave::PaintInfoText(TCanvas* ACanvas, PDayCell Cell, const String& Text) {
+  TMonthweaveWatch Watch(this);
   PrepareTextFont(ACanvas, ttInfoText, Cell);
-  if (DoPaintText(ACanvas, ttInfoText, Cell)) return;
+  if (Watch.Interrupted()) return;
+  if (DoPaintText(ACanvas, ttInfoText, Cell) || Watch.Interrupted()) return;
   ACanvas->Brush()->SetStyle(bsClear);
   TRect R = Cell->InfoRect;
   InflateRect(R, -2, -2);

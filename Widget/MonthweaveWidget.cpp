@@ -73,12 +73,16 @@ std::vector<TDateTime> SelectedDays(const TMonthweave& C) {
 
 }  // namespace
 
+void MonthweaveWidget::TFreeControl::operator()(TEmbeddedMonthweave* Control) const {
+  Free(Control);
+}
+
 MonthweaveWidget::MonthweaveWidget(QWidget* parent) : QWidget(parent) {
   TQtWindowHost::Ensure();
   InstallMonthweaveAccessibility();
   // A calendar uses the room it is given: bigger cells show more of each day.
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  FControl = std::make_unique<TEmbeddedMonthweave>(*this);
+  FControl.reset(new TEmbeddedMonthweave(*this));
   FControl->SetBounds(0, 0, width(), height());
   FMonth = {FControl->CurrentYear(), FControl->CurrentMonth()};
   FSelection = SelectedDays(*FControl);

@@ -335,6 +335,15 @@ class TBitmap : public TGraphic {
   std::unique_ptr<TCanvas> FCanvas;
 };
 
+// Pixel kernels over a bitmap's rows.
+// Moves every byte of a pf24bit bitmap halfway towards Rgb's blue, green and red, rounded down:
+// (a + b) / 2 per byte. Other formats are left alone.
+void HalveTowards(TBitmap& Bitmap, TColor Rgb);
+// Copies the pixels of SourceRect of Source into Dest, which has SourceRect's size, converting
+// between pfDevice and pf24bit. False, with nothing copied, when the sizes differ, SourceRect is
+// not wholly inside Source or either format has an alpha.
+bool CopyPixels(TBitmap& Dest, const TBitmap& Source, const TRect& SourceRect);
+
 // Holds at most one graphic. Loading replaces it only when the new image decoded completely;
 // a file that cannot be read or decoded raises EInvalidGraphic naming the file and the reason
 // and leaves the picture as it was.

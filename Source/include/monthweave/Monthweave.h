@@ -65,6 +65,26 @@ enum TMonthweaveBackgroundDisplay : uint8_t {
   dsStretch
 };
 
+// The span of one month's grid, from any date of the month: Sunday on or before the 1st to
+// Saturday on or after the last day, four to six rows. A value: computed in one place, and the
+// cell of a date is found by arithmetic.
+struct TMonthGrid {
+  TDateTime MonthStart = 0;  // the 1st of the month shown
+  TDateTime StartDate = 0;   // cell 0
+  TDateTime EndDate = 0;     // the last cell
+  int32_t FirstWeekDay = 0;  // TWeek of the 1st and of the last day of the month
+  int32_t LastWeekDay = 0;
+  int32_t CellCount = 0;
+  int32_t RowCount = 0;
+
+  static TMonthGrid Of(TDateTime D);
+  // Both ends are dates the platform can represent (not so for January of year 1 or December
+  // 9999).
+  bool InRange() const;
+  // The cell of exactly D (a time of day never matches); -1 when D is not on the grid.
+  int32_t IndexOf(TDateTime D) const;
+};
+
 class TCustomMonthweave;
 
 // The events. In/out parameters are references: what a handler leaves there is the answer.
@@ -130,6 +150,7 @@ class TMonthweaveColor : public TPersistent {
 };
 
 // The colour sets of the six day kinds and the grid line colour.
+// Without an owner it is a plain source for SetColors: changeable, notifying nobody.
 class TMonthweaveColors : public TPersistent {
  public:
   explicit TMonthweaveColors(TCustomMonthweave* AOwner);
@@ -169,72 +190,70 @@ class TMonthweaveColors : public TPersistent {
   TColor FLine;
 };
 
-// The week-number bar at the left.
-class TMonthweaveWeekBarOption : public TPersistent {
+// What the weekday header and the week bar share: visibility, a flat or raised look and a
+// colour set. Changes are reported to the owning control; an object made without an owner is a
+// plain source for SetHeader and SetWeekBar, changeable and notifying nobody.
+class TMonthweaveBarOption : public TPersistent {
  public:
-  explicit TMonthweaveWeekBarOption(TCustomMonthweave* AOwner);
-  ~TMonthweaveWeekBarOption() override;
-
-  // Copies Visible, Flat, the colours and Width; notifies only through changed colours.
-  void Assign(TPersistent* Source) override;
+  ~TMonthweaveBarOption() override;
 
   bool Flat() const { return FFlat; }
   void SetFlat(bool Value);
   TMonthweaveColor* Color() const { return FColor.get(); }
   void SetColor(TMonthweaveColor* Value);
-  // Stored as given; the layout uses at least 25 pixels.
-  int32_t Width() const { return FWidth; }
-  void SetWidth(int32_t Value);
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
 
  protected:
+  explicit TMonthweaveBarOption(TCustomMonthweave* AOwner);
   TPersistent* GetOwner() override;
-
- private:
-  void Changed(bool Relayout);
-  void ColorChanged(TObject* Sender);
+  // Tells the owner, if any; Relayout when the regions change.
+  virtual void Changed(bool Relayout) = 0;
 
   TCustomMonthweave* FOwner;
-  bool FVisible;
-  bool FFlat;
-  int32_t FWidth;
+  bool FVisible = true;
+  bool FFlat = false;
   std::unique_ptr<TMonthweaveColor> FColor;
 };
 
+// The week-number bar at the left.
+class TMonthweaveWeekBarOption : public TMonthweaveBarOption {
+ public:
+  explicit TMonthweaveWeekBarOption(TCustomMonthweave* AOwner);
+
+  // Copies Visible, Flat, the colours and Width; notifies only through changed colours.
+  void Assign(TPersistent* Source) override;
+
+  // Stored as given; the layout uses at least 25 pixels.
+  int32_t Width() const { return FWidth; }
+  void SetWidth(int32_t Value);
+
+ protected:
+  void Changed(bool Relayout) override;
+
+ private:
+  int32_t FWidth;
+};
+
 // The weekday header row at the top.
-class TMonthweaveHeaderOption : public TPersistent {
+class TMonthweaveHeaderOption : public TMonthweaveBarOption {
  public:
   explicit TMonthweaveHeaderOption(TCustomMonthweave* AOwner);
-  ~TMonthweaveHeaderOption() override;
 
   // Copies Visible, Flat, Height, the colours and Bold; notifies only through changed colours.
   void Assign(TPersistent* Source) override;
 
   bool Bold() const { return FBold; }
   void SetBold(bool Value);
-  bool Flat() const { return FFlat; }
-  void SetFlat(bool Value);
-  TMonthweaveColor* Color() const { return FColor.get(); }
-  void SetColor(TMonthweaveColor* Value);
   // Stored as given; the layout uses at least 20 pixels.
   int32_t Height() const { return FHeight; }
   void SetHeight(int32_t Value);
-  bool Visible() const { return FVisible; }
-  void SetVisible(bool Value);
 
  protected:
-  TPersistent* GetOwner() override;
+  void Changed(bool Relayout) override;
 
  private:
-  void Changed(bool Relayout);
-  void ColorChanged(TObject* Sender);
-
-  TCustomMonthweave* FOwner;
-  bool FVisible;
-  bool FFlat;
   int32_t FHeight;
-  std::unique_ptr<TMonthweaveColor> FColor;
   bool FBold;
 };
 
@@ -245,8 +264,18 @@ class TCustomMonthweave : public TCustomControl {
   static constexpr int MaxCells = 42;
   static constexpr TColor FocusFrameColor = 0xC66931;
 
+  // Builds today's month and selects today (SetDate), and sets the font, whose change
+  // notification runs. C++ reaches no override of a descendant from a base constructor: at
+  // construction the base's DoSelectDay runs (and no OnSelectDay can be set yet), as does the
+  // base's CMFontChanged; a descendant's overrides see the control only once it is constructed.
   explicit TCustomMonthweave(TComponent* AOwner);
-  // Hands every cell's data to OnFreeDay first, then frees what the control owns.
+  // The first phase of the end of life (Free, an owner, a form): every cell's data is handed
+  // back through DoFreeDay, so a descendant's override is reached, while the control is whole.
+  void BeforeDestruction() override;
+  // Hands back what BeforeDestruction has not (everything after a plain delete, which skips it:
+  // from a destructor only this class's DoFreeDay is reached, that is OnFreeDay), then frees
+  // what the control owns. Whatever a handler throws here is reported through
+  // ApplicationHandleException and the other cells are still offered.
   ~TCustomMonthweave() override;
 
   // Date: the selected date; its month and year are the control's current month and year.
@@ -283,12 +312,13 @@ class TCustomMonthweave : public TCustomControl {
   PDayCell Selected(int32_t Index) const;
 
   // Read-only state of the grid and the layout.
-  int32_t CellCount() const { return FCellCount; }
-  int32_t RowCount() const { return FRowCount; }
-  int32_t FirstWeekDay() const { return FFirstWeekDay; }
-  int32_t LastWeekDay() const { return FLastWeekDay; }
-  TDateTime StartDate() const { return FStartDate; }
-  TDateTime EndDate() const { return FEndDate; }
+  const TMonthGrid& Grid() const { return FGrid; }
+  int32_t CellCount() const { return FGrid.CellCount; }
+  int32_t RowCount() const { return FGrid.RowCount; }
+  int32_t FirstWeekDay() const { return FGrid.FirstWeekDay; }
+  int32_t LastWeekDay() const { return FGrid.LastWeekDay; }
+  TDateTime StartDate() const { return FGrid.StartDate; }
+  TDateTime EndDate() const { return FGrid.EndDate; }
   PDayCell Cells(int32_t Index) { return &FCells.at(static_cast<size_t>(Index)); }
   const TDayCell& Cells(int32_t Index) const { return FCells.at(static_cast<size_t>(Index)); }
   TRect DaysRect() const { return FDaysRect; }
@@ -300,6 +330,12 @@ class TCustomMonthweave : public TCustomControl {
   TSize DigitExtent() const { return FDigitExtent; }
   bool HeaderVisible() const;
   bool WeekBarVisible() const;
+  // False until the first layout, and again when the month's number of rows changes.
+  bool LayoutValid() const { return FLayoutValid; }
+
+  // The whole paint pipeline on ACanvas, in client coordinates: Paint calls it with Canvas(),
+  // and a bitmap's or a test's canvas takes it as well. Every step draws on ACanvas.
+  void PaintTo(TCanvas* ACanvas);
 
   // Published properties. Object-valued setters copy into the control's own objects.
   TMonthweaveHeaderOption* Header() const { return FHeader.get(); }
@@ -409,7 +445,9 @@ class TCustomMonthweave : public TCustomControl {
 
   // The month grid.
   void ResetCells();
-  void BuildMonth(TDateTime D);  // releases the data, empties the selection, fills the cells
+  // Releases the data, empties the selection, fills the cells. False when it stopped because a
+  // handler of the release freed the control or built another month meanwhile.
+  bool BuildMonth(TDateTime D);
   void FreeDays();
   void PrepareCells();  // rectangles and application data, lazily, before painting
 
@@ -436,6 +474,7 @@ class TCustomMonthweave : public TCustomControl {
   friend class TMonthweaveColors;
   friend class TMonthweaveHeaderOption;
   friend class TMonthweaveWeekBarOption;
+  friend class TMonthweaveWatch;
 
   void Navigate(TDateTime NewDate);
   void RelayoutIfRowsChanged(int32_t PreviousRowCount);
@@ -455,17 +494,17 @@ class TCustomMonthweave : public TCustomControl {
   void ApplyPaletteColors();
   void ApplyDefaultColors();
 
-  void PaintWeekBar();
-  void PaintHeader();
+  void PaintWeekBar(TCanvas* ACanvas);
+  void PaintHeader(TCanvas* ACanvas);
   void PaintBackground(TCanvas* ACanvas, const TRect& D);
   void PaintLines(TCanvas* ACanvas, const TRect& D);
   bool BackgroundVisible() const;
   bool LinesVisible() const;
   bool AlphaBlendSelection() const;
-  bool LayoutNeeded() const;
-  void FillCell(TColor Color, const TRect& R, bool Focused);
-  void BlendCell(TColor Color, const TRect& R, bool Focused);
-  void FrameCell(const TRect& R);
+  void FillCell(TCanvas* ACanvas, TColor Color, const TRect& R, bool Focused);
+  void BlendCell(TCanvas* ACanvas, TColor Color, const TRect& R, bool Focused);
+  void FrameCell(TCanvas* ACanvas, const TRect& R);
+  void ComposeBackground(const TRect& D);
 
   TBorderStyle FBorderStyle;
   std::array<TDayCell, MaxCells> FCells;
@@ -474,12 +513,8 @@ class TCustomMonthweave : public TCustomControl {
   TMonthweaveOptions FOptions;
   std::unique_ptr<TMonthweaveHeaderOption> FHeader;
   std::unique_ptr<TMonthweaveWeekBarOption> FWeekBar;
-  int32_t FFirstWeekDay = 0;
-  int32_t FLastWeekDay = 0;
-  TDateTime FStartDate = 0;
-  TDateTime FEndDate = 0;
-  int32_t FCellCount = 0;
-  int32_t FRowCount = 0;
+  TMonthGrid FGrid;
+  bool FLayoutValid = false;
   TRect FWeekBarRect;
   TRect FHeaderRect;
   TRect FDaysRect;
@@ -489,6 +524,20 @@ class TCustomMonthweave : public TCustomControl {
   TColor FBackgroundImageColor = 0;
   TMonthweaveBackgroundDisplay FBackgroundDisplay = dsLeftTop;
   std::unique_ptr<TBitmap> FBackgroundBitmap;
+  // What the composed background was made from; it is composed again when any of it changes.
+  struct TBackgroundKey {
+    const TGraphic* Picture = nullptr;
+    uint32_t Generation = 0;
+    TMonthweaveBackgroundDisplay Display = dsLeftTop;
+    TColor ImageColor = 0, Color = 0;
+    int32_t Width = 0, Height = 0, GridWidth = 0, GridHeight = 0;
+    bool operator==(const TBackgroundKey&) const = default;
+  };
+  TBackgroundKey FBackgroundKey;
+  bool FBackgroundComposed = false;
+  uint32_t FBackgroundGeneration = 0;     // counts changes of the picture
+  std::unique_ptr<TBitmap> FBlendBitmap;  // one blended cell, reused
+  TDateTime FPaintToday = 0;              // today, read once per paint; 0 outside a paint
   TSize FDigitExtent;
   int32_t FDayFontSize = 0;
   bool FDayFontDirty = false;
@@ -513,6 +562,15 @@ class TCustomMonthweave : public TCustomControl {
   int32_t FWheelDelta = 0;  // the part of a notch not acted on yet
   bool FPaletteColors = false;
   bool FLocaleDayNames = false;
+
+  // Re-entry: handlers may free the control, build another month or ask for a paint while a
+  // release or a paint runs (see MonthweaveWatch.h).
+  void ReleaseAtEnd();
+  uint32_t FBuildCount = 0;   // months built; an event that builds another one changes it
+  int32_t FReleaseNext = -1;  // while cells are handed back: the first cell not yet offered
+  bool FEnding = false;       // the end of life has begun handing the cells back
+  bool FPainting = false;
+  bool FPaintAgain = false;  // a paint asked for while one ran or cells were handed back
 };
 
 // The class forms place: it adds no behaviour.

@@ -71,7 +71,11 @@ class MonthweaveWidget : public QWidget {
   // Emits monthChanged and selectionChanged for what changed since they were last emitted.
   void reportChanges();
 
-  std::unique_ptr<TEmbeddedMonthweave> FControl;
+  // Frees the control in both phases of its end (Free), so its descendant's part is reached.
+  struct TFreeControl {
+    void operator()(TEmbeddedMonthweave* Control) const;
+  };
+  std::unique_ptr<TEmbeddedMonthweave, TFreeControl> FControl;
   std::pair<int, int> FMonth;         // year and month last reported
   std::vector<TDateTime> FSelection;  // the selected days last reported, in order
   bool FSelectionTouched = false;
