@@ -71,25 +71,31 @@ def main():
 
     pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused", "focus:")
 
-    def focus_and_press():
-        # A click on the selected day, as a user would: it focuses the calendar (and, without
-        # a window manager, activates its window) and changes nothing else.
-        box = selected.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
-        GLib.timeout_add(700, press)
-        return False
+    # Each step waits (pumping the events) until the program has answered, however slow.
+    deadline = time.time() + 30
+    step = {"name": "click"}
 
-    def press():
-        pyatspi.Registry.generateKeyboardEvent(0xFF53, None, pyatspi.KEY_SYM)  # Right
-        GLib.timeout_add(1500, stop)
-        return False
+    def tick():
+        if time.time() > deadline:
+            pyatspi.Registry.stop()
+            return False
+        focused = with_state(table, pyatspi.STATE_FOCUSED)
+        if step["name"] == "click":
+            # A click on the selected day, as a user would: it focuses the calendar (and,
+            # without a window manager, activates its window) and changes nothing else.
+            box = selected.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2,
+                                                "b1c")
+            step["name"] = "focused"
+        elif step["name"] == "focused" and focused is not None:
+            pyatspi.Registry.generateKeyboardEvent(0xFF53, None, pyatspi.KEY_SYM)  # Right
+            step["name"] = "moved"
+        elif step["name"] == "moved" and any(name != expected_day for _, name in seen):
+            pyatspi.Registry.stop()
+            return False
+        return True
 
-    def stop():
-        pyatspi.Registry.stop()
-        return False
-
-    GLib.timeout_add(200, focus_and_press)
-    GLib.timeout_add(10000, stop)
+    GLib.timeout_add(100, tick)
     pyatspi.Registry.start()
 
     focused = with_state(table, pyatspi.STATE_FOCUSED)
