@@ -5,6 +5,8 @@
 #include <monthweave/Backend.h>
 #include <monthweave/Monthweave.h>
 
+#include "MonthweaveWatch.h"
+
 namespace mw {
 
 namespace {
@@ -26,9 +28,10 @@ void SetRoleColors(TMonthweaveColor* Set, TColor Back, TColor Fore, TColor Stati
 }  // namespace
 
 String TCustomMonthweave::HeaderText(TWeek Day) {
+  TMonthweaveWatch Watch(this);
   String Text;
   DoGetHeaderText(Day, Text);
-  if (!Text.empty()) return Text;
+  if (!Text.empty() || Watch.Freed()) return Text;  // the caller asks its own watch
   if (FLocaleDayNames) return FormatDayName(Day, false);
   return Day >= 1 && Day <= 7 ? DayNames[Day] : String();
 }

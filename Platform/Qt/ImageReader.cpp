@@ -185,13 +185,13 @@ int64_t CountLzwPixels(TGifReader& In, int MinCodeSize, int64_t Wanted) {
   return Pixels;
 }
 
-// Qt's GIF reader keeps the part of the first frame that the data reached and reports success;
-// a frame whose data yields fewer pixels than it has is refused here. Anything this walk does
-// not understand is left to the reader.
+// Qt's GIF reader keeps the part of the first frame that the data reached and reports success,
+// and leaves pixels unset where a frame lies outside the screen it declares. So the first
+// frame must lie on the screen, with a valid code size and data for each of its pixels.
 void CheckGifData(const uint8_t* Data, size_t Size, const String& Name) {
   TGifReader In(Data, Size);
   In.Skip(6);
-  In.Skip(4);  // screen width and height
+  const int64_t ScreenWidth = In.Word(), ScreenHeight = In.Word();
   const uint8_t Flags = In.Byte();
   In.Skip(2);
   if (Flags & 0x80) In.Skip(size_t{3} << ((Flags & 7) + 1));
@@ -201,21 +201,23 @@ void CheckGifData(const uint8_t* Data, size_t Size, const String& Name) {
       In.Skip(1);
       In.SkipSubBlocks();
     } else if (Kind == 0x2C) {
-      In.Skip(4);
+      const int64_t Left = In.Word(), Top = In.Word();
       const int64_t Width = In.Word(), Height = In.Word();
+      if (Width == 0 || Height == 0 || Left + Width > ScreenWidth || Top + Height > ScreenHeight)
+        Fail(Name, QStringLiteral("the first frame does not lie on the image"));
       const uint8_t ImageFlags = In.Byte();
       if (ImageFlags & 0x80) In.Skip(size_t{3} << ((ImageFlags & 7) + 1));
       if (!In.Has(1)) FailIncomplete(Name);
       const int MinCodeSize = In.Byte();
-      if (MinCodeSize < 1 || MinCodeSize > 11) return;
+      if (MinCodeSize < 1 || MinCodeSize > 8) Fail(Name, QStringLiteral("invalid LZW code size"));
       const int64_t Wanted = Width * Height;
       if (CountLzwPixels(In, MinCodeSize, Wanted) < Wanted) FailIncomplete(Name);
       return;
     } else {
-      return;  // the trailer, or data the reader decides about
+      break;  // the trailer, or data that is not a block
     }
   }
-  FailIncomplete(Name);
+  FailIncomplete(Name);  // no frame
 }
 
 // ---- BMP: the size the header declares, and data that covers it ------------------------------
@@ -255,6 +257,7 @@ TBmpLayout CheckBmpData(const uint8_t* Data, size_t Size, const String& Name) {
   if (Height < 0) Height = -Height;
   if (Width <= 0 || Height <= 0 || Width > INT32_MAX || Height > INT32_MAX) return Layout;
   Layout.Size = QSize(static_cast<int>(Width), static_cast<int>(Height));
+  if (Width * Height > MaxDecodedImageBytes / 4) return Layout;  // refused for its size
   const int64_t PaletteEntries = Bits <= 8 ? (Colors ? Colors : int64_t{1} << Bits) : 0;
   const int64_t Masks = HeaderSize == 40 ? (Compression == 3 ? 12 : Compression == 6 ? 16 : 0) : 0;
   const int64_t Start = std::max<int64_t>(
@@ -335,7 +338,7 @@ std::unique_ptr<TBitmap> ReadImageWithQt(const void* Data, size_t Size, const ch
     }
   }
   if (ImageSize.isValid() &&
-      int64_t{ImageSize.width()} * ImageSize.height() * 4 > MaxDecodedImageBytes)
+      int64_t{ImageSize.width()} * ImageSize.height() > MaxDecodedImageBytes / 4)
     Fail(Name, QStringLiteral("image of %1 x %2 pixels exceeds the decoding limit")
                    .arg(ImageSize.width())
                    .arg(ImageSize.height()));
@@ -367,7 +370,16 @@ std::unique_ptr<TBitmap> ReadImageWithQt(const void* Data, size_t Size, const ch
   } else {
     Bitmap.reset();  // the reader made an image of its own
   }
-  return ConvertToBitmap(Image, Name);
+  std::unique_ptr<TBitmap> Result = ConvertToBitmap(Image, Name);
+  // Qt's GIF reader gives the transparent background a colour from memory it never set; a
+  // transparent pixel has no colour.
+  if (std::strcmp(Format, "gif") == 0 && Result->PixelFormat() == pf32bit)
+    for (int32_t Y = 0; Y < Result->Height(); ++Y) {
+      uint8_t* P = Result->ScanLine(Y);
+      for (int32_t X = 0; X < Result->Width(); ++X, P += 4)
+        if (P[3] == 0) P[0] = P[1] = P[2] = 0;
+    }
+  return Result;
 }
 
 }  // namespace mw

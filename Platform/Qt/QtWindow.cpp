@@ -267,6 +267,14 @@ void TQtWindow::ToolTipRequested(QHelpEvent* E) {
     E->ignore();
     return;
   }
+  // Qt asks at every rest of the pointer; the shown hint is kept as long as its rectangle holds
+  // the pointer, so a new day under it is not asked for (it is once the pointer left).
+  if (FHintShown && QToolTip::isVisible() && QToolTip::text() == FHintText &&
+      FHintRect.contains(E->pos())) {
+    E->accept();
+    return;
+  }
+  FHintShown = false;
   const QPoint Origin = ClientOrigin();
   THintInfo Info;
   Info.HintControl = &FControl;
@@ -280,7 +288,10 @@ void TQtWindow::ToolTipRequested(QHelpEvent* E) {
   if (Ok && !Info.HintStr.empty()) {
     const TRect& R = Info.CursorRect;
     const QRect Keep(R.Left + Origin.x(), R.Top + Origin.y(), RectWidth(R), RectHeight(R));
-    QToolTip::showText(E->globalPos(), ToQString(Info.HintStr), FWidget, Keep);
+    FHintText = ToQString(Info.HintStr);
+    QToolTip::showText(E->globalPos(), FHintText, FWidget, Keep);
+    FHintShown = QToolTip::isVisible();
+    FHintRect = Keep;
   } else {
     QToolTip::hideText();
     E->ignore();

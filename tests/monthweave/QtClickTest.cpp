@@ -195,8 +195,36 @@ TEST_F(QtClickTest, TooltipShowsTheDaysHintTextAndTheControlsHintElsewhere) {
     return QToolTip::isVisible() ? QToolTip::text().toStdString() : String();
   };
   EXPECT_EQ(TipAt(Centre(MW->Cells(12)->CellRect)), "day 12");
-  QToolTip::hideText();
+  QEvent Leave(QEvent::Leave);  // the pointer leaves the calendar and comes back
+  QApplication::sendEvent(Widget, &Leave);
   EXPECT_EQ(TipAt(Point(200, 10)), "Calendar");  // the header
+  QToolTip::hideText();
+}
+
+TEST_F(QtClickTest, AShownHintStaysWhileThePointerMovesToOtherDays) {
+  MW->SetOptions(MW->Options() + TMonthweaveOptions{moHint});
+  std::vector<int32_t> Asked;
+  MW->SetOnGetHintText([&](TCustomMonthweave*, PDayCell Cell, String& Text) {
+    Asked.push_back(Cell->Index);
+    Text = "day " + std::to_string(Cell->Index);
+  });
+  const auto RestAt = [this](TPoint P) {
+    const QPoint Local = WidgetPoint(P).toPoint();
+    QHelpEvent E(QEvent::ToolTip, Local, Widget->mapToGlobal(Local));
+    QApplication::sendEvent(Widget, &E);
+    return QToolTip::isVisible() ? QToolTip::text().toStdString() : String();
+  };
+  EXPECT_EQ(RestAt(Centre(MW->Cells(12)->CellRect)), "day 12");
+  EXPECT_EQ(RestAt(Centre(MW->Cells(13)->CellRect)), "day 12") << "the shown hint stays";
+  EXPECT_EQ(RestAt(Centre(MW->Cells(20)->CellRect)), "day 12");
+  EXPECT_EQ(Asked, (std::vector<int32_t>{12}));
+
+  QEvent Leave(QEvent::Leave);  // out and back in: the day under the pointer is asked for
+  QApplication::sendEvent(Widget, &Leave);
+  EXPECT_EQ(RestAt(Centre(MW->Cells(13)->CellRect)), "day 13");
+  Click(Centre(MW->Cells(13)->CellRect));  // a press ends the hint too
+  EXPECT_EQ(RestAt(Centre(MW->Cells(20)->CellRect)), "day 20");
+  EXPECT_EQ(Asked, (std::vector<int32_t>{12, 13, 20}));
   QToolTip::hideText();
 }
 

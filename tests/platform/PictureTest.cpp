@@ -218,6 +218,11 @@ TEST(PictureJpeg, CloneAndDrawTheDecodedPixels) {
 void PrefillHeap(size_t Bytes, uint8_t Value) {
   static void* (*volatile Fill)(void*, int, size_t) = std::memset;
   std::vector<void*> Blocks;
+  for (size_t Size = 16; Size < 4096; Size += 16)
+    if (void* P = std::malloc(Size)) {
+      Fill(P, Value, Size);
+      Blocks.push_back(P);
+    }
   for (size_t Size = Bytes / 2; Size < Bytes * 2 + 4096; Size += Bytes / 16 + 16)
     if (void* P = std::malloc(Size)) {
       Fill(P, Value, Size);
@@ -263,6 +268,8 @@ std::vector<TSample> Samples() {
       {"bmp 32 bits with alpha", Bmp(A, 32)},
       {"gif", Gif(P)},
       {"gif interlaced, transparent, placed", Gif(P, {true, true, true, 3, 2})},
+      {"gif of one pixel on a wider screen, transparent",
+       Gif(Pattern(1, 1, 0), {true, true, true, 2, 0})},
       {"png", WithQt(P, "png")},
       {"png alpha", WithQt(A, "png")},
       {"png palette", WithQt(P.convertToFormat(QImage::Format_Indexed8), "png")},
@@ -279,7 +286,7 @@ TEST(PictureDamage, DamagedFilesFailOrGiveTheSamePixelsEveryTime) {
   EnsureGuiApp();
   for (const TSample& Sample : Samples()) {
     SCOPED_TRACE(Sample.Name);
-    ASSERT_GT(Sample.Data.size(), 100u);
+    ASSERT_GT(Sample.Data.size(), 20u);
     String Error;
     ASSERT_FALSE(LoadPixels(Sample.Data, 0, Error).empty()) << Error;
     const size_t N = Sample.Data.size();

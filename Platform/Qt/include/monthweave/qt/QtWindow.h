@@ -87,7 +87,10 @@ class TQtWindow : public TWindow {
   // Event hooks for THostWidget. None of them touches the window after the control ran.
   void MousePressed(QMouseEvent* E, bool Double);
   void MouseReleased(QMouseEvent* E);
+  // A hint shown by this window stays, without asking the control again, while the pointer is
+  // inside the rectangle it was shown for and has not left the widget or pressed.
   void ToolTipRequested(QHelpEvent* E);
+  void HintEnded() { FHintShown = false; }
   void GeometryChangedByQt();  // a top-level window moved or resized from outside
   // True when the control handled the key or the wheel; otherwise Qt's handling goes on.
   bool KeyPressed(QKeyEvent* E);
@@ -129,6 +132,9 @@ class TQtWindow : public TWindow {
   bool FFromQt = false;   // the control is taking a geometry Qt gave the widget
   bool FPlacing = false;  // the widget is taking the control's geometry
   bool FLeftPressed = false;
+  bool FHintShown = false;
+  QRect FHintRect;  // widget coordinates
+  QString FHintText;
   int FPaintCount = 0;
 };
 
@@ -189,6 +195,9 @@ class THostWidget : public Base, public THostedWidget {
       HostWindow()->ToolTipRequested(static_cast<QHelpEvent*>(E));
       return true;
     }
+    if (E->type() == QEvent::Leave || E->type() == QEvent::MouseButtonPress ||
+        E->type() == QEvent::MouseButtonDblClick || E->type() == QEvent::Hide)
+      if (TQtWindow* W = HostWindow()) W->HintEnded();
     return Base::event(E);
   }
   void mousePressEvent(QMouseEvent* E) override {
