@@ -31,6 +31,11 @@ int main(int argc, char* argv[]) {
   });
   QObject::connect(today, &QPushButton::clicked, calendar,
                    [calendar] { calendar->control()->GoToday(); });
+  // The control's own events stay the application's, beside the signals.
+  calendar->control()->SetOnGetText(
+      [](mw::TCustomMonthweave* sender, mw::PDayCell cell, mw::TMWTextType type, mw::String& text) {
+        if (type == mw::ttInfoText && sender->IsToday(cell)) text = "today";
+      });
   calendar->setDate(QDate::currentDate());
 
   window.resize(window.sizeHint());
