@@ -79,8 +79,10 @@ void TCustomMonthweave::ApplyPaletteColors() {
   const TColor Text = ColorToRGB(clWindowText);
   const TColor Gray = ColorToRGB(clGrayText);
   const TColor Face = ColorToRGB(clBtnFace);
-  const TColor Highlight = ColorToRGB(clHighlight);
   const TColor HighlightText = ColorToRGB(clHighlightText);
+  // The selection keeps its text colour (white on blue, mostly); a highlight too light for it
+  // is darkened (or one too dark lightened) instead.
+  const TColor Highlight = ReadableColor(clHighlight, HighlightText);
   SetColor(Window);
   TMonthweaveColors* C = FColors.get();
   SetRoleColors(C->Day(), Window, Text, Gray, Highlight);
