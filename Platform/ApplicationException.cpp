@@ -8,11 +8,10 @@
 namespace mw {
 
 namespace {
-// A slot, so a handler may install another (or none) while it runs. It is never destroyed:
-// the application, a static itself, puts the previous handler back at exit, possibly after
-// the statics of this file are gone.
+// A slot, so a handler may install another (or none) while it runs. Never destroyed: the
+// application object, a static of another file, puts its predecessor back at exit.
 TSlot<TExceptionHandler>& Handler() {
-  static auto* const TheHandler = new TSlot<TExceptionHandler>;
+  static auto* TheHandler = new TSlot<TExceptionHandler>;
   return *TheHandler;
 }
 }  // namespace
