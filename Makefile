@@ -45,5 +45,12 @@ fuzz:
 consumers: bootstrap
 	@scripts/check-consumers
 
+# The API reference from the public headers and the pages in docs/ (doxygen installed first):
+# build/docs/html/index.html.
+docs:
+	@scripts/bootstrap doxygen
+	@doxygen docs/Doxyfile
+	@echo "API reference: build/docs/html/index.html"
+
 clean:
 	rm -rf build
