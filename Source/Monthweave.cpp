@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "MonthweaveWatch.h"
+
 namespace mw {
 
 TCustomMonthweave::TCustomMonthweave(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -32,23 +34,39 @@ TCustomMonthweave::TCustomMonthweave(TComponent* AOwner) : TCustomControl(AOwner
   SetDate(DateOf(Today()));
 }
 
+void TCustomMonthweave::BeforeDestruction() {
+  ReleaseAtEnd();
+  TCustomControl::BeforeDestruction();
+}
+
 TCustomMonthweave::~TCustomMonthweave() {
-  // The application gets every cell's data back while the control is still whole. A destructor
-  // cannot raise, so a failing OnFreeDay is reported and the remaining cells are still offered.
-  for (int32_t I = 0; I < FGrid.CellCount; ++I) {
-    PDayCell Cell = &FCells[static_cast<size_t>(I)];
-    if (Cell->Data == nullptr) continue;
-    try {
-      DoFreeDay(Cell);
-    } catch (const std::exception& E) {
-      ApplicationHandleException(E);
-    }
-  }
+  ReleaseAtEnd();
   FBackgroundImage.reset();
   FBackgroundBitmap.reset();
   FWeekBar.reset();
   FHeader.reset();
   FColors.reset();
+}
+
+// Every cell's data goes back once, while the control is still whole. Its end cannot fail, so
+// whatever a handler throws is reported and the remaining cells are still offered. A release
+// under way (the control freed by its own OnFreeDay) has offered the cells before FReleaseNext.
+void TCustomMonthweave::ReleaseAtEnd() {
+  if (FEnding) return;
+  FEnding = true;
+  for (int32_t I = Max(FReleaseNext, 0); I < FGrid.CellCount; I = Max(I + 1, FReleaseNext)) {
+    PDayCell Cell = &FCells[static_cast<size_t>(I)];
+    if (Cell->Data == nullptr) continue;
+    FReleaseNext = I + 1;
+    try {
+      DoFreeDay(Cell);
+    } catch (const std::exception& E) {
+      ApplicationHandleException(E);
+    } catch (...) {
+      ApplicationHandleException(Exception("Releasing the data of " + DateToStr(Cell->Date) +
+                                           " raised something that is not an exception"));
+    }
+  }
 }
 
 void TCustomMonthweave::CreateParams(TCreateParams& Params) {
@@ -134,16 +152,21 @@ bool GridInRange(TDateTime D) { return TMonthGrid::Of(D).InRange(); }
 
 void TCustomMonthweave::SetDate(TDate Value) {
   CheckDateTime(Value);
+  if (FEnding) return;  // the cells are being handed back for good
   PDayCell Cell = FindCell(Value);
   if (Value != FDate) {
+    bool Rebuilt = false;
     if (Cell == nullptr || (IsTrailingDay(Cell) && FOptions.Contains(moClickTrailingDay))) {
       // January of year 1 and December 9999 cannot be shown whole. A date of theirs that is
       // already on the grid keeps the grid, as without moClickTrailingDay; any other is refused.
-      if (GridInRange(Value))
-        BuildMonth(Value);
-      else if (Cell == nullptr)
+      if (GridInRange(Value)) {
+        // An OnFreeDay handler that freed the control, or set another month, ends this one.
+        if (!BuildMonth(Value)) return;
+        Rebuilt = true;
+      } else if (Cell == nullptr) {
         throw EConvertError("The month of " + std::to_string(Value) +
                             " cannot be shown: its weeks reach outside the years 1 to 9999");
+      }
     }
     FDate = Value;
     Cell = FindCell(Value);
@@ -151,8 +174,13 @@ void TCustomMonthweave::SetDate(TDate Value) {
       SelectCell(Cell);
       FSelectedCell = Cell;
       FFocusedCell = Cell;
-      Invalidate();
+    } else if (Rebuilt) {
+      // No cell holds the date (it has a time of day): nothing is focused, so nothing acts on
+      // a day the user did not pick.
+      FFocusedCell = nullptr;
+      FSelectedCell = nullptr;
     }
+    if (Cell != nullptr || Rebuilt) Invalidate();  // a new month is always shown
   }
   if (Cell != nullptr) DoSelectDay(Cell);
 }
@@ -168,8 +196,10 @@ void TCustomMonthweave::RelayoutIfRowsChanged(int32_t PreviousRowCount) {
 }
 
 void TCustomMonthweave::Navigate(TDateTime NewDate) {
+  TMonthweaveWatch Watch(this);
   const int32_t Rows = FGrid.RowCount;
   SetDate(NewDate);
+  if (Watch.Freed()) return;  // by OnSelectDay or OnFreeDay
   RelayoutIfRowsChanged(Rows);
 }
 

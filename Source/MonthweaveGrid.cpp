@@ -1,6 +1,10 @@
 // The month grid: building a month into the fixed cells, releasing and preparing cell data,
 // classifying cells and looking them up.
+#include <utility>
+
 #include <monthweave/Monthweave.h>
+
+#include "MonthweaveWatch.h"
 
 namespace mw {
 
@@ -40,8 +44,12 @@ int32_t TMonthGrid::IndexOf(TDateTime D) const {
   return StartDate + I == D ? I : -1;
 }
 
-void TCustomMonthweave::BuildMonth(TDateTime D) {
+bool TCustomMonthweave::BuildMonth(TDateTime D) {
+  if (FEnding) return false;  // the cells keep the month whose data is being handed back
+  TMonthweaveWatch Watch(this);
   FreeDays();
+  if (Watch.Interrupted()) return false;  // freed, or a handler built another month
+  const uint32_t Built = ++FBuildCount;
   const bool HadSelection = FSelection.Count() > 0;
   FSelection.Clear();  // keeps its capacity: changing the month allocates nothing
 
@@ -61,36 +69,56 @@ void TCustomMonthweave::BuildMonth(TDateTime D) {
     Cell.Data = nullptr;
   }
   if (HadSelection) SelectionChanged();
+  return !Watch.Freed() && FBuildCount == Built;
 }
 
+// Each cell is offered once, also when a handler re-enters: a release started inside one
+// (another month set from OnFreeDay) goes on after the cell being handed back, and the running
+// one then stops; a paint asked for meanwhile follows the release.
 void TCustomMonthweave::FreeDays() {
-  for (int32_t I = 0; I < FGrid.CellCount; ++I) {
+  if (FEnding) return;  // the end of life hands the cells back itself
+  TMonthweaveWatch Watch(this);
+  const bool Outermost = FReleaseNext < 0;
+  const int32_t First = Max(FReleaseNext, 0);
+  for (int32_t I = First; I < FGrid.CellCount; I = Max(I + 1, FReleaseNext)) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (Cell->Data == nullptr) continue;
+    FReleaseNext = I + 1;
     try {
       DoFreeDay(Cell);
     } catch (...) {
+      if (Watch.Freed()) throw;
       // The month is not rebuilt, so the cells already handed back would be offered again; a
       // handler that released their data but left the pointers must not see them twice. They
       // get fresh data at the next paint.
-      for (int32_t J = 0; J < I; ++J) {
+      for (int32_t J = First; J < I; ++J) {
         TDayCell& Released = FCells[static_cast<size_t>(J)];
         Released.Data = nullptr;
         Released.States.Exclude(dcInitialized);
       }
+      if (Outermost) FReleaseNext = -1;
       throw;
     }
+    if (Watch.Freed()) return;
+    if (Watch.Interrupted()) break;  // a nested rebuild handed back the rest
     if (Cell->Data == nullptr) Cell->States.Exclude(dcInitialized);
   }
+  if (!Outermost) return;
+  FReleaseNext = -1;
+  if (std::exchange(FPaintAgain, false)) Invalidate();
 }
 
 void TCustomMonthweave::PrepareCells() {
+  if (FEnding) return;  // no new data once the cells have been handed back
+  TMonthweaveWatch Watch(this);
   for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (!Cell->States.Contains(dcRectsValid)) CalcCellRects(Cell, false);
     if (!Cell->States.Contains(dcInitialized)) {
       DoInitializeDay(Cell);
+      if (Watch.Freed()) return;
       if (Cell->Data != nullptr) Cell->States.Include(dcInitialized);
+      if (Watch.Interrupted()) return;  // another month: its cells wait for its own paint
     }
   }
 }

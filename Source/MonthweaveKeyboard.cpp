@@ -5,6 +5,8 @@
 
 #include <monthweave/Monthweave.h>
 
+#include "MonthweaveWatch.h"
+
 namespace mw {
 
 namespace {
@@ -21,7 +23,9 @@ bool TCustomMonthweave::CellShown(PDayCell Cell) const {
 }
 
 void TCustomMonthweave::KeyDown(uint16_t& Key, TShiftState Shift) {
+  TMonthweaveWatch Watch(this);
   TCustomControl::KeyDown(Key, Shift);
+  if (Watch.Freed()) return;  // by OnKeyDown
   if (Key != 0 && HandleKey(Key, Shift)) Key = 0;
 }
 
@@ -81,7 +85,9 @@ void TCustomMonthweave::NavigateByMonths(int32_t Months) {
 void TCustomMonthweave::PressFocusedCell(bool Ctrl) {
   PDayCell Cell = FFocusedCell != nullptr ? FFocusedCell : FindCell(FDate);
   if (!CellShown(Cell)) return;
+  TMonthweaveWatch Watch(this);
   ClickCell(Cell, Ctrl);
+  if (Watch.Freed()) return;  // by OnSelectDay
   // Ctrl+click on a selected day unselects it and drops the focus; the keyboard keeps it there.
   if (FMultiSelect && FFocusedCell == nullptr && FindCell(Cell->Date) == Cell) {
     FFocusedCell = Cell;
@@ -90,28 +96,35 @@ void TCustomMonthweave::PressFocusedCell(bool Ctrl) {
 }
 
 bool TCustomMonthweave::DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos) {
-  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  TMonthweaveWatch Watch(this);
+  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos) || Watch.Freed()) return true;
   if (!TabStop()) return false;
   // Fine-grained wheels send parts of a notch; a month per whole notch, away = back in time.
   FWheelDelta += WheelDelta;
   while (FWheelDelta >= WHEEL_DELTA) {
     FWheelDelta -= WHEEL_DELTA;
     NavigateByMonths(-1);
+    if (Watch.Freed()) return true;  // by OnSelectDay or OnFreeDay
   }
   while (FWheelDelta <= -WHEEL_DELTA) {
     FWheelDelta += WHEEL_DELTA;
     NavigateByMonths(1);
+    if (Watch.Freed()) return true;
   }
   return true;
 }
 
 void TCustomMonthweave::DoEnter() {
+  TMonthweaveWatch Watch(this);
   TCustomControl::DoEnter();
+  if (Watch.Freed()) return;  // by OnEnter
   if (FFocusedCell != nullptr) Invalidate();
 }
 
 void TCustomMonthweave::DoExit() {
+  TMonthweaveWatch Watch(this);
   TCustomControl::DoExit();
+  if (Watch.Freed()) return;  // by OnExit
   FWheelDelta = 0;
   if (FFocusedCell != nullptr) Invalidate();
 }

@@ -2,6 +2,8 @@
 // rectangles (computed lazily) and the font size of the day numbers.
 #include <monthweave/Monthweave.h>
 
+#include "MonthweaveWatch.h"
+
 namespace mw {
 
 namespace {
@@ -120,7 +122,9 @@ void TCustomMonthweave::CreateWnd() {
 }
 
 void TCustomMonthweave::Resize() {
+  TMonthweaveWatch Watch(this);
   TCustomControl::Resize();
+  if (Watch.Freed()) return;  // by OnResize
   CalcLayout();
 }
 

@@ -2,8 +2,11 @@
 // grid lines) and the painting of one day cell (fill, blend, focus frame and its three texts).
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include <monthweave/Monthweave.h>
+
+#include "MonthweaveWatch.h"
 
 namespace mw {
 
@@ -70,39 +73,48 @@ void TCustomMonthweave::Paint() {
   PaintTo(Canvas());
 }
 
-namespace {
-
-// Today for the length of one paint.
-class TPaintDay {
- public:
-  explicit TPaintDay(TDateTime& Slot) : FSlot(Slot) { FSlot = DateOf(Today()); }
-  ~TPaintDay() { FSlot = 0; }
-  TPaintDay(const TPaintDay&) = delete;
-  TPaintDay& operator=(const TPaintDay&) = delete;
-
- private:
-  TDateTime& FSlot;
-};
-
-}  // namespace
-
+// A handler may free the control or build another month in the middle of a paint: the paint
+// then stops, and a new month is painted afresh. A paint asked for from inside a paint, or while
+// cells are handed back, comes after it.
 void TCustomMonthweave::PaintTo(TCanvas* C) {
-  if (!FLayoutValid) CalcLayout();
-  const TPaintDay Day(FPaintToday);
-  C->Brush()->SetColor(Color());
-  C->FillRect(ClientRect());
-  if (WeekBarVisible()) PaintWeekBar(C);
-  if (HeaderVisible()) PaintHeader(C);
-  if (BackgroundVisible()) PaintBackground(C, FDaysRect);
-  PrepareCells();
-  for (int32_t I = 0; I < FGrid.CellCount; ++I) PaintCell(C, &FCells[static_cast<size_t>(I)]);
-  if (LinesVisible()) PaintLines(C, FDaysRect);
-  PaintFocusIndication(C);
+  if (FPainting || FReleaseNext >= 0) {
+    FPaintAgain = true;
+    return;
+  }
+  if (FEnding) return;
+  TMonthweaveWatch Watch(this);
+  {
+    TGuardedValue<bool> Painting(this, FPainting, true);
+    // Today for the length of one paint.
+    TGuardedValue<TDateTime> Day(this, FPaintToday, DateOf(Today()));
+    [&] {
+      if (!FLayoutValid) CalcLayout();
+      C->Brush()->SetColor(Color());
+      C->FillRect(ClientRect());
+      if (WeekBarVisible()) PaintWeekBar(C);
+      if (Watch.Interrupted()) return;
+      if (HeaderVisible()) PaintHeader(C);
+      if (Watch.Interrupted()) return;
+      if (BackgroundVisible()) PaintBackground(C, FDaysRect);
+      PrepareCells();
+      if (Watch.Interrupted()) return;
+      for (int32_t I = 0; I < FGrid.CellCount; ++I) {
+        PaintCell(C, &FCells[static_cast<size_t>(I)]);
+        if (Watch.Interrupted()) return;
+      }
+      if (LinesVisible()) PaintLines(C, FDaysRect);
+      PaintFocusIndication(C);
+    }();
+  }
+  if (Watch.Freed()) return;
+  if (Watch.Interrupted() || std::exchange(FPaintAgain, false)) Invalidate();
 }
 
 void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
+  TMonthweaveWatch Watch(this);
   TColor Back;
   DoGetWeekbarColor(ctBackgroundColor, Back);
+  if (Watch.Interrupted()) return;
   C->Brush()->SetColor(Back);
   C->FillRect(FWeekBarRect);
 
@@ -127,6 +139,7 @@ void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
 
   TColor Fore;
   DoGetWeekbarColor(ctForegroundColor, Fore);
+  if (Watch.Interrupted()) return;
   // The numbers are drawn in the control's Font, so the first paint looks like every later one.
   C->Font()->Assign(Font());
   C->Font()->SetColor(Fore);
@@ -140,12 +153,14 @@ void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
     const TRect RowRect = Rect(TextArea.Left, Top, TextArea.Right, Add(Top, FCellHeight));
     if (I > 0) Week = IncWeek(Week, 1);
     const int32_t Number = static_cast<int32_t>(Trunc(WeekSpan(YearStart, Week))) + 1;
-    if (!DoPaintWeekBar(C, Number, RowRect))
-      C->DrawText(IntToStr(Number), RowRect, WeekNumberFormat);
+    const bool Handled = DoPaintWeekBar(C, Number, RowRect);
+    if (Watch.Interrupted()) return;
+    if (!Handled) C->DrawText(IntToStr(Number), RowRect, WeekNumberFormat);
   }
 }
 
 void TCustomMonthweave::PaintHeader(TCanvas* C) {
+  TMonthweaveWatch Watch(this);
   for (int32_t I = 1; I <= 7; ++I) {
     const TWeek Day = HeaderDayOrder[static_cast<size_t>(I - 1)];
     const int32_t Left = Add(FHeaderRect.Left, int64_t{I - 1} * FCellWidth);
@@ -153,18 +168,23 @@ void TCustomMonthweave::PaintHeader(TCanvas* C) {
 
     TColor Back;
     DoGetHeaderColor(Day, ctBackgroundColor, Back);
+    if (Watch.Interrupted()) return;
     C->Brush()->SetColor(Back);
     C->FillRect(R);
 
     String Text = HeaderText(Day);
+    if (Watch.Interrupted()) return;
 
     TColor Fore;
     DoGetHeaderColor(Day, ctForegroundColor, Fore);
+    if (Watch.Interrupted()) return;
     C->Font()->Assign(Font());
     C->Font()->SetColor(Fore);
     C->Font()->SetStyle(FHeader->Bold() ? TFontStyles{fsBold} : TFontStyles{});
 
-    if (DoPaintHeader(C, Day, Text, R)) continue;
+    const bool Handled = DoPaintHeader(C, Day, Text, R);
+    if (Watch.Interrupted()) return;
+    if (Handled) continue;
     C->TextOut(Add(R.Left, (int64_t{RectWidth(R)} - C->TextWidth(Text)) / 2),
                Add(R.Top, (int64_t{RectHeight(R)} - C->TextHeight(Text)) / 2), Text);
     if (I < 7 && FHeader->Flat()) {
@@ -245,9 +265,13 @@ void TCustomMonthweave::PaintLines(TCanvas* ACanvas, const TRect& D) {
 
 // ---- One day cell ------------------------------------------------------------------------------
 
+// After each event the cell may be gone (another month was built, or the control freed): the
+// cell's paint then stops, and no later event of it receives the cell.
 void TCustomMonthweave::PaintCell(TCanvas* ACanvas, PDayCell Cell) {
+  TMonthweaveWatch Watch(this);
   TColor CellColor;
   DoGetColor(Cell, ctBackgroundColor, CellColor);
+  if (Watch.Interrupted()) return;
   TRect R = Cell->CellRect;
   InflateRect(R, -1, -1);
   const bool Focused = Cell == FFocusedCell;
@@ -259,15 +283,19 @@ void TCustomMonthweave::PaintCell(TCanvas* ACanvas, PDayCell Cell) {
     else
       FillCell(ACanvas, CellColor, R, Focused);
   }
+  if (Watch.Interrupted()) return;  // a descendant's AlphaBlend
 
   if (IsTrailingDay(Cell) && !FOptions.Contains(moTrailingDays)) return;
   PaintDayText(ACanvas, Cell, IntToStr(DayOf(Cell->Date)));
-  if (FOptions.Contains(moDayOnly)) return;
+  if (Watch.Interrupted() || FOptions.Contains(moDayOnly)) return;
   String Static;
   DoGetText(Cell, ttStaticText, Static);
+  if (Watch.Interrupted()) return;
   if (!Static.empty()) PaintStaticText(ACanvas, Cell, Static);
+  if (Watch.Interrupted()) return;
   String Info;
   DoGetText(Cell, ttInfoText, Info);
+  if (Watch.Interrupted()) return;
   if (!Info.empty()) PaintInfoText(ACanvas, Cell, Info);
 }
 
@@ -328,15 +356,19 @@ void TCustomMonthweave::AlphaBlend(TBitmap* Bitmap, TColor Color) {
 void TCustomMonthweave::PrepareTextFont(TCanvas* ACanvas, TMWTextType TextType, PDayCell Cell) {
   static constexpr std::array<TMWColorType, 3> Roles{ctForegroundColor, ctStaticsColor,
                                                      ctInfoColor};
+  TMonthweaveWatch Watch(this);
   TColor TextColor;
   DoGetColor(Cell, Roles[TextType], TextColor);
+  if (Watch.Interrupted()) return;
   ACanvas->Font()->Assign(Font());
   ACanvas->Font()->SetColor(TextColor);
 }
 
 void TCustomMonthweave::PaintDayText(TCanvas* ACanvas, PDayCell Cell, const String& Text) {
+  TMonthweaveWatch Watch(this);
   PrepareTextFont(ACanvas, ttDayText, Cell);
-  if (DoPaintText(ACanvas, ttDayText, Cell)) return;
+  if (Watch.Interrupted()) return;
+  if (DoPaintText(ACanvas, ttDayText, Cell) || Watch.Interrupted()) return;
   ACanvas->Brush()->SetStyle(bsClear);
   TFont* CanvasFont = ACanvas->Font();
   const int32_t SavedSize = CanvasFont->Size();
@@ -346,15 +378,19 @@ void TCustomMonthweave::PaintDayText(TCanvas* ACanvas, PDayCell Cell, const Stri
 }
 
 void TCustomMonthweave::PaintStaticText(TCanvas* ACanvas, PDayCell Cell, const String& Text) {
+  TMonthweaveWatch Watch(this);
   PrepareTextFont(ACanvas, ttStaticText, Cell);
-  if (DoPaintText(ACanvas, ttStaticText, Cell)) return;
+  if (Watch.Interrupted()) return;
+  if (DoPaintText(ACanvas, ttStaticText, Cell) || Watch.Interrupted()) return;
   ACanvas->Brush()->SetStyle(bsClear);
   ACanvas->DrawText(Text, Cell->StaticRect, StaticTextFormat);
 }
 
 void TCustomMonthweave::PaintInfoText(TCanvas* ACanvas, PDayCell Cell, const String& Text) {
+  TMonthweaveWatch Watch(this);
   PrepareTextFont(ACanvas, ttInfoText, Cell);
-  if (DoPaintText(ACanvas, ttInfoText, Cell)) return;
+  if (Watch.Interrupted()) return;
+  if (DoPaintText(ACanvas, ttInfoText, Cell) || Watch.Interrupted()) return;
   ACanvas->Brush()->SetStyle(bsClear);
   TRect R = Cell->InfoRect;
   InflateRect(R, -2, -2);

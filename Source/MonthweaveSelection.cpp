@@ -2,6 +2,8 @@
 // multi-select switch and the per-day hint.
 #include <monthweave/Monthweave.h>
 
+#include "MonthweaveWatch.h"
+
 namespace mw {
 
 void TCustomMonthweave::SelectCell(PDayCell Cell) {
@@ -57,7 +59,9 @@ PDayCell TCustomMonthweave::Selected(int32_t Index) const {
 }
 
 void TCustomMonthweave::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  TMonthweaveWatch Watch(this);
   TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Watch.Freed()) return;  // by OnMouseDown
   if (Button == mbRight && !FOptions.Contains(moRightClickSelect)) return;
   PDayCell Cell = CellAt(X, Y);
   if (Cell == nullptr) return;
@@ -66,6 +70,7 @@ void TCustomMonthweave::MouseDown(TMouseButton Button, TShiftState Shift, int32_
 }
 
 void TCustomMonthweave::ClickCell(PDayCell Cell, bool Ctrl) {
+  TMonthweaveWatch Watch(this);
   if (IsSelected(Cell)) {
     if (Ctrl) {
       UnselectCell(Cell);
@@ -87,6 +92,7 @@ void TCustomMonthweave::ClickCell(PDayCell Cell, bool Ctrl) {
 
   const int32_t Rows = FGrid.RowCount;
   SetDate(Cell->Date);
+  if (Watch.Freed()) return;  // by OnSelectDay or OnFreeDay
   RelayoutIfRowsChanged(Rows);
 }
 

@@ -80,28 +80,55 @@ void TMonthweaveColors::Assign(TPersistent* Source) {
 void TMonthweaveColors::SetLine(TColor Value) {
   if (FLine == Value) return;
   FLine = Value;
-  if (FOwner->LinesVisible()) FOwner->ColorsChanged();
+  if (FOwner && FOwner->LinesVisible()) FOwner->ColorsChanged();
 }
 
 void TMonthweaveColors::SetColorSet(int Index, TMonthweaveColor* Value) {
   GetColorSet(Index)->Assign(Value);
 }
 
-void TMonthweaveColors::ColorChanged(TObject*) { FOwner->ColorsChanged(); }
+void TMonthweaveColors::ColorChanged(TObject*) {
+  if (FOwner) FOwner->ColorsChanged();
+}
+
+// ---- TMonthweaveBarOption ----------------------------------------------------------------------
+
+TMonthweaveBarOption::TMonthweaveBarOption(TCustomMonthweave* AOwner)
+    : FOwner(AOwner), FColor(std::make_unique<TMonthweaveColor>()) {
+  // The descendant's constructor sets the colour defaults, when Changed is already its own.
+  FColor->SetOnChange([this](TObject*) { Changed(false); });
+}
+
+TMonthweaveBarOption::~TMonthweaveBarOption() = default;
+
+void TMonthweaveBarOption::SetFlat(bool Value) {
+  if (FFlat == Value) return;
+  FFlat = Value;
+  Changed(false);
+}
+
+void TMonthweaveBarOption::SetColor(TMonthweaveColor* Value) {
+  if (Value == FColor.get()) return;
+  FColor->Assign(Value);
+  Changed(false);
+}
+
+void TMonthweaveBarOption::SetVisible(bool Value) {
+  if (FVisible == Value) return;
+  FVisible = Value;
+  Changed(true);
+}
+
+TPersistent* TMonthweaveBarOption::GetOwner() { return FOwner; }
 
 // ---- TMonthweaveWeekBarOption ------------------------------------------------------------------
 
 TMonthweaveWeekBarOption::TMonthweaveWeekBarOption(TCustomMonthweave* AOwner)
-    : FOwner(AOwner), FColor(std::make_unique<TMonthweaveColor>()) {
-  FColor->SetOnChange([this](TObject* Sender) { ColorChanged(Sender); });
+    : TMonthweaveBarOption(AOwner) {
   FColor->SetBackgroundColor(clBtnFace);
   FColor->SetForegroundColor(clGray);
-  FVisible = true;
-  FFlat = false;
   FWidth = 25;
 }
-
-TMonthweaveWeekBarOption::~TMonthweaveWeekBarOption() = default;
 
 void TMonthweaveWeekBarOption::Assign(TPersistent* Source) {
   if (auto* S = SameClass<TMonthweaveWeekBarOption>(Source)) {
@@ -114,52 +141,27 @@ void TMonthweaveWeekBarOption::Assign(TPersistent* Source) {
   TPersistent::Assign(Source);
 }
 
-void TMonthweaveWeekBarOption::SetFlat(bool Value) {
-  if (FFlat == Value) return;
-  FFlat = Value;
-  Changed(false);
-}
-
-void TMonthweaveWeekBarOption::SetColor(TMonthweaveColor* Value) {
-  if (Value == FColor.get()) return;
-  FColor->Assign(Value);
-  Changed(false);
-}
-
 void TMonthweaveWeekBarOption::SetWidth(int32_t Value) {
   if (FWidth == Value) return;
   FWidth = Value;
   Changed(true);
 }
 
-void TMonthweaveWeekBarOption::SetVisible(bool Value) {
-  if (FVisible == Value) return;
-  FVisible = Value;
-  Changed(true);
+void TMonthweaveWeekBarOption::Changed(bool Relayout) {
+  if (FOwner) FOwner->WeekBarChanged(Relayout);
 }
-
-TPersistent* TMonthweaveWeekBarOption::GetOwner() { return FOwner; }
-
-void TMonthweaveWeekBarOption::Changed(bool Relayout) { FOwner->WeekBarChanged(Relayout); }
-
-void TMonthweaveWeekBarOption::ColorChanged(TObject*) { Changed(false); }
 
 // ---- TMonthweaveHeaderOption -------------------------------------------------------------------
 
 TMonthweaveHeaderOption::TMonthweaveHeaderOption(TCustomMonthweave* AOwner)
-    : FOwner(AOwner), FColor(std::make_unique<TMonthweaveColor>()) {
-  FColor->SetOnChange([this](TObject* Sender) { ColorChanged(Sender); });
+    : TMonthweaveBarOption(AOwner) {
   FColor->SetBackgroundColor(clGray);
   FColor->SetForegroundColor(clWhite);
   FColor->SetStaticColor(clWindowText);
   FColor->SetInfoColor(clBlue);
-  FVisible = true;
-  FFlat = false;
   FHeight = 20;
   FBold = true;
 }
-
-TMonthweaveHeaderOption::~TMonthweaveHeaderOption() = default;
 
 void TMonthweaveHeaderOption::Assign(TPersistent* Source) {
   if (auto* S = SameClass<TMonthweaveHeaderOption>(Source)) {
@@ -179,34 +181,14 @@ void TMonthweaveHeaderOption::SetBold(bool Value) {
   Changed(false);
 }
 
-void TMonthweaveHeaderOption::SetFlat(bool Value) {
-  if (FFlat == Value) return;
-  FFlat = Value;
-  Changed(false);
-}
-
-void TMonthweaveHeaderOption::SetColor(TMonthweaveColor* Value) {
-  if (Value == FColor.get()) return;
-  FColor->Assign(Value);
-  Changed(false);
-}
-
 void TMonthweaveHeaderOption::SetHeight(int32_t Value) {
   if (FHeight == Value) return;
   FHeight = Value;
   Changed(true);
 }
 
-void TMonthweaveHeaderOption::SetVisible(bool Value) {
-  if (FVisible == Value) return;
-  FVisible = Value;
-  Changed(true);
+void TMonthweaveHeaderOption::Changed(bool Relayout) {
+  if (FOwner) FOwner->HeaderChanged(Relayout);
 }
-
-TPersistent* TMonthweaveHeaderOption::GetOwner() { return FOwner; }
-
-void TMonthweaveHeaderOption::Changed(bool Relayout) { FOwner->HeaderChanged(Relayout); }
-
-void TMonthweaveHeaderOption::ColorChanged(TObject*) { Changed(false); }
 
 }  // namespace mw

@@ -1,9 +1,12 @@
 // Themes and language: colours taken from the system colours (and so from the application's
-// palette) with readable texts, and the header's day names in the user's language.
+// palette) with readable texts, the header's day names in the user's language, and the texts
+// assistive technology reads of a cell.
 #include <array>
 
 #include <monthweave/Backend.h>
 #include <monthweave/Monthweave.h>
+
+#include "MonthweaveWatch.h"
 
 namespace mw {
 
@@ -26,11 +29,28 @@ void SetRoleColors(TMonthweaveColor* Set, TColor Back, TColor Fore, TColor Stati
 }  // namespace
 
 String TCustomMonthweave::HeaderText(TWeek Day) {
+  TMonthweaveWatch Watch(this);
   String Text;
   DoGetHeaderText(Day, Text);
-  if (!Text.empty()) return Text;
+  if (!Text.empty() || Watch.Freed()) return Text;  // the caller asks its own watch
   if (FLocaleDayNames) return FormatDayName(Day, false);
   return Day >= 1 && Day <= 7 ? DayNames[Day] : String();
+}
+
+String TCustomMonthweave::CellName(PDayCell Cell) const {
+  if (Cell == nullptr) return String();
+  int Y = 0, M = 0, Day = 0;
+  DecodeDate(Cell->Date, Y, M, Day);
+  return FormatLongDate(Y, M, Day);
+}
+
+String TCustomMonthweave::CellDescription(PDayCell Cell) {
+  if (Cell == nullptr || FOptions.Contains(moDayOnly)) return String();
+  String Static, Info;
+  DoGetText(Cell, ttStaticText, Static);
+  DoGetText(Cell, ttInfoText, Info);
+  if (Static.empty() || Info.empty()) return Static + Info;
+  return Static + "\n" + Info;
 }
 
 void TCustomMonthweave::SetLocaleDayNames(bool Value) {
@@ -59,8 +79,10 @@ void TCustomMonthweave::ApplyPaletteColors() {
   const TColor Text = ColorToRGB(clWindowText);
   const TColor Gray = ColorToRGB(clGrayText);
   const TColor Face = ColorToRGB(clBtnFace);
-  const TColor Highlight = ColorToRGB(clHighlight);
   const TColor HighlightText = ColorToRGB(clHighlightText);
+  // The selection keeps its text colour (white on blue, mostly); a highlight too light for it
+  // is darkened (or one too dark lightened) instead.
+  const TColor Highlight = ReadableColor(clHighlight, HighlightText);
   SetColor(Window);
   TMonthweaveColors* C = FColors.get();
   SetRoleColors(C->Day(), Window, Text, Gray, Highlight);

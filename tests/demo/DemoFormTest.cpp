@@ -469,6 +469,20 @@ TEST_F(DemoFormTest, CtrlClickOnTheSelectedDayThenUpdateChangesNoRecord) {
   EXPECT_EQ(RecordTexts(), Before);
 }
 
+// A date with a time of day (6 September 2003, noon) matches no cell: September is built and
+// shown, nothing is focused, and "Update" writes into no day the user did not pick.
+TEST_F(DemoFormTest, ADateWithATimeOfDayLeavesNothingForUpdateToWriteInto) {
+  MW->SetDate(37870.5);
+  EXPECT_EQ(MW->StartDate(), EncodeDate(2003, 8, 31));
+  EXPECT_EQ(MW->FocusedCell(), nullptr);
+  ASSERT_TRUE(WaitForPaint());  // the rebuild asked for it; every September day has its record
+
+  const std::vector<String> Before = RecordTexts();
+  TypeIntoMemo("goes nowhere");
+  ClickButton(Form->UpdateButton);
+  EXPECT_EQ(RecordTexts(), Before);
+}
+
 // A long session, thousands of random clicks, navigations and updates from a fixed seed. After
 // every step the records alive are exactly those of the cells in use, nothing is released while
 // the grid stays, and every text "Update" stored is still in its record until the grid changes.
@@ -531,4 +545,19 @@ TEST_F(DemoFormTest, ARandomSessionReleasesEveryRecordOnceAndKeepsStoredTexts) {
     }
   }
   EXPECT_GT(Freed, 10 * 35) << "the session hardly left its month";
+}
+
+TEST_F(DemoFormTest, TheUsersLanguageWhenSwitchedOnNamesTheDaysInHeaderAndStatusBar) {
+  const QLocale Old;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(MW->HeaderText(3), "Wed") << "off by default";
+  Form->SetUserLanguage(true);
+  EXPECT_EQ(MW->HeaderText(3), "Mi.");
+  EXPECT_EQ(Form->StatusBar->SimpleText(), "Mittwoch, 6. August 2003");
+  ClickDay(Day(2003, 8, 14), Qt::LeftButton, Qt::NoModifier);
+  EXPECT_EQ(StatusText(), "Donnerstag, 14. August 2003");
+  Form->SetUserLanguage(false);
+  EXPECT_EQ(MW->HeaderText(3), "Wed");
+  EXPECT_EQ(StatusText(), ShortDate(2003, 8, 14));
+  QLocale::setDefault(Old);
 }

@@ -224,9 +224,10 @@ TEST_F(CoreTest, DateWithTimeOfDayRebuildsTheMonthAndSelectsNothing) {
   EXPECT_EQ(MW->Cells(10)->Date, Aug6_2003);  // cells hold whole days
   EXPECT_EQ(MW->SelectedCount(), 0);
   for (int32_t I = 0; I < MW->CellCount(); ++I) EXPECT_FALSE(MW->IsSelected(MW->Cells(I))) << I;
-  EXPECT_EQ(MW->FocusedCell(), MW->Cells(10));  // the old position, now unselected
+  // Nothing stays focused on a day the user did not pick, and the new month is shown.
+  EXPECT_EQ(MW->FocusedCell(), nullptr);
   EXPECT_TRUE(SelectDays.empty());
-  EXPECT_EQ(Window().InvalidateCount(), 0);
+  EXPECT_EQ(Window().InvalidateCount(), 1);
 
   MW->SetDate(Aug6_2003 + 0.5);  // unchanged and without a cell: nothing at all
   EXPECT_EQ(FreeCalls, 42);
@@ -236,6 +237,7 @@ TEST_F(CoreTest, DateWithTimeOfDayRebuildsTheMonthAndSelectsNothing) {
   EXPECT_EQ(MW->Date(), Day(2003, 9, 6) + 0.5);
   EXPECT_EQ(MW->StartDate(), Day(2003, 8, 31));
   EXPECT_EQ(MW->SelectedCount(), 0);
+  EXPECT_EQ(MW->FocusedCell(), nullptr);
   EXPECT_TRUE(SelectDays.empty());
   ExpectLayoutForRows();
 }

@@ -214,6 +214,54 @@ TEST_F(SettingsTest, AssignCopiesEveryValueIntoTheControlsOwnObjects) {
   EXPECT_EQ(Window().InvalidateCount(), 3);
 }
 
+// A settings object made without an owner is a plain source: it starts with its defaults,
+// every setter works and notifies nobody, and the control copies it like any other.
+TEST_F(SettingsTest, ObjectsWithoutAnOwnerAreChangeableSourcesForTheControl) {
+  TMonthweaveColors Colors(nullptr);
+  TMonthweaveHeaderOption Header(nullptr);
+  TMonthweaveWeekBarOption WeekBar(nullptr);
+  EXPECT_EQ(Colors.Selectday()->BackgroundColor(), clSkyBlue);
+  EXPECT_EQ(Header.Color()->BackgroundColor(), clGray);
+  EXPECT_EQ(WeekBar.Color()->BackgroundColor(), clBtnFace);
+  EXPECT_EQ(Header.Height(), 20);
+  EXPECT_EQ(WeekBar.Width(), 25);
+
+  auto Other = std::make_unique<TMonthweave>(nullptr);
+  Other->Colors()->SetLine(clMaroon);
+  Colors.SetLine(clMaroon);
+  for (int I = 0; I < 6; ++I) {
+    SetFourColors(*Other->Colors()->GetColorSet(I), 0x010000 * (I + 1));
+    SetFourColors(*Colors.GetColorSet(I), 0x010000 * (I + 1));
+  }
+  SetFourColors(*Other->Header()->Color(), 0x070000);
+  SetFourColors(*Header.Color(), 0x070000);
+  SetFourColors(*Other->WeekBar()->Color(), 0x080000);
+  SetFourColors(*WeekBar.Color(), 0x080000);
+  for (TMonthweaveHeaderOption* H : {Other->Header(), &Header}) {
+    H->SetBold(false);
+    H->SetFlat(true);
+    H->SetHeight(33);
+    H->SetVisible(false);
+  }
+  for (TMonthweaveWeekBarOption* W : {Other->WeekBar(), &WeekBar}) {
+    W->SetFlat(true);
+    W->SetWidth(40);
+    W->SetVisible(false);
+  }
+  TMonthweaveColor Plain;
+  Header.SetColor(&Plain);
+  Header.SetColor(Other->Header()->Color());
+  WeekBar.SetColor(&Plain);
+  WeekBar.SetColor(Other->WeekBar()->Color());
+  EXPECT_EQ(Window().InvalidateCount(), 0);
+
+  MW->SetColors(&Colors);
+  MW->SetHeader(&Header);
+  MW->SetWeekBar(&WeekBar);
+  EXPECT_EQ(Describe(*MW), Describe(*Other));
+  EXPECT_GT(Window().InvalidateCount(), 0);
+}
+
 struct RefusedAssignCase {
   const char* Name;
   std::function<TPersistent*(TCustomMonthweave&)> Target;

@@ -150,6 +150,7 @@ class TMonthweaveColor : public TPersistent {
 };
 
 // The colour sets of the six day kinds and the grid line colour.
+// Without an owner it is a plain source for SetColors: changeable, notifying nobody.
 class TMonthweaveColors : public TPersistent {
  public:
   explicit TMonthweaveColors(TCustomMonthweave* AOwner);
@@ -189,72 +190,70 @@ class TMonthweaveColors : public TPersistent {
   TColor FLine;
 };
 
-// The week-number bar at the left.
-class TMonthweaveWeekBarOption : public TPersistent {
+// What the weekday header and the week bar share: visibility, a flat or raised look and a
+// colour set. Changes are reported to the owning control; an object made without an owner is a
+// plain source for SetHeader and SetWeekBar, changeable and notifying nobody.
+class TMonthweaveBarOption : public TPersistent {
  public:
-  explicit TMonthweaveWeekBarOption(TCustomMonthweave* AOwner);
-  ~TMonthweaveWeekBarOption() override;
-
-  // Copies Visible, Flat, the colours and Width; notifies only through changed colours.
-  void Assign(TPersistent* Source) override;
+  ~TMonthweaveBarOption() override;
 
   bool Flat() const { return FFlat; }
   void SetFlat(bool Value);
   TMonthweaveColor* Color() const { return FColor.get(); }
   void SetColor(TMonthweaveColor* Value);
-  // Stored as given; the layout uses at least 25 pixels.
-  int32_t Width() const { return FWidth; }
-  void SetWidth(int32_t Value);
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
 
  protected:
+  explicit TMonthweaveBarOption(TCustomMonthweave* AOwner);
   TPersistent* GetOwner() override;
-
- private:
-  void Changed(bool Relayout);
-  void ColorChanged(TObject* Sender);
+  // Tells the owner, if any; Relayout when the regions change.
+  virtual void Changed(bool Relayout) = 0;
 
   TCustomMonthweave* FOwner;
-  bool FVisible;
-  bool FFlat;
-  int32_t FWidth;
+  bool FVisible = true;
+  bool FFlat = false;
   std::unique_ptr<TMonthweaveColor> FColor;
 };
 
+// The week-number bar at the left.
+class TMonthweaveWeekBarOption : public TMonthweaveBarOption {
+ public:
+  explicit TMonthweaveWeekBarOption(TCustomMonthweave* AOwner);
+
+  // Copies Visible, Flat, the colours and Width; notifies only through changed colours.
+  void Assign(TPersistent* Source) override;
+
+  // Stored as given; the layout uses at least 25 pixels.
+  int32_t Width() const { return FWidth; }
+  void SetWidth(int32_t Value);
+
+ protected:
+  void Changed(bool Relayout) override;
+
+ private:
+  int32_t FWidth;
+};
+
 // The weekday header row at the top.
-class TMonthweaveHeaderOption : public TPersistent {
+class TMonthweaveHeaderOption : public TMonthweaveBarOption {
  public:
   explicit TMonthweaveHeaderOption(TCustomMonthweave* AOwner);
-  ~TMonthweaveHeaderOption() override;
 
   // Copies Visible, Flat, Height, the colours and Bold; notifies only through changed colours.
   void Assign(TPersistent* Source) override;
 
   bool Bold() const { return FBold; }
   void SetBold(bool Value);
-  bool Flat() const { return FFlat; }
-  void SetFlat(bool Value);
-  TMonthweaveColor* Color() const { return FColor.get(); }
-  void SetColor(TMonthweaveColor* Value);
   // Stored as given; the layout uses at least 20 pixels.
   int32_t Height() const { return FHeight; }
   void SetHeight(int32_t Value);
-  bool Visible() const { return FVisible; }
-  void SetVisible(bool Value);
 
  protected:
-  TPersistent* GetOwner() override;
+  void Changed(bool Relayout) override;
 
  private:
-  void Changed(bool Relayout);
-  void ColorChanged(TObject* Sender);
-
-  TCustomMonthweave* FOwner;
-  bool FVisible;
-  bool FFlat;
   int32_t FHeight;
-  std::unique_ptr<TMonthweaveColor> FColor;
   bool FBold;
 };
 
@@ -265,8 +264,18 @@ class TCustomMonthweave : public TCustomControl {
   static constexpr int MaxCells = 42;
   static constexpr TColor FocusFrameColor = 0xC66931;
 
+  // Builds today's month and selects today (SetDate), and sets the font, whose change
+  // notification runs. C++ reaches no override of a descendant from a base constructor: at
+  // construction the base's DoSelectDay runs (and no OnSelectDay can be set yet), as does the
+  // base's CMFontChanged; a descendant's overrides see the control only once it is constructed.
   explicit TCustomMonthweave(TComponent* AOwner);
-  // Hands every cell's data to OnFreeDay first, then frees what the control owns.
+  // The first phase of the end of life (Free, an owner, a form): every cell's data is handed
+  // back through DoFreeDay, so a descendant's override is reached, while the control is whole.
+  void BeforeDestruction() override;
+  // Hands back what BeforeDestruction has not (everything after a plain delete, which skips it:
+  // from a destructor only this class's DoFreeDay is reached, that is OnFreeDay), then frees
+  // what the control owns. Whatever a handler throws here is reported through
+  // ApplicationHandleException and the other cells are still offered.
   ~TCustomMonthweave() override;
 
   // Date: the selected date; its month and year are the control's current month and year.
@@ -359,6 +368,10 @@ class TCustomMonthweave : public TCustomControl {
   void SetLocaleDayNames(bool Value);
   // The header's text for a day (OnGetHeaderText first, then the built-in names).
   String HeaderText(TWeek Day);
+  // What assistive technology reads of a cell in use: its full date in the user's language
+  // ("Wednesday, 6 August 2003"), and its static and info texts (from OnGetText), one a line.
+  String CellName(PDayCell Cell) const;
+  String CellDescription(PDayCell Cell);
 
   // Corner size of the rounded focus shape; 0 or less gives square corners.
   int32_t SelectionEllipse() const { return FSelectionEllipse; }
@@ -432,7 +445,9 @@ class TCustomMonthweave : public TCustomControl {
 
   // The month grid.
   void ResetCells();
-  void BuildMonth(TDateTime D);  // releases the data, empties the selection, fills the cells
+  // Releases the data, empties the selection, fills the cells. False when it stopped because a
+  // handler of the release freed the control or built another month meanwhile.
+  bool BuildMonth(TDateTime D);
   void FreeDays();
   void PrepareCells();  // rectangles and application data, lazily, before painting
 
@@ -459,6 +474,7 @@ class TCustomMonthweave : public TCustomControl {
   friend class TMonthweaveColors;
   friend class TMonthweaveHeaderOption;
   friend class TMonthweaveWeekBarOption;
+  friend class TMonthweaveWatch;
 
   void Navigate(TDateTime NewDate);
   void RelayoutIfRowsChanged(int32_t PreviousRowCount);
@@ -546,6 +562,15 @@ class TCustomMonthweave : public TCustomControl {
   int32_t FWheelDelta = 0;  // the part of a notch not acted on yet
   bool FPaletteColors = false;
   bool FLocaleDayNames = false;
+
+  // Re-entry: handlers may free the control, build another month or ask for a paint while a
+  // release or a paint runs (see MonthweaveWatch.h).
+  void ReleaseAtEnd();
+  uint32_t FBuildCount = 0;   // months built; an event that builds another one changes it
+  int32_t FReleaseNext = -1;  // while cells are handed back: the first cell not yet offered
+  bool FEnding = false;       // the end of life has begun handing the cells back
+  bool FPainting = false;
+  bool FPaintAgain = false;  // a paint asked for while one ran or cells were handed back
 };
 
 // The class forms place: it adds no behaviour.

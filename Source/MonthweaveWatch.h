@@ -1,0 +1,47 @@
+// What the control holds across an event: a handler may free the control, or build another
+// month so that the cells in hand now hold other days. Code that fires an event keeps a watch
+// and asks it before it touches the control again.
+#pragma once
+
+#include <utility>
+
+#include <monthweave/Classes.h>
+#include <monthweave/Monthweave.h>
+
+namespace mw {
+
+class TMonthweaveWatch {
+ public:
+  explicit TMonthweaveWatch(TCustomMonthweave* Control)
+      : FSelf(Control), FBuilds(Control->FBuildCount) {}
+
+  // The control is gone: touch none of it.
+  bool Freed() const { return !FSelf; }
+  // Freed, or another month was built since the watch began.
+  bool Interrupted() const { return !FSelf || FSelf->FBuildCount != FBuilds; }
+
+ private:
+  TObjectGuard<TCustomMonthweave> FSelf;
+  uint32_t FBuilds;
+};
+
+// Sets a field of the control for a scope and puts the old value back on leaving, by an
+// exception too, unless a handler freed the control meanwhile.
+template <typename T>
+class TGuardedValue {
+ public:
+  TGuardedValue(TCustomMonthweave* Control, T& Field, T Value)
+      : FSelf(Control), FField(Field), FOld(std::exchange(Field, std::move(Value))) {}
+  ~TGuardedValue() {
+    if (FSelf) FField = std::move(FOld);
+  }
+  TGuardedValue(const TGuardedValue&) = delete;
+  TGuardedValue& operator=(const TGuardedValue&) = delete;
+
+ private:
+  TObjectGuard<TCustomMonthweave> FSelf;
+  T& FField;
+  T FOld;
+};
+
+}  // namespace mw
