@@ -165,7 +165,7 @@ class DemoFormTest : public ::testing::Test {
                 Qt::KeyboardModifiers Keys = Qt::NoModifier) {
     ASSERT_TRUE(Cell->States.Contains(dcRectsValid)) << "cell " << Cell->Index << " not placed";
     const TRect& R = Cell->CellRect;
-    const int32_t B = MW->BorderWidth();
+    const int32_t B = MW->FrameWidth();
     ClickWidget(CalendarWidget, QPoint((R.Left + R.Right) / 2 + B, (R.Top + R.Bottom) / 2 + B),
                 Button, Keys);
   }
@@ -321,7 +321,7 @@ TEST_F(DemoFormTest, TypedTextAndUpdateShowAtOnceAsTheDaysInfoText) {
   const auto InkInInfoArea = [&] {
     const QImage Shot = CalendarWidget->grab().toImage();
     const TRect& R = Cell->InfoRect;
-    const int32_t B = MW->BorderWidth();
+    const int32_t B = MW->FrameWidth();
     int Ink = 0;
     for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
       for (int32_t X = R.Left; X < R.Right; ++X)
@@ -503,7 +503,7 @@ TEST_F(DemoFormTest, ARandomSessionReleasesEveryRecordOnceAndKeepsStoredTexts) {
     if (Op < 4) {
       // Anywhere on the days, mostly with the left button.
       const TRect D = MW->DaysRect();
-      const int32_t B = MW->BorderWidth();
+      const int32_t B = MW->FrameWidth();
       const Qt::MouseButton Buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::LeftButton,
                                          Qt::MiddleButton, Qt::RightButton};
       const Qt::KeyboardModifiers Keys = Below(4) == 0 ? Qt::ControlModifier : Qt::NoModifier;
@@ -545,4 +545,19 @@ TEST_F(DemoFormTest, ARandomSessionReleasesEveryRecordOnceAndKeepsStoredTexts) {
     }
   }
   EXPECT_GT(Freed, 10 * 35) << "the session hardly left its month";
+}
+
+TEST_F(DemoFormTest, TheUsersLanguageWhenSwitchedOnNamesTheDaysInHeaderAndStatusBar) {
+  const QLocale Old;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(MW->HeaderText(3), "Wed") << "off by default";
+  Form->SetUserLanguage(true);
+  EXPECT_EQ(MW->HeaderText(3), "Mi.");
+  EXPECT_EQ(Form->StatusBar->SimpleText(), "Mittwoch, 6. August 2003");
+  ClickDay(Day(2003, 8, 14), Qt::LeftButton, Qt::NoModifier);
+  EXPECT_EQ(StatusText(), "Donnerstag, 14. August 2003");
+  Form->SetUserLanguage(false);
+  EXPECT_EQ(MW->HeaderText(3), "Wed");
+  EXPECT_EQ(StatusText(), ShortDate(2003, 8, 14));
+  QLocale::setDefault(Old);
 }

@@ -199,6 +199,16 @@ const auto Hint = [](TTestMonthweave& M) {
   M.PerformHintShow(Info);
 };
 
+template <uint16_t Key>
+void PressKey(TTestMonthweave& M) {
+  uint16_t K = Key;
+  M.PerformKeyDown(K, {});
+}
+const auto WheelTowardsTheUser = [](TTestMonthweave& M) {
+  M.SetTabStop(true);
+  M.PerformMouseWheel({}, -WHEEL_DELTA, Point(10, 10));
+};
+
 using TFree = std::function<void(TCustomMonthweave*)>;
 
 FreedByEventCase OnSelectDay(const char* Name, std::function<void(TTestMonthweave&)> Fire) {
@@ -223,6 +233,26 @@ INSTANTIATE_TEST_SUITE_P(
         OnSelectDay("OnSelectDayInAPress", Press12),
         OnSelectDay("OnSelectDayInAPressThatChangesTheMonth", Press41),
         OnSelectDay("OnSelectDayInNavigation", NextMonth),
+        OnSelectDay("OnSelectDayFromAnArrowKey", PressKey<VK_RIGHT>),
+        OnSelectDay("OnSelectDayFromPageDown", PressKey<VK_NEXT>),
+        OnSelectDay("OnSelectDayFromTheWheel", WheelTowardsTheUser),
+        FreedByEventCase{"OnKeyDown",
+                         [](TTestMonthweave& M, TFree F) {
+                           M.SetOnKeyDown([F](TObject* S, uint16_t&, TShiftState) {
+                             F(static_cast<TCustomMonthweave*>(S));
+                           });
+                         },
+                         PressKey<VK_RIGHT>},
+        FreedByEventCase{"OnEnter",
+                         [](TTestMonthweave& M, TFree F) {
+                           M.SetOnEnter([F](TObject* S) { F(static_cast<TCustomMonthweave*>(S)); });
+                         },
+                         [](TTestMonthweave& M) { M.PerformFocusChanged(true); }},
+        FreedByEventCase{"OnExit",
+                         [](TTestMonthweave& M, TFree F) {
+                           M.SetOnExit([F](TObject* S) { F(static_cast<TCustomMonthweave*>(S)); });
+                         },
+                         [](TTestMonthweave& M) { M.PerformFocusChanged(false); }},
         FreedByEventCase{"OnMouseDown",
                          [](TTestMonthweave& M, TFree F) {
                            M.SetOnMouseDown(
@@ -389,6 +419,33 @@ TEST_F(ReentryTest, AMonthChangedWhileACellIsPaintedEndsThatPaint) {
   ASSERT_EQ(Painted.size(), 35u);
   EXPECT_EQ(Painted.back(), 34);
   EXPECT_EQ(Outside, std::vector<std::string>{});
+}
+
+// At the end of life the cells keep their month: a month set or a paint asked for from
+// OnFreeDay makes no new records, and every record goes back once, by Free and by delete.
+TEST_F(ReentryTest, AtTheEndOnFreeDayCanNeitherChangeTheMonthNorMakeRecords) {
+  for (const bool PlainDelete : {false, true}) {
+    SCOPED_TRACE(PlainDelete ? "delete" : "Free");
+    auto Control = std::make_unique<TTestMonthweave>(nullptr);
+    Control->SetBounds(0, 0, 507, 321);
+    Control->SetDate(Aug6_2003);
+    Control->HandleNeeded();
+    TLedger Ledger;
+    Ledger.Attach(*Control);
+    Host.WindowOf(*Control)->PaintNow();
+    Control->SetOnFreeDay([&](TCustomMonthweave* Sender, PDayCell Cell) {
+      Ledger.Take(Cell);
+      Sender->NextMonth();
+      Sender->Repaint();
+    });
+    const int Made = Ledger.Made();
+    if (PlainDelete)
+      Control.reset();
+    else
+      Free(Control.release());
+    EXPECT_EQ(Ledger.Made(), Made);
+    EXPECT_TRUE(Ledger.Balanced());
+  }
 }
 
 // A paint asked for from inside a paint comes after it, not inside it.
