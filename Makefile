@@ -1,21 +1,25 @@
 # The two commands: `make demo` and `make test`. Both install what is missing first.
 PRESET ?= default
 
-.PHONY: all bootstrap build test demo bench fuzz sanitize clean
+.PHONY: all bootstrap build configure test demo bench fuzz sanitize docs consumers clean
 
 all: build
 
 bootstrap:
 	@scripts/bootstrap
 
-build: bootstrap
+configure: bootstrap
 	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
 	@cmake --build --preset $(PRESET)
 
 test: build
 	@ctest --preset $(PRESET)
 
-demo: build
+# Builds only the demonstration and what it needs.
+demo: configure
+	@cmake --build --preset $(PRESET) --target UserDataMWDemo
 	@scripts/run-demo build/$(PRESET)/UserDataMWDemo
 
 # Every performance figure beside its reference, then one summary line of ratios
@@ -36,6 +40,17 @@ fuzz:
 	@cmake --build --preset fuzz
 	@fuzz/run image $(FUZZ_SECONDS)
 	@fuzz/run control $(FUZZ_SECONDS)
+
+# The package as users take it in (installed, pkg-config, add_subdirectory), static and shared.
+consumers: bootstrap
+	@scripts/check-consumers
+
+# The API reference from the public headers and the pages in docs/ (doxygen installed first):
+# build/docs/html/index.html.
+docs:
+	@scripts/bootstrap doxygen
+	@doxygen docs/Doxyfile
+	@echo "API reference: build/docs/html/index.html"
 
 clean:
 	rm -rf build

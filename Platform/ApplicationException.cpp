@@ -8,10 +8,11 @@
 namespace mw {
 
 namespace {
-// A slot, so a handler may install another (or none) while it runs.
+// A slot, so a handler may install another (or none) while it runs. Never destroyed: the
+// application object, a static of another file, puts its predecessor back at exit.
 TSlot<TExceptionHandler>& Handler() {
-  static TSlot<TExceptionHandler> TheHandler;
-  return TheHandler;
+  static auto* TheHandler = new TSlot<TExceptionHandler>;
+  return *TheHandler;
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Themes and language: colours taken from the system colours (and so from the application's
-// palette) with readable texts, and the header's day names in the user's language.
+// palette) with readable texts, the header's day names in the user's language, and the texts
+// assistive technology reads of a cell.
 #include <array>
 
 #include <monthweave/Backend.h>
@@ -36,6 +37,22 @@ String TCustomMonthweave::HeaderText(TWeek Day) {
   return Day >= 1 && Day <= 7 ? DayNames[Day] : String();
 }
 
+String TCustomMonthweave::CellName(PDayCell Cell) const {
+  if (Cell == nullptr) return String();
+  int Y = 0, M = 0, Day = 0;
+  DecodeDate(Cell->Date, Y, M, Day);
+  return FormatLongDate(Y, M, Day);
+}
+
+String TCustomMonthweave::CellDescription(PDayCell Cell) {
+  if (Cell == nullptr || FOptions.Contains(moDayOnly)) return String();
+  String Static, Info;
+  DoGetText(Cell, ttStaticText, Static);
+  DoGetText(Cell, ttInfoText, Info);
+  if (Static.empty() || Info.empty()) return Static + Info;
+  return Static + "\n" + Info;
+}
+
 void TCustomMonthweave::SetLocaleDayNames(bool Value) {
   if (FLocaleDayNames == Value) return;
   FLocaleDayNames = Value;
@@ -62,8 +79,10 @@ void TCustomMonthweave::ApplyPaletteColors() {
   const TColor Text = ColorToRGB(clWindowText);
   const TColor Gray = ColorToRGB(clGrayText);
   const TColor Face = ColorToRGB(clBtnFace);
-  const TColor Highlight = ColorToRGB(clHighlight);
   const TColor HighlightText = ColorToRGB(clHighlightText);
+  // The selection keeps its text colour (white on blue, mostly); a highlight too light for it
+  // is darkened (or one too dark lightened) instead.
+  const TColor Highlight = ReadableColor(clHighlight, HighlightText);
   SetColor(Window);
   TMonthweaveColors* C = FColors.get();
   SetRoleColors(C->Day(), Window, Text, Gray, Highlight);

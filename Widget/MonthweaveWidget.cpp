@@ -6,7 +6,10 @@
 
 #include <algorithm>
 
+#include <monthweave/Backend.h>
 #include <monthweave/qt/QtWindowHost.h>
+
+#include "MonthweaveAccessible.h"
 
 namespace mw {
 
@@ -36,15 +39,23 @@ class MonthweaveWidget::TEmbeddedMonthweave final : public TMonthweave, public T
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override {
     TMonthweave::MouseDown(Button, Shift, X, Y);
     FWidget.reportChanges();
+    UpdateMonthweaveAccessibility(TQtWindowHost::WidgetOf(*this));
   }
   void KeyDown(uint16_t& Key, TShiftState Shift) override {
     TMonthweave::KeyDown(Key, Shift);
     FWidget.reportChanges();
+    UpdateMonthweaveAccessibility(TQtWindowHost::WidgetOf(*this));
+  }
+  void DoEnter() override {
+    TMonthweave::DoEnter();
+    UpdateMonthweaveAccessibility(TQtWindowHost::WidgetOf(*this));
   }
   void SelectionChanged() override { FWidget.selectionTouched(); }
   void Paint() override {
     TMonthweave::Paint();
     FWidget.painted();
+    // Changes made by calls rather than input are told once they are painted.
+    UpdateMonthweaveAccessibility(TQtWindowHost::WidgetOf(*this));
   }
 
  private:
@@ -68,6 +79,7 @@ void MonthweaveWidget::TFreeControl::operator()(TEmbeddedMonthweave* Control) co
 
 MonthweaveWidget::MonthweaveWidget(QWidget* parent) : QWidget(parent) {
   TQtWindowHost::Ensure();
+  InstallMonthweaveAccessibility();
   // A calendar uses the room it is given: bigger cells show more of each day.
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   FControl.reset(new TEmbeddedMonthweave(*this));
@@ -90,6 +102,11 @@ void MonthweaveWidget::applyQtDefaults() {
   // Tab and a click focus the calendar, and its keys and wheel work.
   setFocusPolicy(Qt::StrongFocus);
   FControl->SetTabStop(true);
+  // The application's palette and language: system colours from the QPalette (for the whole
+  // process), readable colours from them, and the locale's day names.
+  SetSystemColorsFromPalette(true);
+  FControl->SetPaletteColors(true);
+  FControl->SetLocaleDayNames(true);
 }
 
 void MonthweaveWidget::windowCreated() {

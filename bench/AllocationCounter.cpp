@@ -1,6 +1,8 @@
-// The program's own global operator new and delete: plain malloc and free, with every
-// allocation counted, so a benchmark can report heap allocations per operation. Qt's libraries
-// resolve operator new to these as well.
+// Heap allocations counted where they happen: the program's own malloc, calloc, realloc and
+// the aligned forms (over glibc's), which Qt, the C++ library and our code all reach; and,
+// separately, its own global operator new and delete, which allocate through that malloc.
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -8,18 +10,29 @@
 
 #include "Bench.h"
 
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
 namespace {
 
-std::atomic<uint64_t> Allocations{0};
+std::atomic<uint64_t> Mallocs{0};
+std::atomic<uint64_t> News{0};
+
+void Count() { Mallocs.fetch_add(1, std::memory_order_relaxed); }
 
 void* Allocate(std::size_t Size) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
+  News.fetch_add(1, std::memory_order_relaxed);
   if (void* P = std::malloc(Size == 0 ? 1 : Size)) return P;
   throw std::bad_alloc();
 }
 
 void* AllocateAligned(std::size_t Size, std::align_val_t Alignment) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
+  News.fetch_add(1, std::memory_order_relaxed);
   const std::size_t A = std::max(static_cast<std::size_t>(Alignment), sizeof(void*));
   void* P = nullptr;
   if (posix_memalign(&P, A, Size == 0 ? 1 : Size) != 0) throw std::bad_alloc();
@@ -28,7 +41,39 @@ void* AllocateAligned(std::size_t Size, std::align_val_t Alignment) {
 
 }  // namespace
 
-uint64_t AllocationCount() { return Allocations.load(std::memory_order_relaxed); }
+extern "C" {
+void* malloc(size_t Size) {
+  Count();
+  return __libc_malloc(Size);
+}
+void* calloc(size_t Count_, size_t Size) {
+  Count();
+  return __libc_calloc(Count_, Size);
+}
+void* realloc(void* P, size_t Size) {
+  Count();
+  return __libc_realloc(P, Size);
+}
+void free(void* P) { __libc_free(P); }
+void* memalign(size_t Alignment, size_t Size) {
+  Count();
+  return __libc_memalign(Alignment, Size);
+}
+void* aligned_alloc(size_t Alignment, size_t Size) {
+  Count();
+  return __libc_memalign(Alignment, Size);
+}
+int posix_memalign(void** Out, size_t Alignment, size_t Size) {
+  Count();
+  void* P = __libc_memalign(Alignment, Size);
+  if (!P) return ENOMEM;
+  *Out = P;
+  return 0;
+}
+}
+
+uint64_t AllocationCount() { return Mallocs.load(std::memory_order_relaxed); }
+uint64_t NewCount() { return News.load(std::memory_order_relaxed); }
 
 void* operator new(std::size_t Size) { return Allocate(Size); }
 void* operator new[](std::size_t Size) { return Allocate(Size); }

@@ -21,9 +21,12 @@ enum TClock { ckRealTime, ckManualTime };
 benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* B, double MinSeconds = 0,
                                           TClock Clock = ckRealTime);
 
-// Calls of the global operator new (every form) since the process started; the program
-// replaces operator new and delete to count them.
+// Heap allocations since the process started, counted at malloc level (malloc, calloc, realloc
+// and the aligned forms, whoever calls them: Qt, the C++ library, our code); the program
+// replaces them. NewCount counts only the global operator new (every form), which allocates
+// through them.
 uint64_t AllocationCount();
+uint64_t NewCount();
 
 // Each file registers its benchmarks, in the order they are reported.
 void RegisterPaintBenchmarks();
@@ -31,3 +34,4 @@ void RegisterScalingBenchmarks();
 void RegisterNavigationBenchmarks();
 void RegisterBlendBenchmarks();
 void RegisterStartupBenchmarks();
+void RegisterFairBenchmarks();

@@ -97,23 +97,60 @@ void PrintSummary(const TCollectingReporter& R) {
   for (const char* Kind : {"Plain", "Background"}) {
     std::string Line = std::string("scaling ") + Kind + " ns_per_px:";
     const std::string Base = std::string("Scaling/") + Kind + "/";
-    for (const char* Size : {"503x317", "1280x800", "2560x1600", "3840x2160"})
+    for (const char* Size : {"503x317", "1280x800", "1920x1080", "2560x1600", "3840x2160"})
       Line += std::string(" ") + Size + "=" + Number(R.Counter(Base + Size, "ns_per_px"), 3);
     Line += " 3840x2160_vs_503x317=" + Ratio(R.Counter(Base + "3840x2160", "ns_per_px"),
                                              R.Counter(Base + "503x317", "ns_per_px"));
     std::printf("%s\n", Line.c_str());
   }
   const auto Paint = R.Seconds("Paint/Monthweave");
+  const auto Paint1080 = R.Seconds("Scaling/Plain/1920x1080");
+  // The worst placement with seven blended days, beyond the plain paint.
+  std::optional<double> Extra;
+  std::string Worst = "n/a";
+  for (int D = dsLeftTop; D <= dsStretch; ++D) {
+    const std::string Name =
+        PlacementName(TSceneSize{1920, 1080}, static_cast<TMonthweaveBackgroundDisplay>(D), true);
+    const auto T = R.Seconds(Name);
+    if (!T || !Paint1080) continue;
+    const double Ms = (*T - *Paint1080) * 1e3;
+    if (!Extra || Ms > *Extra) {
+      Extra = Ms;
+      Worst = Name;
+    }
+  }
+  if (Extra) std::printf("worst background placement at 1920x1080: %s\n", Worst.c_str());
+  // Start-up: the paired medians when they ran, else the two separate figures.
+  auto Startup = R.Counter("Startup/Paired", "time_ratio");
+  if (!Startup) {
+    const auto Ours = R.Seconds("Startup/UserDataMWDemo"),
+               Theirs = R.Seconds("Startup/QCalendarWidget");
+    if (Ours && Theirs && *Theirs > 0) Startup = *Ours / *Theirs;
+  }
   // Equal bytes: the ratio of throughputs is the inverse ratio of the times.
   std::printf(
       "summary: paint_vs_qcalendar=%s paint_vs_handwritten=%s alloc_per_month=%s "
-      "blend_vs_memcpy=%s startup_vs_qcalendar=%s\n",
+      "blend_vs_memcpy=%s startup_vs_qcalendar=%s paint_vs_preshaped=%s "
+      "paint_vs_preshaped_1080p=%s render_vs_qcalendar=%s background_extra_ms_1080p=%s "
+      "px_cost_4k_vs_1080p=%s month_first_paint_vs_steady=%s resize_first_paint_vs_steady=%s "
+      "paint_mallocs=%s month_mallocs=%s rss_vs_qcalendar=%s\n",
       Ratio(Paint, R.Seconds("Paint/QCalendarWidget")).c_str(),
       Ratio(Paint, R.Seconds("Paint/HandWritten")).c_str(),
       Number(R.Counter("Navigation/Monthweave/NextMonth", "allocs_per_call"), 3).c_str(),
       Ratio(R.Seconds("AlphaBlend/memcpy/1920x1080"), R.Seconds("AlphaBlend/Monthweave/1920x1080"))
           .c_str(),
-      Ratio(R.Seconds("Startup/UserDataMWDemo"), R.Seconds("Startup/QCalendarWidget")).c_str());
+      Number(Startup, 3).c_str(), Ratio(Paint, R.Seconds("Paint/PreShaped")).c_str(),
+      Ratio(Paint1080, R.Seconds("Paint/PreShaped/1920x1080")).c_str(),
+      Ratio(R.Seconds("Render/Monthweave"), R.Seconds("Paint/QCalendarWidget")).c_str(),
+      Number(Extra, 3).c_str(),
+      Ratio(R.Counter("Scaling/Plain/3840x2160", "ns_per_px"),
+            R.Counter("Scaling/Plain/1920x1080", "ns_per_px"))
+          .c_str(),
+      Ratio(R.Seconds("Month/FirstPaint"), Paint).c_str(),
+      Ratio(R.Seconds("Resize/FirstPaint/1920x1080"), Paint1080).c_str(),
+      Number(R.Counter("Paint/Monthweave", "mallocs_per_paint"), 1).c_str(),
+      Number(R.Counter("Navigation/Monthweave/NextMonth", "mallocs_per_call"), 3).c_str(),
+      Number(R.Counter("Startup/Paired", "peak_ratio"), 3).c_str());
   std::fflush(stdout);
 }
 
@@ -224,6 +261,20 @@ int DumpImages(const std::string& Folder) {
   return Saved ? 0 : 1;
 }
 
+// The pre-shaped frame is a fair reference only while its pixels are the calendar's, all of them.
+double CheckPreShaped(const TSceneSize& Size) {
+  TCalendarScene Scene(TSceneOptions{Size.Width, Size.Height});
+  const TPreShapedFrame Frame(Scene.Control());
+  QImage Image(Scene.BackBuffer().size(), QImage::Format_RGB32);
+  Image.fill(Qt::black);
+  Frame.Paint(Image);
+  const double Shared = SharedPixels(Scene.BackBuffer(), Image);
+  std::printf(
+      "reference check: the pre-shaped frame at %s shares %.4f%% of the calendar's pixels\n",
+      Size.Name().c_str(), 100 * Shared);
+  return Shared;
+}
+
 }  // namespace
 
 const TBenchSettings& BenchSettings() { return Settings; }
@@ -266,11 +317,14 @@ int main(int argc, char** argv) {
   RegisterNavigationBenchmarks();
   RegisterBlendBenchmarks();
   RegisterStartupBenchmarks();
+  RegisterFairBenchmarks();
 
-  const bool FairReference = CheckHandWritten() >= MinSharedPixels;
+  const bool FairReference = CheckHandWritten() >= MinSharedPixels &&
+                             CheckPreShaped(TSceneSize{DemoClientWidth, DemoClientHeight}) == 1.0 &&
+                             CheckPreShaped(TSceneSize{1920, 1080}) == 1.0;
   if (!FairReference)
     std::fprintf(stderr,
-                 "error: the hand-written frame no longer draws the calendar's picture; "
+                 "error: a QPainter reference no longer draws the calendar's picture; "
                  "see --dump-images\n");
 
   TCollectingReporter Reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults

@@ -17,11 +17,12 @@ class TNavigationCounts {
  public:
   template <typename TRound>
   void Measure(TRound Round) {
-    const uint64_t Before = AllocationCount();
+    const uint64_t Before = NewCount(), MallocsBefore = AllocationCount();
     const auto Start = std::chrono::steady_clock::now();
     Round();
     FTime += std::chrono::steady_clock::now() - Start;
-    FAllocations += AllocationCount() - Before;
+    FAllocations += NewCount() - Before;
+    FMallocs += AllocationCount() - MallocsBefore;
     FCalls += Months;
   }
   void Report(benchmark::State& State) const {
@@ -30,11 +31,13 @@ class TNavigationCounts {
     State.counters["ns_per_call"] =
         std::chrono::duration<double, std::nano>(FTime).count() / double(FCalls);
     State.counters["allocs_per_call"] = double(FAllocations) / double(FCalls);
+    State.counters["mallocs_per_call"] = double(FMallocs) / double(FCalls);
   }
 
  private:
   std::chrono::steady_clock::duration FTime{};
-  uint64_t FAllocations = 0;
+  uint64_t FAllocations = 0;  // operator new
+  uint64_t FMallocs = 0;      // every allocation
   uint64_t FCalls = 0;
 };
 

@@ -13,22 +13,27 @@ namespace {
 
 void PaintMonthweave(benchmark::State& State) {
   TCalendarScene Scene;
-  const uint64_t Before = AllocationCount();
+  const uint64_t Before = NewCount(), MallocsBefore = AllocationCount();
   for (auto _ : State) {
     Scene.Paint();
     benchmark::DoNotOptimize(Scene.BackBuffer().constBits());
   }
-  // Heap allocations of a repeated paint, ours and Qt's together.
-  State.counters["allocs_per_paint"] =
-      double(AllocationCount() - Before) / double(std::max<int64_t>(State.iterations(), 1));
+  // Heap allocations of a repeated paint, ours and Qt's together: operator new calls, and
+  // every allocation at malloc level.
+  const double Paints = double(std::max<int64_t>(State.iterations(), 1));
+  State.counters["allocs_per_paint"] = double(NewCount() - Before) / Paints;
+  State.counters["mallocs_per_paint"] = double(AllocationCount() - MallocsBefore) / Paints;
 }
 
 void PaintQCalendarWidget(benchmark::State& State) {
   TQCalendarScene Scene;
+  const uint64_t Before = AllocationCount();
   for (auto _ : State) {
     Scene.Paint();
     benchmark::DoNotOptimize(Scene.Image().constBits());
   }
+  State.counters["mallocs_per_paint"] =
+      double(AllocationCount() - Before) / double(std::max<int64_t>(State.iterations(), 1));
 }
 
 void PaintHandWritten(benchmark::State& State) {
@@ -64,14 +69,11 @@ void RegisterPaintBenchmarks() {
 }
 
 void RegisterScalingBenchmarks() {
-  struct TSize2 {
-    int32_t W, H;
-  };
   for (bool Background : {false, true})
-    for (TSize2 Size : {TSize2{503, 317}, {1280, 800}, {2560, 1600}, {3840, 2160}}) {
-      const std::string Name = std::string("Scaling/") + (Background ? "Background/" : "Plain/") +
-                               std::to_string(Size.W) + "x" + std::to_string(Size.H);
+    for (const TSceneSize& Size : ScalingSizes()) {
+      const std::string Name =
+          std::string("Scaling/") + (Background ? "Background/" : "Plain/") + Size.Name();
       Configure(benchmark::RegisterBenchmark(Name.c_str(), PaintScaled,
-                                             TSceneOptions{Size.W, Size.H, Background}));
+                                             TSceneOptions{Size.Width, Size.Height, Background}));
     }
 }

@@ -2,6 +2,8 @@
 // hand-written QPainter frame and the JPEG fixture.
 #include "Scenes.h"
 
+#include <monthweave/MonthweaveWidget.h>
+
 #include <QDate>
 #include <QLinearGradient>
 #include <QPainter>
@@ -47,7 +49,8 @@ constexpr std::array<const char*, 8> DayNames{"", "Mon", "Tue", "Wed", "Thu", "F
 }  // namespace
 
 const std::vector<TSceneSize>& ScalingSizes() {
-  static const std::vector<TSceneSize> Sizes{{503, 317}, {1280, 800}, {2560, 1600}, {3840, 2160}};
+  static const std::vector<TSceneSize> Sizes{
+      {503, 317}, {1280, 800}, {1920, 1080}, {2560, 1600}, {3840, 2160}};
   return Sizes;
 }
 
@@ -126,6 +129,40 @@ void TCalendarScene::Resize(int32_t ClientWidth, int32_t ClientHeight) {
 TCalendarScene::~TCalendarScene() {
   if (FWindow) FWindow->SetDeviceCanvas(nullptr);
 }
+
+// ---- TWidgetScene ------------------------------------------------------------------------------
+
+struct TWidgetScene::TImpl {
+  std::array<String, TCustomMonthweave::MaxCells> Texts;
+  MonthweaveWidget Widget;
+};
+
+TWidgetScene::TWidgetScene()
+    : FImpl(std::make_unique<TImpl>()),
+      FImage(DemoClientWidth + 2 * SunkenEdge, DemoClientHeight + 2 * SunkenEdge,
+             QImage::Format_RGB32) {
+  std::mt19937 Random(2003);
+  std::uniform_int_distribution<int> Number(0, 999);
+  for (size_t I = 0; I < FImpl->Texts.size(); ++I)
+    if (I % 3 == 0) FImpl->Texts[I] = "InfoText " + std::to_string(Number(Random));
+  TMonthweave* C = FImpl->Widget.control();
+  C->SetOnInitializeDay([this](TCustomMonthweave*, PDayCell Cell) {
+    Cell->Data = &FImpl->Texts[static_cast<size_t>(Cell->Index)];
+  });
+  C->SetOnFreeDay([](TCustomMonthweave*, PDayCell Cell) { Cell->Data = nullptr; });
+  C->SetOnGetText([](TCustomMonthweave*, PDayCell Cell, TMWTextType Type, String& Text) {
+    if (Type == ttInfoText && Cell->Data) Text = *static_cast<const String*>(Cell->Data);
+  });
+  C->SetDate(Aug6_2003);
+  FImpl->Widget.resize(FImage.size());
+  FImpl->Widget.setAttribute(Qt::WA_DontShowOnScreen);
+  FImpl->Widget.show();
+  Paint();
+}
+
+TWidgetScene::~TWidgetScene() = default;
+
+void TWidgetScene::Paint() { FImpl->Widget.render(&FImage); }
 
 // ---- TQCalendarScene ---------------------------------------------------------------------------
 

@@ -6,12 +6,16 @@
 #include <QCalendarWidget>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QPen>
+#include <QBrush>
 #include <QImage>
 #include <QString>
 
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <monthweave/Monthweave.h>
@@ -43,6 +47,9 @@ struct TSceneSize {
 // The sizes of the Scaling figures, and of the scenes of every background placement.
 const std::vector<TSceneSize>& ScalingSizes();
 const std::vector<TSceneSize>& PlacementSizes();
+// "Placement/1920x1080/Stretch/blended": the figure of one background scene.
+std::string PlacementName(const TSceneSize& Size, TMonthweaveBackgroundDisplay Display,
+                          bool Blended);
 
 struct TSceneOptions {
   int32_t ClientWidth = DemoClientWidth;
@@ -145,6 +152,48 @@ class THandWrittenFrame {
   QColor FLineColor;
   QFont FFont, FBold, FDayFont;
   QFontMetrics FFontMetrics, FBoldMetrics, FDayMetrics;
+};
+
+// The calendar's picture as a QPainter program that did its text work once: every text laid out
+// and shaped when the frame is made (glyph runs kept), every brush and pen made once; a frame
+// fills, clips and draws glyph runs. It lays texts out by the raster canvas's rules, so its
+// pixels equal the control's (checked before the run).
+class TPreShapedFrame {
+ public:
+  explicit TPreShapedFrame(TBenchMonthweave& Control);
+  void Paint(QImage& Target) const;
+
+ private:
+  struct TShaped;
+  struct TStep {
+    QRect Fill;  // a fill when not empty, otherwise glyph runs
+    QBrush Brush;
+    QPen Pen;
+    QRect Clip;  // empty: none
+    std::vector<std::pair<QPointF, QGlyphRun>> Glyphs;
+  };
+  static TShaped Shape(const QString& S, const QFont& Font);
+  void Fill(const QRect& R, const QColor& Color);
+  void Text(const QString& Text, const QRect& R, bool Single, bool Center, bool Right,
+            bool Ellipsis, const QFont& Font, const QColor& Color);
+
+  QRect FClient;
+  std::vector<TStep> FSteps;
+};
+
+// Our calendar as a Qt widget (MonthweaveWidget, on Qt's window host), the demonstration's
+// scene, rendered with QWidget::render exactly as the QCalendarWidget peer is.
+class TWidgetScene {
+ public:
+  TWidgetScene();
+  ~TWidgetScene();
+  void Paint();
+  const QImage& Image() const { return FImage; }
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+  QImage FImage;
 };
 
 // A JPEG of a few hundred kilobytes of photograph-like content, written once per process into a

@@ -2,8 +2,10 @@
 // when it lets the day go; the memo and the status bar follow the selected day.
 #include "UserDataMW.h"
 
+#include <cstdlib>
 #include <memory>
 
+#include <monthweave/Backend.h>
 #include <monthweave/DateUtils.h>
 #include <monthweave/FormReader.h>
 #include <monthweave/SysUtils.h>
@@ -58,13 +60,28 @@ TUserDataMWForm::TUserDataMWForm(TComponent* AOwner) : TForm(AOwner) {
                     TNotifyEvent([this](TObject* S) { PrevYearButtonClick(S); }));
   Reader.BindMethod("FormCreate", TNotifyEvent([this](TObject* S) { FormCreate(S); }));
   Reader.Read(UserDataMWResource);
+  if (const char* On = std::getenv("MONTHWEAVE_USER_LANGUAGE"); On && String(On) == "1")
+    SetUserLanguage(true);
+}
+
+void TUserDataMWForm::SetUserLanguage(bool Value) {
+  FUserLanguage = Value;
+  MW->SetLocaleDayNames(Value);
+  if (StatusBar != nullptr) StatusBar->SetSimpleText(StatusText(MW->Date()));
+}
+
+String TUserDataMWForm::StatusText(TDateTime Date) const {
+  if (!FUserLanguage) return DateToStr(Date);
+  int Y = 0, M = 0, D = 0;
+  DecodeDate(Date, Y, M, D);
+  return FormatLongDate(Y, M, D);
 }
 
 TUserDataMWForm::~TUserDataMWForm() { DestroyComponents(); }
 
 void TUserDataMWForm::MWSelectDay(TCustomMonthweave*, PDayCell Cell) {
   // The first call comes while the resource is read, before the status bar and the memo exist.
-  if (StatusBar != nullptr) StatusBar->SetSimpleText(DateToStr(Cell->Date));
+  if (StatusBar != nullptr) StatusBar->SetSimpleText(StatusText(Cell->Date));
   if (TDayData* Data = GetDayData(Cell); Data != nullptr && Memo != nullptr)
     Memo->SetText(Data->Text);
 }

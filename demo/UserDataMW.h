@@ -44,7 +44,15 @@ class TUserDataMWForm : public TForm {
   void PrevYearButtonClick(TObject* Sender);
   void FormCreate(TObject* Sender);
 
+  // The user's language in the calendar's header and the status bar (the long date, as a
+  // screen reader reads the day). Off by default; MONTHWEAVE_USER_LANGUAGE=1 switches it on.
+  bool UserLanguage() const { return FUserLanguage; }
+  void SetUserLanguage(bool Value);
+
  private:
+  String StatusText(TDateTime Date) const;
+
+  bool FUserLanguage = false;
   // The cell's record; nil for no cell or a cell the calendar has not prepared yet.
   TDayData* GetDayData(PDayCell Cell);
 };

@@ -8,6 +8,10 @@
 #include <QScreen>
 #include <QThread>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include <monthweave/Forms.h>
@@ -35,6 +39,22 @@ bool AsksForScreenshot(const std::vector<String>& Args) {
 bool EnvSet(const char* Name) {
   const char* V = std::getenv(Name);
   return V && *V;
+}
+
+// Without XDG_RUNTIME_DIR (under sudo, xvfb-run, in containers) Qt warns at every start and
+// then uses <temp>/runtime-<user>. We name that folder ourselves, made as Qt makes it; if it
+// cannot be used as is, the variable stays unset and Qt says why.
+void ProvideRuntimeDir() {
+  if (EnvSet("XDG_RUNTIME_DIR")) return;
+  const passwd* User = getpwuid(geteuid());
+  const char* Temp = std::getenv("TMPDIR");
+  const String Dir = String(Temp && *Temp ? Temp : "/tmp") + "/runtime-" +
+                     (User ? String(User->pw_name) : std::to_string(geteuid()));
+  mkdir(Dir.c_str(), 0700);
+  struct stat Info {};
+  if (lstat(Dir.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) && Info.st_uid == geteuid() &&
+      (Info.st_mode & 0777) == 0700)
+    setenv("XDG_RUNTIME_DIR", Dir.c_str(), 0);
 }
 
 // Paints of the control's widget and its children's: a form covered by its children may
@@ -69,6 +89,7 @@ class TQtWindowSystem final : public TWindowSystem {
       if (AsksForScreenshot(Args) && !EnvSet("QT_QPA_PLATFORM") && !EnvSet("DISPLAY") &&
           !EnvSet("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+      ProvideRuntimeDir();
       // Qt's device list is made before the application, so it outlives the fallback mouse the
       // application frees when it goes.
       (void)QInputDevice::devices();

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -159,6 +160,7 @@ struct TFontEntry {
   String Name;
   int Height;
   uint8_t Style;
+  bool Drawn = false;  // drawn with, not only measured
   QFont Font;
   QFontMetrics Metrics;
   QHash<QString, TShapedText> Shaped;
@@ -191,8 +193,15 @@ struct TFontEntry {
         QList<QPointF> Positions = Run.positions();
         for (QPointF& P : Positions) P.ry() -= Ascent;
         Run.setPositions(Positions);
-        T.Ink |= Run.boundingRect();
+        // The run's own bounding box stays where the layout put it (and is the line's box,
+        // not the ink), so the ink is taken from each glyph at its new place, widened by a
+        // pixel for antialiasing.
+        const QRawFont Raw = Run.rawFont();
+        const QList<quint32> Glyphs = Run.glyphIndexes();
+        for (qsizetype I = 0; I < Glyphs.size() && I < Positions.size(); ++I)
+          T.Ink |= Raw.boundingRect(Glyphs[I]).translated(Positions[I]);
       }
+      if (!T.Ink.isEmpty()) T.Ink.adjust(-1, -1, 1, 1);
     }
     T.Width = Metrics.horizontalAdvance(S);
     return *Shaped.insert(S, T);
@@ -222,6 +231,48 @@ struct TRasterCanvas::Impl {
   // data, and a paint sets the same few colours hundreds of times.
   std::unordered_map<QRgb, QBrush> Brushes;
   std::unordered_map<QRgb, QPen> TextPens;
+
+  // The last large fill and what has been drawn over it since (Damage). Outside the damage it
+  // holds one colour, so a fill of that colour there would change no pixel and is left out: a
+  // calendar fills its client and then every cell in the same colour. Kept only for an image
+  // owned elsewhere (a window's back buffer), whose pixels nothing else changes while drawing
+  // is pending; forgotten at every flush.
+  struct TPlainArea {
+    QRect Rect;
+    QRgb Color = 0;
+    bool Valid = false;
+    std::vector<QRect> Damage;
+  } Plain;
+  static constexpr size_t MaxDamage = 1024;
+
+  void Forget() {
+    Plain.Valid = false;
+    Plain.Damage.clear();
+  }
+  void Damage(const QRect& R) {
+    if (!Plain.Valid || R.isEmpty() || !R.intersects(Plain.Rect)) return;
+    if (Plain.Damage.size() >= MaxDamage) return Forget();
+    Plain.Damage.push_back(R);
+  }
+  void Damage(const QRectF& R) { Damage(R.toAlignedRect()); }
+  // Whether filling Q with Color can be left out.
+  bool Unchanging(const QRect& Q, QRgb Color) const {
+    if (!Plain.Valid || Color != Plain.Color || !Plain.Rect.contains(Q)) return false;
+    for (const QRect& D : Plain.Damage)
+      if (D.intersects(Q)) return false;
+    return true;
+  }
+  void Filled(const QRect& Q, QRgb Color) {
+    if (!External) return;
+    if (!Plain.Valid || Q.contains(Plain.Rect)) {
+      Plain.Rect = Q;
+      Plain.Color = Color;
+      Plain.Valid = true;
+      Plain.Damage.clear();
+    } else if (Color != Plain.Color) {
+      Damage(Q);
+    }
+  }
 
   explicit Impl(TRasterCanvas& AOwner) : Owner(AOwner) {}
 
@@ -259,6 +310,7 @@ struct TRasterCanvas::Impl {
   }
 
   void End() {
+    Forget();
     if (Painter.isActive()) Painter.end();
   }
 
@@ -278,7 +330,11 @@ struct TRasterCanvas::Impl {
       std::rotate(It, It + 1, Fonts.end());
     } else {
       if (Fonts.size() == FontCacheSize) {
-        Fonts.erase(Fonts.begin());
+        // A font only measured goes first: a search through sizes (the day font's) must not
+        // push out the fonts a paint draws with, and their kept texts.
+        auto Victim =
+            std::find_if(Fonts.begin(), Fonts.end(), [](const auto& E) { return !E->Drawn; });
+        Fonts.erase(Victim != Fonts.end() ? Victim : Fonts.begin());
         PainterFont = nullptr;  // its entry may be the one just freed
       }
       Fonts.push_back(MakeFont(F));
@@ -503,7 +559,13 @@ void TRasterCanvas::DoFillRect(const TRect& R) {
   QPainter* P = FImpl->Begin();
   if (!P) return;
   const QRect Q = ClipToImage(R, P->device()->width(), P->device()->height());
-  if (!Q.isEmpty()) P->fillRect(Q, FImpl->BrushOf(ToQColor(Brush()->Color())));
+  if (!Q.isEmpty()) {
+    const QColor Color = ToQColor(Brush()->Color());
+    if (!FImpl->Unchanging(Q, Color.rgb())) {
+      P->fillRect(Q, FImpl->BrushOf(Color));
+      FImpl->Filled(Q, Color.rgb());
+    }
+  }
   FImpl->Done();
 }
 
@@ -511,6 +573,7 @@ void TRasterCanvas::DoRectangle(const TRect& R) {
   QPainter* P = FImpl->Begin();
   if (!P) return;
   const int W = P->device()->width(), H = P->device()->height();
+  FImpl->Damage(ClipToImage(R, W, H));  // every pen stays inside the rectangle
   if (Brush()->Style() == bsSolid) {
     const QRect Q = ClipToImage(R, W, H);
     if (!Q.isEmpty()) P->fillRect(Q, FImpl->BrushOf(ToQColor(Brush()->Color())));
@@ -564,6 +627,12 @@ void TRasterCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t El
   }
   QPainter* P = FImpl->Begin();
   if (!P) return;
+  {
+    const int64_t Spread = std::max(Pen()->Width(), 1);  // a wide pen's outline is centred
+    FImpl->Damage(ClipToImage(int64_t{R.Left} - Spread, int64_t{R.Top} - Spread,
+                              int64_t{R.Right} + Spread, int64_t{R.Bottom} + Spread,
+                              P->device()->width(), P->device()->height()));
+  }
   const int64_t W64 = int64_t{R.Right} - R.Left, H64 = int64_t{R.Bottom} - R.Top;
   const bool NoPen = Pen()->Style() == psClear;
   const bool Simple = NoPen || (Pen()->Style() == psSolid && Pen()->Width() <= 1);
@@ -616,15 +685,25 @@ void TRasterCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t El
 void TRasterCanvas::DoLine(TPoint From, TPoint To) {
   QPainter* P = FImpl->Begin();
   if (!P) return;
+  {
+    const int64_t Spread = std::max(Pen()->Width(), 1) + 1;
+    FImpl->Damage(ClipToImage(std::min(From.X, To.X) - Spread, std::min(From.Y, To.Y) - Spread,
+                              int64_t{std::max(From.X, To.X)} + Spread,
+                              int64_t{std::max(From.Y, To.Y)} + Spread, P->device()->width(),
+                              P->device()->height()));
+  }
   FImpl->Line(*P, From, To);
   FImpl->Done();
 }
 
 void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
   TFontEntry& F = FImpl->Font();
+  F.Drawn = true;
   QPainter* P = FImpl->Begin();
   if (!P) return;
   const TShapedText& Shaped = F.Shape(F.Convert(Text));
+  FImpl->Damage(QRectF(X, Y, Shaped.Width, F.Metrics.height()) |
+                Shaped.Ink.translated(X, double(Y) + F.Metrics.ascent()));
   if (Brush()->Style() == bsSolid)
     P->fillRect(QRectF(X, Y, Shaped.Width, F.Metrics.height()),
                 FImpl->BrushOf(ToQColor(Brush()->Color())));
@@ -637,11 +716,14 @@ void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
 
 TSize TRasterCanvas::DoTextExtent(const String& Text) {
   TFontEntry& F = FImpl->Font();
+  // The same advance the shaped text keeps; a font only measured keeps no shapes.
+  if (!F.Drawn) return TSize{F.Metrics.horizontalAdvance(F.Convert(Text)), F.Metrics.height()};
   return TSize{F.Shape(F.Convert(Text)).Width, F.Metrics.height()};
 }
 
 int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t Format) {
   TFontEntry& F = FImpl->Font();
+  F.Drawn = true;
   const std::vector<TTextLine>& Lines = FImpl->CachedLayout(Text, R, Format, F);
   const int LineHeight = F.Metrics.height();
   const int BlockHeight = LineHeight * int(Lines.size());
@@ -667,14 +749,18 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
     // A clip costs an allocation, so it is set only when something would leave the rectangle.
     const QRectF Bounds(Clip);
     bool Inside = true;
+    QRectF Drawn;
     double Y = double(Top);
     for (const TTextLine& L : Lines) {
       const double X = LineX(L);
       const QRectF Ink = F.Shape(L.Text).Ink.translated(X, Y + F.Metrics.ascent());
       Inside = Inside && Bounds.contains(Ink) &&
                (!Solid || Bounds.contains(QRectF(X, Y, L.Width, LineHeight)));
+      Drawn |= Ink;
+      if (Solid) Drawn |= QRectF(X, Y, L.Width, LineHeight);
       Y += LineHeight;
     }
+    FImpl->Damage(Inside ? Drawn : Bounds);
     if (!Inside) P->setClipRect(Clip);
     Y = double(Top);
     for (const TTextLine& L : Lines) {
@@ -698,6 +784,7 @@ void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
   if (&B == FImpl->Bitmap) Source = Source.copy();
   QPainter* P = FImpl->Begin();
   if (!P) return;
+  FImpl->Damage(QRect(X, Y, Source.width(), Source.height()));
   P->drawImage(QPoint(X, Y), Source);
   FImpl->Done();
 }
@@ -709,6 +796,7 @@ void TRasterCanvas::DoStretchDraw(const TRect& R, const TGraphic& Graphic) {
   QPainter* P = FImpl->Begin();
   if (!P) return;
   // Pictures are scaled smoothly; they are photographs more often than pixel art.
+  FImpl->Damage(ToQRectF(R));
   P->setRenderHint(QPainter::SmoothPixmapTransform, true);
   P->drawImage(ToQRectF(R), Source);
   P->setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -733,6 +821,7 @@ void TRasterCanvas::DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& 
                       Inside.height() * SY);
   QPainter* P = FImpl->Begin();
   if (!P) return;
+  FImpl->Damage(Target);
   P->setCompositionMode(QPainter::CompositionMode_Source);
   P->drawImage(Target, Part);
   P->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -607,3 +607,18 @@ TEST_F(DemoFormTest, ARandomSessionReleasesEveryRecordOnceAndKeepsStoredTexts) {
   EXPECT_GT(Recreations, 10);
   EXPECT_EQ(Created - Freed, int(Live.size()));
 }
+
+TEST_F(DemoFormTest, TheUsersLanguageWhenSwitchedOnNamesTheDaysInHeaderAndStatusBar) {
+  const QLocale Old;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(MW->HeaderText(3), "Wed") << "off by default";
+  Form->SetUserLanguage(true);
+  EXPECT_EQ(MW->HeaderText(3), "Mi.");
+  EXPECT_EQ(Form->StatusBar->SimpleText(), "Mittwoch, 6. August 2003");
+  ClickDay(Day(2003, 8, 14), Qt::LeftButton, Qt::NoModifier);
+  EXPECT_EQ(StatusText(), "Donnerstag, 14. August 2003");
+  Form->SetUserLanguage(false);
+  EXPECT_EQ(MW->HeaderText(3), "Wed");
+  EXPECT_EQ(StatusText(), ShortDate(2003, 8, 14));
+  QLocale::setDefault(Old);
+}

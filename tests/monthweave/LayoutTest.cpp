@@ -262,6 +262,62 @@ TEST_F(DayFontSizeTest, FirstPaintChoosesTheSizeFromTheFirstCellOnce) {
   EXPECT_EQ(MW->DayFontSize(), 10);
 }
 
+// A bar hidden from the start leaves its rectangle empty; the layout is still valid, so later
+// paints neither lay out nor search the day font again.
+TEST_F(DayFontSizeTest, ABarHiddenFromTheStartLaysOutOnce) {
+  for (bool Header : {false, true}) {
+    SCOPED_TRACE(Header ? "header hidden" : "week bar hidden");
+    MW = std::make_unique<TTestMonthweave>(nullptr);
+    MW->SetBounds(0, 0, 507, 321);
+    MW->SetDate(Aug6_2003);
+    if (Header)
+      MW->Header()->SetVisible(false);
+    else
+      MW->WeekBar()->SetVisible(false);
+    MW->HandleNeeded();
+    Paint();
+    ASSERT_TRUE(IsRectEmpty(Header ? MW->HeaderRect() : MW->WeekBarRect()));
+    EXPECT_TRUE(MW->LayoutValid());
+    const int32_t Size = MW->DayFontSize();
+    // Another size would fit now; only a search would find it.
+    Recording().SetTextExtent("31", Size, TSize{1, 1});
+    Paint();
+    EXPECT_EQ(MW->DayFontSize(), Size);
+    MW->CalcLayout();
+    Paint();
+    EXPECT_GT(MW->DayFontSize(), Size);
+  }
+}
+
+// A month of another number of rows needs a new layout before it is painted.
+TEST_F(DayFontSizeTest, ANewNumberOfRowsInvalidatesTheLayout) {
+  Paint();
+  ASSERT_TRUE(MW->LayoutValid());
+  MW->SetDate(Day(2003, 9, 10));  // five rows after six
+  EXPECT_FALSE(MW->LayoutValid());
+  Paint();
+  EXPECT_TRUE(MW->LayoutValid());
+  EXPECT_EQ(MW->CellHeight(), (317 - 20) / 5);
+  MW->SetDate(Day(2003, 10, 10));  // five rows again: the layout holds
+  EXPECT_TRUE(MW->LayoutValid());
+}
+
+// The search puts the canvas's font size back also when a measure fails.
+TEST_F(DayFontSizeTest, TheFontSizeIsRestoredWhenAMeasureThrows) {
+  class TThrowingCanvas : public TRecordingCanvas {
+   protected:
+    TSize DoTextExtent(const String& Text) override {
+      if (Font()->Size() == 8) throw EInvalidOperation("no font");
+      return TRecordingCanvas::DoTextExtent(Text);
+    }
+  } Throwing;
+  Window().SetDeviceCanvas(&Throwing);
+  MW->Canvas()->Font()->SetSize(12);
+  EXPECT_THROW(MW->CalcDayFontSize(Rect(0, 0, 100, 100)), EInvalidOperation);
+  EXPECT_EQ(MW->Canvas()->Font()->Size(), 12);
+  Window().SetDeviceCanvas(nullptr);
+}
+
 TEST_F(DayFontSizeTest, WithoutAutoFontSizeTheDayNumbersTakeTheFontSizeOfTheLastFontChange) {
   SetOption(moAutoFontSize, false);
   Recording().Clear();

@@ -199,6 +199,16 @@ const auto Hint = [](TTestMonthweave& M) {
   M.PerformHintShow(Info);
 };
 
+template <uint16_t Key>
+void PressKey(TTestMonthweave& M) {
+  uint16_t K = Key;
+  M.PerformKeyDown(K, {});
+}
+const auto WheelTowardsTheUser = [](TTestMonthweave& M) {
+  M.SetTabStop(true);
+  M.PerformMouseWheel({}, -WHEEL_DELTA, Point(10, 10));
+};
+
 using TFree = std::function<void(TCustomMonthweave*)>;
 
 FreedByEventCase OnSelectDay(const char* Name, std::function<void(TTestMonthweave&)> Fire) {
@@ -223,6 +233,26 @@ INSTANTIATE_TEST_SUITE_P(
         OnSelectDay("OnSelectDayInAPress", Press12),
         OnSelectDay("OnSelectDayInAPressThatChangesTheMonth", Press41),
         OnSelectDay("OnSelectDayInNavigation", NextMonth),
+        OnSelectDay("OnSelectDayFromAnArrowKey", PressKey<VK_RIGHT>),
+        OnSelectDay("OnSelectDayFromPageDown", PressKey<VK_NEXT>),
+        OnSelectDay("OnSelectDayFromTheWheel", WheelTowardsTheUser),
+        FreedByEventCase{"OnKeyDown",
+                         [](TTestMonthweave& M, TFree F) {
+                           M.SetOnKeyDown([F](TObject* S, uint16_t&, TShiftState) {
+                             F(static_cast<TCustomMonthweave*>(S));
+                           });
+                         },
+                         PressKey<VK_RIGHT>},
+        FreedByEventCase{"OnEnter",
+                         [](TTestMonthweave& M, TFree F) {
+                           M.SetOnEnter([F](TObject* S) { F(static_cast<TCustomMonthweave*>(S)); });
+                         },
+                         [](TTestMonthweave& M) { M.PerformFocusChanged(true); }},
+        FreedByEventCase{"OnExit",
+                         [](TTestMonthweave& M, TFree F) {
+                           M.SetOnExit([F](TObject* S) { F(static_cast<TCustomMonthweave*>(S)); });
+                         },
+                         [](TTestMonthweave& M) { M.PerformFocusChanged(false); }},
         FreedByEventCase{"OnMouseDown",
                          [](TTestMonthweave& M, TFree F) {
                            M.SetOnMouseDown(

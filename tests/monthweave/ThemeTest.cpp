@@ -152,7 +152,8 @@ TEST_F(ThemeTest, APaletteChangeReachesAShownCalendar) {
     while (Calendar.Color() != RGB(35, 35, 35) && Timer.elapsed() < 5000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(Calendar.Color(), RGB(35, 35, 35));
-    EXPECT_EQ(Calendar.Colors()->Selectday()->BackgroundColor(), RGB(42, 130, 218));
+    EXPECT_EQ(Calendar.Colors()->Selectday()->BackgroundColor(),
+              ReadableColor(RGB(42, 130, 218), clWhite));
   }
   EXPECT_EQ(WindowHost(), Previous);
 }

@@ -243,6 +243,64 @@ TEST_F(RasterCanvasTest, LinesHaveOneThicknessAtAFractionalScale) {
   }
 }
 
+// On a window's back buffer a fill that cannot change a pixel is left out; whatever was drawn
+// over the first fill since must still be covered by a later fill of the same colour.
+TEST(RasterCanvasBackBufferTest, AFillOfTheSameColourCoversWhatWasDrawnSince) {
+  EnsureGuiApp();
+  TBitmap Picture;
+  Picture.SetSize(8, 8);
+  Picture.Canvas()->Brush()->SetColor(clRed);
+  Picture.Canvas()->FillRect(Rect(0, 0, 8, 8));
+  TBitmap Copied;
+  Copied.SetSize(40, 40);
+  Copied.Canvas()->Brush()->SetColor(clBlue);
+  Copied.Canvas()->FillRect(Rect(0, 0, 40, 40));
+  struct Case {
+    const char* Name;
+    std::function<void(TCanvas&)> Draw;
+  };
+  const Case Cases[] = {
+      {"fill of another colour",
+       [](TCanvas& C) {
+         C.Brush()->SetColor(clGreen);
+         C.FillRect(Rect(12, 12, 16, 16));
+       }},
+      {"line",
+       [](TCanvas& C) {
+         C.MoveTo(11, 20);
+         C.LineTo(29, 20);
+       }},
+      {"rectangle", [](TCanvas& C) { C.Rectangle(12, 12, 20, 20); }},
+      {"rounded rectangle", [](TCanvas& C) { C.RoundRect(12, 12, 28, 28, 6, 6); }},
+      {"text", [](TCanvas& C) { C.TextOut(12, 12, "Wg"); }},
+      {"drawn text", [](TCanvas& C) { C.DrawText("Wg", Rect(10, 10, 30, 30), DT_SINGLELINE); }},
+      {"picture", [&](TCanvas& C) { C.Draw(14, 14, &Picture); }},
+      {"stretched picture", [&](TCanvas& C) { C.StretchDraw(Rect(12, 12, 22, 22), &Picture); }},
+      {"copied pixels",
+       [&](TCanvas& C) { C.CopyRect(Rect(12, 12, 20, 20), Copied.Canvas(), Rect(0, 0, 8, 8)); }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    QImage Image(40, 40, QImage::Format_RGB32);
+    Image.fill(Qt::black);
+    TRasterCanvas Canvas(&Image);
+    Canvas.Brush()->SetColor(clWhite);
+    Canvas.FillRect(Rect(0, 0, 40, 40));
+    Canvas.Pen()->SetColor(clBlack);
+    Canvas.Font()->SetColor(clBlack);
+    Canvas.Brush()->SetStyle(bsClear);
+    C.Draw(Canvas);
+    Canvas.Brush()->SetStyle(bsSolid);
+    Canvas.Brush()->SetColor(clWhite);
+    Canvas.FillRect(Rect(10, 10, 30, 30));
+    Canvas.Flush();
+    int Dirty = 0;
+    for (int Y = 0; Y < 40; ++Y)
+      for (int X = 0; X < 40; ++X) Dirty += Image.pixel(X, Y) != qRgb(255, 255, 255);
+    EXPECT_EQ(Dirty, 0);
+  }
+}
+
 // ---- Lines -----------------------------------------------------------------------------------
 
 struct TLineCase {

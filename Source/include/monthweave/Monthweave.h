@@ -368,6 +368,10 @@ class TCustomMonthweave : public TCustomControl {
   void SetLocaleDayNames(bool Value);
   // The header's text for a day (OnGetHeaderText first, then the built-in names).
   String HeaderText(TWeek Day);
+  // What assistive technology reads of a cell in use: its full date in the user's language
+  // ("Wednesday, 6 August 2003"), and its static and info texts (from OnGetText), one a line.
+  String CellName(PDayCell Cell) const;
+  String CellDescription(PDayCell Cell);
 
   // Corner size of the rounded focus shape; 0 or less gives square corners.
   int32_t SelectionEllipse() const { return FSelectionEllipse; }

@@ -59,7 +59,7 @@ class MonthweaveWidget : public QWidget {
   friend class TEmbeddedMonthweave;
 
   // What the widget switches on for Qt applications, where a form leaves it off: keyboard focus
-  // (Tab, a click) so far.
+  // (Tab, a click), the application's palette and language, and the accessible table.
   void applyQtDefaults();
   // The control has a (new) window: it fills the widget and takes the widget's focus.
   void windowCreated();

@@ -1,0 +1,385 @@
+// The accessible table of a calendar: column headers, day cells with their full dates, texts
+// and states, a press action per day, and the events that let a screen reader follow the
+// keyboard.
+#include "MonthweaveAccessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLocale>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include <monthweave/Monthweave.h>
+#include <monthweave/qt/QtConvert.h>
+#include <monthweave/qt/QtWindow.h>
+
+namespace mw {
+
+namespace {
+
+using QtHost::ToQString;
+
+constexpr int Columns = 7;
+// The TWeek of each column: the grid reads Sunday to Saturday.
+constexpr std::array<TWeek, Columns> ColumnDay{7, 1, 2, 3, 4, 5, 6};
+
+TCustomMonthweave* CalendarOf(QWidget* Widget) {
+  TQtWindow* Window = HostWindowOf(Widget);
+  return Window ? dynamic_cast<TCustomMonthweave*>(&Window->Control()) : nullptr;
+}
+
+class TCalendarTable;
+
+// What a header and a cell share: they belong to the table and have no QObject of their own.
+class TCalendarPart : public QAccessibleInterface {
+ public:
+  explicit TCalendarPart(TCalendarTable& Table) : FTable(Table) {}
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override;
+  QAccessibleInterface* parent() const override;
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  void setText(QAccessible::Text, const QString&) override {}
+
+ protected:
+  TCustomMonthweave* Calendar() const;
+  // A client rectangle of the calendar on the screen.
+  QRect ScreenRect(const TRect& R) const;
+
+  TCalendarTable& FTable;
+};
+
+class TCalendarHeader final : public TCalendarPart {
+ public:
+  TCalendarHeader(TCalendarTable& Table, int Column) : TCalendarPart(Table), FColumn(Column) {}
+  bool isValid() const override { return Calendar() != nullptr; }
+  QString text(QAccessible::Text T) const override;
+  QRect rect() const override;
+  QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
+  QAccessible::State state() const override;
+
+ private:
+  int FColumn;
+};
+
+class TCalendarCell final : public TCalendarPart,
+                            public QAccessibleTableCellInterface,
+                            public QAccessibleActionInterface {
+ public:
+  TCalendarCell(TCalendarTable& Table, int Index) : TCalendarPart(Table), FIndex(Index) {}
+  bool isValid() const override { return Cell() != nullptr; }
+  QString text(QAccessible::Text T) const override;
+  QRect rect() const override;
+  QAccessible::Role role() const override { return QAccessible::Cell; }
+  QAccessible::State state() const override;
+  void* interface_cast(QAccessible::InterfaceType Type) override {
+    if (Type == QAccessible::TableCellInterface)
+      return static_cast<QAccessibleTableCellInterface*>(this);
+    if (Type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+    return nullptr;
+  }
+
+  // QAccessibleTableCellInterface
+  bool isSelected() const override;
+  QList<QAccessibleInterface*> columnHeaderCells() const override;
+  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  int columnIndex() const override { return FIndex % Columns; }
+  int rowIndex() const override { return FIndex / Columns; }
+  int columnExtent() const override { return 1; }
+  int rowExtent() const override { return 1; }
+  QAccessibleInterface* table() const override;
+
+  // QAccessibleActionInterface: pressing a day is a click on it.
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& Name) override;
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  // The cell in use at this index; nil past the month's cells or without a calendar.
+  PDayCell Cell() const;
+
+ private:
+  int FIndex;
+};
+
+class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableInterface {
+ public:
+  explicit TCalendarTable(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::Table) {
+    for (int C = 0; C < Columns; ++C) {
+      FHeaders[static_cast<size_t>(C)] = new TCalendarHeader(*this, C);
+      QAccessible::registerAccessibleInterface(FHeaders[static_cast<size_t>(C)]);
+    }
+    for (int I = 0; I < TCustomMonthweave::MaxCells; ++I) {
+      FCells[static_cast<size_t>(I)] = new TCalendarCell(*this, I);
+      QAccessible::registerAccessibleInterface(FCells[static_cast<size_t>(I)]);
+    }
+  }
+  ~TCalendarTable() override {
+    for (QAccessibleInterface* Part : FHeaders)
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Part));
+    for (QAccessibleInterface* Part : FCells)
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Part));
+  }
+
+  TCustomMonthweave* Calendar() const { return CalendarOf(widget()); }
+  QWidget* Window() const { return widget(); }
+  TCalendarHeader* Header(int Column) const { return FHeaders[static_cast<size_t>(Column)]; }
+  TCalendarCell* CellPart(int Index) const {
+    return Index >= 0 && Index < TCustomMonthweave::MaxCells ? FCells[static_cast<size_t>(Index)]
+                                                             : nullptr;
+  }
+  int CellsInUse() const { return Calendar() ? Calendar()->CellCount() : 0; }
+
+  bool isValid() const override { return QAccessibleWidget::isValid() && Calendar() != nullptr; }
+  void* interface_cast(QAccessible::InterfaceType Type) override {
+    if (Type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
+    return QAccessibleWidget::interface_cast(Type);
+  }
+
+  QString text(QAccessible::Text T) const override {
+    TCustomMonthweave* C = Calendar();
+    if (!C) return QString();
+    switch (T) {
+      case QAccessible::Name: {
+        if (!C->Hint().empty()) return ToQString(C->Hint());
+        const QLocale L;
+        return QStringLiteral("%1 %2").arg(L.standaloneMonthName(C->CurrentMonth()),
+                                           QString::number(C->CurrentYear()));
+      }
+      case QAccessible::Description: return ToQString(C->CellName(C->FindCell(C->Date())));
+      default: return QAccessibleWidget::text(T);
+    }
+  }
+  QAccessible::State state() const override {
+    QAccessible::State S = QAccessibleWidget::state();
+    if (TCustomMonthweave* C = Calendar(); C && C->MultiSelect()) S.multiSelectable = true;
+    return S;
+  }
+
+  int childCount() const override { return Columns + CellsInUse(); }
+  QAccessibleInterface* child(int Index) const override {
+    if (Index < 0) return nullptr;
+    if (Index < Columns) return Header(Index);
+    return Index - Columns < CellsInUse() ? CellPart(Index - Columns) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* Child) const override {
+    for (int I = 0; I < childCount(); ++I)
+      if (child(I) == Child) return I;
+    return -1;
+  }
+  QAccessibleInterface* childAt(int X, int Y) const override {
+    TCustomMonthweave* C = Calendar();
+    if (!C) return nullptr;
+    const QPoint P =
+        widget()->mapFromGlobal(QPoint(X, Y)) - QPoint(C->BorderWidth(), C->BorderWidth());
+    if (PDayCell Cell = C->CellAt(P.x(), P.y())) return CellPart(Cell->Index);
+    for (int Col = 0; Col < Columns; ++Col)
+      if (Header(Col)->rect().contains(X, Y)) return Header(Col);
+    return nullptr;
+  }
+  QAccessibleInterface* focusChild() const override {
+    TCustomMonthweave* C = Calendar();
+    if (!C || !C->Focused() || !C->FocusedCell()) return nullptr;
+    return CellPart(C->FocusedCell()->Index);
+  }
+
+  // QAccessibleTableInterface
+  QAccessibleInterface* caption() const override { return nullptr; }
+  QAccessibleInterface* summary() const override { return nullptr; }
+  QAccessibleInterface* cellAt(int Row, int Column) const override {
+    if (Row < 0 || Column < 0 || Column >= Columns) return nullptr;
+    const int Index = Row * Columns + Column;
+    return Index < CellsInUse() ? CellPart(Index) : nullptr;
+  }
+  int selectedCellCount() const override { return Calendar() ? Calendar()->SelectedCount() : 0; }
+  QList<QAccessibleInterface*> selectedCells() const override {
+    QList<QAccessibleInterface*> Cells;
+    if (TCustomMonthweave* C = Calendar())
+      for (int32_t I = 0; I < C->SelectedCount(); ++I)
+        Cells.append(CellPart(C->Selected(I)->Index));
+    return Cells;
+  }
+  QString columnDescription(int Column) const override {
+    return Header(Column)->text(QAccessible::Name);
+  }
+  QString rowDescription(int) const override { return QString(); }
+  int selectedColumnCount() const override { return 0; }
+  int selectedRowCount() const override { return 0; }
+  int columnCount() const override { return Columns; }
+  int rowCount() const override { return Calendar() ? Calendar()->RowCount() : 0; }
+  QList<int> selectedColumns() const override { return {}; }
+  QList<int> selectedRows() const override { return {}; }
+  bool isColumnSelected(int) const override { return false; }
+  bool isRowSelected(int) const override { return false; }
+  bool selectRow(int) override { return false; }
+  bool selectColumn(int) override { return false; }
+  bool unselectRow(int) override { return false; }
+  bool unselectColumn(int) override { return false; }
+  void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+  // Raises the events for what changed since the last call.
+  void Update() {
+    TCustomMonthweave* C = Calendar();
+    if (!C) return;
+    if (C->StartDate() != FShownStart) {
+      FShownStart = C->StartDate();
+      QAccessibleTableModelChangeEvent Reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+      QAccessible::updateAccessibility(&Reset);
+      QAccessibleEvent Name(this, QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&Name);
+    }
+    std::vector<int> Selected;
+    for (int32_t I = 0; I < C->SelectedCount(); ++I) Selected.push_back(C->Selected(I)->Index);
+    std::sort(Selected.begin(), Selected.end());
+    for (int Index : FSelected)
+      if (!std::binary_search(Selected.begin(), Selected.end(), Index) && Index < CellsInUse())
+        Raise(Index, QAccessible::SelectionRemove);
+    for (int Index : Selected)
+      if (!std::binary_search(FSelected.begin(), FSelected.end(), Index))
+        Raise(Index, QAccessible::SelectionAdd);
+    FSelected = std::move(Selected);
+    const int Focus = C->Focused() && C->FocusedCell() ? C->FocusedCell()->Index : -1;
+    if (Focus != FFocus && Focus >= 0) Raise(Focus, QAccessible::Focus);
+    FFocus = Focus;
+  }
+
+ private:
+  void Raise(int Index, QAccessible::Event Type) {
+    QAccessibleEvent E(CellPart(Index), Type);
+    QAccessible::updateAccessibility(&E);
+  }
+
+  std::array<TCalendarHeader*, Columns> FHeaders{};
+  std::array<TCalendarCell*, TCustomMonthweave::MaxCells> FCells{};
+  TDateTime FShownStart = -1;
+  std::vector<int> FSelected;
+  int FFocus = -1;
+};
+
+// ---- Parts
+// ---------------------------------------------------------------------------------------
+
+QWindow* TCalendarPart::window() const { return FTable.window(); }
+QAccessibleInterface* TCalendarPart::parent() const { return &FTable; }
+TCustomMonthweave* TCalendarPart::Calendar() const { return FTable.Calendar(); }
+
+QRect TCalendarPart::ScreenRect(const TRect& R) const {
+  TCustomMonthweave* C = Calendar();
+  if (!C) return QRect();
+  const QPoint TopLeft =
+      FTable.Window()->mapToGlobal(QPoint(R.Left + C->BorderWidth(), R.Top + C->BorderWidth()));
+  return QRect(TopLeft, QSize(RectWidth(R), RectHeight(R)));
+}
+
+QString TCalendarHeader::text(QAccessible::Text T) const {
+  TCustomMonthweave* C = Calendar();
+  if (!C || T != QAccessible::Name) return QString();
+  return ToQString(C->HeaderText(ColumnDay[static_cast<size_t>(FColumn)]));
+}
+
+QRect TCalendarHeader::rect() const {
+  TCustomMonthweave* C = Calendar();
+  if (!C || !C->HeaderVisible()) return QRect();
+  const TRect H = C->HeaderRect();
+  const int32_t Left = H.Left + FColumn * C->CellWidth();
+  return ScreenRect(Rect(Left, H.Top, Left + C->CellWidth(), H.Bottom));
+}
+
+QAccessible::State TCalendarHeader::state() const {
+  QAccessible::State S;
+  if (TCustomMonthweave* C = Calendar(); C && !C->HeaderVisible()) S.invisible = true;
+  return S;
+}
+
+PDayCell TCalendarCell::Cell() const {
+  TCustomMonthweave* C = Calendar();
+  return C && FIndex < C->CellCount() ? C->Cells(FIndex) : nullptr;
+}
+
+QString TCalendarCell::text(QAccessible::Text T) const {
+  TCustomMonthweave* C = Calendar();
+  PDayCell Day = Cell();
+  if (!Day) return QString();
+  switch (T) {
+    case QAccessible::Name: return ToQString(C->CellName(Day));
+    case QAccessible::Description: return ToQString(C->CellDescription(Day));
+    case QAccessible::Value: return QString::number(DayOf(Day->Date));
+    default: return QString();
+  }
+}
+
+QRect TCalendarCell::rect() const {
+  PDayCell Day = Cell();
+  return Day ? ScreenRect(Day->CellRect) : QRect();
+}
+
+QAccessible::State TCalendarCell::state() const {
+  QAccessible::State S;
+  TCustomMonthweave* C = Calendar();
+  PDayCell Day = Cell();
+  if (!Day) {
+    S.invalid = true;
+    return S;
+  }
+  S.selectable = true;
+  S.focusable = true;
+  S.selected = C->IsSelected(Day);
+  S.focused = C->Focused() && C->FocusedCell() == Day;
+  if (C->IsTrailingDay(Day)) {
+    // A day of the month before or after: drawn dimmed, and not drawn at all without
+    // moTrailingDays.
+    S.disabled = !C->Options().Contains(moTrailingDays);
+    S.invisible = !C->Options().Contains(moTrailingDays);
+    S.offscreen = S.invisible;
+  }
+  return S;
+}
+
+bool TCalendarCell::isSelected() const {
+  PDayCell Day = Cell();
+  return Day && Calendar()->IsSelected(Day);
+}
+
+QList<QAccessibleInterface*> TCalendarCell::columnHeaderCells() const {
+  return {FTable.Header(columnIndex())};
+}
+
+QAccessibleInterface* TCalendarCell::table() const { return &FTable; }
+
+void TCalendarCell::doAction(const QString& Name) {
+  PDayCell Day = Cell();
+  if (Name != pressAction() || !Day) return;
+  TCustomMonthweave* C = Calendar();
+  const TRect R = Day->CellRect;
+  QtHost::Guarded(
+      [&] { C->PerformMouseDown(mbLeft, {}, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); });
+  FTable.Update();
+}
+
+QAccessibleInterface* Factory(const QString&, QObject* Object) {
+  auto* Widget = qobject_cast<QWidget*>(Object);
+  if (!Widget || !CalendarOf(Widget)) return nullptr;
+  return new TCalendarTable(Widget);
+}
+
+}  // namespace
+
+void InstallMonthweaveAccessibility() {
+  static const bool Installed = [] {
+    QAccessible::installFactory(Factory);
+    return true;
+  }();
+  (void)Installed;
+}
+
+void UpdateMonthweaveAccessibility(QWidget* Window) {
+  if (!Window || !QAccessible::isActive()) return;
+  if (auto* Table = dynamic_cast<TCalendarTable*>(QAccessible::queryAccessibleInterface(Window)))
+    Table->Update();
+}
+
+}  // namespace mw

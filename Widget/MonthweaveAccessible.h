@@ -1,0 +1,17 @@
+// The calendar for Qt's accessibility framework (and so for AT-SPI): the control's window is a
+// table of seven columns headed by the header's day names, with one cell per day of the grid.
+// The widget installs the factory once and tells it after input and paints, so that focus and
+// selection changes reach a screen reader as events.
+#pragma once
+
+class QWidget;
+
+namespace mw {
+
+// Makes the control windows of calendars accessible tables; idempotent.
+void InstallMonthweaveAccessibility();
+// Raises the focus, selection and month events for what changed in the calendar shown by the
+// control window Window since the last call. Nothing when no assistive technology listens.
+void UpdateMonthweaveAccessibility(QWidget* Window);
+
+}  // namespace mw

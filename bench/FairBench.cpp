@@ -1,0 +1,226 @@
+// The fairer references: the pre-shaped QPainter frame, both calendars through QWidget::render,
+// the first paint after a month change with new texts and after a resize, every background
+// placement at 1920 x 1080 and 3840 x 2160, and start-up and peak memory paired run by run.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Bench.h"
+#include "Scenes.h"
+
+extern char** environ;
+
+using namespace mw;
+
+namespace {
+
+using TClockTime = std::chrono::steady_clock;
+
+double Seconds(TClockTime::duration D) { return std::chrono::duration<double>(D).count(); }
+
+void PaintPreShaped(benchmark::State& State, TSceneSize Size) {
+  TCalendarScene Scene(TSceneOptions{Size.Width, Size.Height});
+  const TPreShapedFrame Frame(Scene.Control());
+  QImage Target(Scene.BackBuffer().size(), QImage::Format_RGB32);
+  const uint64_t Before = AllocationCount();
+  for (auto _ : State) {
+    Frame.Paint(Target);
+    benchmark::DoNotOptimize(Target.constBits());
+  }
+  State.counters["mallocs_per_paint"] =
+      double(AllocationCount() - Before) / double(std::max<int64_t>(State.iterations(), 1));
+}
+
+void RenderMonthweave(benchmark::State& State) {
+  TWidgetScene Scene;
+  const uint64_t Before = AllocationCount();
+  for (auto _ : State) {
+    Scene.Paint();
+    benchmark::DoNotOptimize(Scene.Image().constBits());
+  }
+  State.counters["mallocs_per_paint"] =
+      double(AllocationCount() - Before) / double(std::max<int64_t>(State.iterations(), 1));
+}
+
+// The paint after each NextMonth, whose month brings info texts not painted before; the
+// navigation itself is not timed.
+void MonthFirstPaint(benchmark::State& State) {
+  TSceneOptions Options;
+  Options.DatedTexts = true;
+  TCalendarScene Scene(Options);
+  uint64_t Mallocs = 0;
+  int Months = 0;
+  for (auto _ : State) {
+    if (++Months == 1200) {  // a century on: back to the start, whose texts are long forgotten
+      Scene.Control().SetDate(Aug6_2003);
+      Months = 0;
+    }
+    Scene.Control().NextMonth();
+    const uint64_t Before = AllocationCount();
+    const auto Start = TClockTime::now();
+    Scene.Paint();
+    State.SetIterationTime(Seconds(TClockTime::now() - Start));
+    Mallocs += AllocationCount() - Before;
+  }
+  State.counters["mallocs_per_paint"] =
+      double(Mallocs) / double(std::max<int64_t>(State.iterations(), 1));
+}
+
+// The paint after each change of size, 1920 x 1080 and up to 96 pixels smaller each way; the
+// resize itself (the layout's regions, a new back buffer) is not timed.
+void ResizeFirstPaint(benchmark::State& State) {
+  TCalendarScene Scene(TSceneOptions{1920, 1080});
+  int Step = 0;
+  for (auto _ : State) {
+    Step = (Step + 1) % 97;
+    Scene.Resize(1920 - Step, 1080 - Step);
+    const auto Start = TClockTime::now();
+    Scene.Paint();
+    State.SetIterationTime(Seconds(TClockTime::now() - Start));
+  }
+}
+
+void PaintPlacement(benchmark::State& State, TSceneOptions Options) {
+  TCalendarScene Scene(Options);
+  for (auto _ : State) {
+    Scene.Paint();
+    benchmark::DoNotOptimize(Scene.BackBuffer().constBits());
+  }
+}
+
+// ---- Start-up and peak memory, paired ------------------------------------------------------
+
+struct TRun {
+  double Seconds = 0;
+  long PeakKiB = 0;
+  std::string Error;
+};
+
+// Through run_measured, which times the program from its fork to its exit and reads its peak.
+TRun RunScreenshot(const std::string& Program, const std::string& File) {
+  TRun Run;
+  std::remove(File.c_str());
+  const std::string Report = File + ".measured";
+  std::string Runner = MONTHWEAVE_RUN_MEASURED, Out = Report, Prog = Program, Flag = "--screenshot",
+              Target = File;
+  char* Argv[] = {Runner.data(), Out.data(), Prog.data(), Flag.data(), Target.data(), nullptr};
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t Pid = 0;
+  const int Started = posix_spawn(&Pid, Runner.c_str(), &Actions, nullptr, Argv, environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  if (Started != 0) {
+    Run.Error = "cannot start " + Runner + ": " + std::strerror(Started);
+    return Run;
+  }
+  int Status = 0;
+  while (waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+  }
+  long long Micros = 0;
+  if (FILE* In = std::fopen(Report.c_str(), "r")) {
+    if (std::fscanf(In, "%lld %ld", &Micros, &Run.PeakKiB) != 2) Run.PeakKiB = 0;
+    std::fclose(In);
+  }
+  std::remove(Report.c_str());
+  Run.Seconds = double(Micros) / 1e6;
+  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0 || Run.PeakKiB <= 0)
+    Run.Error = Program + " --screenshot failed (status " + std::to_string(Status) + ")";
+  return Run;
+}
+
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  return V.empty()      ? 0
+         : V.size() % 2 ? V[V.size() / 2]
+                        : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
+}
+
+// The two programs in turn, 30 pairs (one when smoking); counters: the medians of each and of
+// the per-pair ratios of time and of peak resident memory.
+void StartupPaired(benchmark::State& State, std::string Ours, std::string Theirs) {
+  const std::string File = "/tmp/monthweave_bench_" + std::to_string(getpid()) + "_paired.png";
+  const int Pairs = BenchSettings().Smoke ? 1 : 30;
+  std::vector<double> TimeRatio, PeakRatio, OurTimes, TheirTimes, OurPeaks, TheirPeaks;
+  for (auto _ : State) {
+    for (int I = 0; I < Pairs; ++I) {
+      // Alternating which goes first, so neither always meets a warm cache.
+      const bool OursFirst = I % 2 == 0;
+      TRun A = RunScreenshot(OursFirst ? Ours : Theirs, File);
+      TRun B = RunScreenshot(OursFirst ? Theirs : Ours, File);
+      if (!OursFirst) std::swap(A, B);
+      const std::string Error = !A.Error.empty() ? A.Error : B.Error;
+      if (!Error.empty()) {
+        State.SkipWithError(Error.c_str());
+        std::remove(File.c_str());
+        return;
+      }
+      TimeRatio.push_back(A.Seconds / B.Seconds);
+      PeakRatio.push_back(double(A.PeakKiB) / double(B.PeakKiB));
+      OurTimes.push_back(A.Seconds * 1e3);
+      TheirTimes.push_back(B.Seconds * 1e3);
+      OurPeaks.push_back(A.PeakKiB / 1024.0);
+      TheirPeaks.push_back(B.PeakKiB / 1024.0);
+    }
+    State.SetIterationTime(1);
+  }
+  std::remove(File.c_str());
+  State.counters["pairs"] = double(TimeRatio.size());
+  State.counters["ours_ms"] = Median(OurTimes);
+  State.counters["theirs_ms"] = Median(TheirTimes);
+  State.counters["time_ratio"] = Median(TimeRatio);
+  State.counters["ours_peak_MiB"] = Median(OurPeaks);
+  State.counters["theirs_peak_MiB"] = Median(TheirPeaks);
+  State.counters["peak_ratio"] = Median(PeakRatio);
+}
+
+const char* DisplayName(TMonthweaveBackgroundDisplay D) {
+  static constexpr const char* Names[] = {"LeftTop", "LeftBottom", "RightTop", "RightBottom",
+                                          "Center",  "Tile",       "Stretch"};
+  return Names[D];
+}
+
+}  // namespace
+
+std::string mw::PlacementName(const TSceneSize& Size, TMonthweaveBackgroundDisplay Display,
+                              bool Blended) {
+  return "Placement/" + Size.Name() + "/" + DisplayName(Display) +
+         (Blended ? "/blended" : "/plain");
+}
+
+void RegisterFairBenchmarks() {
+  Configure(benchmark::RegisterBenchmark("Paint/PreShaped", PaintPreShaped,
+                                         TSceneSize{DemoClientWidth, DemoClientHeight}));
+  Configure(benchmark::RegisterBenchmark("Paint/PreShaped/1920x1080", PaintPreShaped,
+                                         TSceneSize{1920, 1080}));
+  Configure(benchmark::RegisterBenchmark("Render/Monthweave", RenderMonthweave));
+  Configure(benchmark::RegisterBenchmark("Month/FirstPaint", MonthFirstPaint), 0, ckManualTime);
+  Configure(benchmark::RegisterBenchmark("Resize/FirstPaint/1920x1080", ResizeFirstPaint), 0,
+            ckManualTime);
+  for (const TSceneSize& Size : PlacementSizes())
+    for (int D = dsLeftTop; D <= dsStretch; ++D)
+      for (bool Blended : {false, true}) {
+        const auto Display = static_cast<TMonthweaveBackgroundDisplay>(D);
+        Configure(benchmark::RegisterBenchmark(
+            PlacementName(Size, Display, Blended).c_str(), PaintPlacement,
+            TSceneOptions{Size.Width, Size.Height, true, Display, Blended}));
+      }
+#ifdef MONTHWEAVE_DEMO_PROGRAM
+  Configure(benchmark::RegisterBenchmark("Startup/Paired", StartupPaired,
+                                         std::string(MONTHWEAVE_DEMO_PROGRAM),
+                                         std::string(MONTHWEAVE_QCALENDAR_SCREENSHOT)),
+            0, ckManualTime)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+#endif
+}

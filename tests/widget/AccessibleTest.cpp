@@ -1,0 +1,199 @@
+// The calendar through Qt's accessibility interfaces, as a screen reader's bridge sees it: a
+// table of seven columns headed by the day names, one cell per day named by its full date in
+// the user's language with its texts and states, and the events that follow the keyboard.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <monthweave/MonthweaveWidget.h>
+#include <monthweave/qt/QtWindowHost.h>
+
+using namespace mw;
+
+namespace {
+
+class TAccessibleAppEnvironment : public ::testing::Environment {
+ public:
+  static void Ensure() {
+    if (QCoreApplication::instance()) return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int Argc = 1;
+    static char Name[] = "widget_tests";
+    static char* Argv[] = {Name, nullptr};
+    FApp = new QApplication(Argc, Argv);
+  }
+  void TearDown() override {
+    delete FApp;
+    FApp = nullptr;
+  }
+
+ private:
+  static inline QApplication* FApp = nullptr;
+};
+[[maybe_unused]] ::testing::Environment* const AccessibleAppEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TAccessibleAppEnvironment);
+
+struct TSeenEvent {
+  QAccessible::Event Type;
+  QString Name;  // of the object the event is about
+};
+std::vector<TSeenEvent>* GSeen = nullptr;
+
+void Record(QAccessibleEvent* E) {
+  if (!GSeen) return;
+  QAccessibleInterface* I = E->accessibleInterface();
+  GSeen->push_back({E->type(), I ? I->text(QAccessible::Name) : QString()});
+}
+
+}  // namespace
+
+// A shown calendar on 6 August 2003 (the grid runs from Sunday 27 July), painted once, with
+// every cell given a static and an info text, in the locale a test chooses.
+class AccessibleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TAccessibleAppEnvironment::Ensure();
+    OldLocale = QLocale();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    W = std::make_unique<MonthweaveWidget>();
+    W->resize(560, 400);
+    W->control()->SetOnGetText([](TCustomMonthweave*, PDayCell Cell, TMWTextType Type, String& T) {
+      if (DayOf(Cell->Date) == 6) T = Type == ttStaticText ? "Dentist" : "10:30, bring the card";
+    });
+    W->setDate(QDate(2003, 8, 6));
+    W->show();
+    Window = TQtWindowHost::WidgetOf(*W->control());
+    ASSERT_NE(Window, nullptr);
+    Window->grab();  // a paint: the cells are placed
+    Table = QAccessible::queryAccessibleInterface(Window);
+    ASSERT_NE(Table, nullptr);
+  }
+  void TearDown() override {
+    QAccessible::installUpdateHandler(nullptr);
+    GSeen = nullptr;
+    W.reset();
+    QLocale::setDefault(OldLocale);
+  }
+
+  QAccessibleInterface* CellAt(int Row, int Column) {
+    return Table->tableInterface()->cellAt(Row, Column);
+  }
+
+  QLocale OldLocale;
+  std::unique_ptr<MonthweaveWidget> W;
+  QWidget* Window = nullptr;
+  QAccessibleInterface* Table = nullptr;
+};
+
+TEST_F(AccessibleTest, TheCalendarIsATableOfDaysUnderTheDayNames) {
+  EXPECT_TRUE(Table->isValid());
+  EXPECT_EQ(Table->role(), QAccessible::Table);
+  EXPECT_EQ(Table->text(QAccessible::Name), "August 2003");
+  EXPECT_EQ(Table->text(QAccessible::Description), "Wednesday, 6 August 2003");
+  QAccessibleTableInterface* T = Table->tableInterface();
+  ASSERT_NE(T, nullptr);
+  EXPECT_EQ(T->columnCount(), 7);
+  EXPECT_EQ(T->rowCount(), 6);
+  EXPECT_EQ(Table->childCount(), 7 + 42);
+  EXPECT_EQ(T->cellAt(6, 0), nullptr);
+  EXPECT_EQ(T->cellAt(0, 7), nullptr);
+
+  const char* Days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  for (int Col = 0; Col < 7; ++Col) {
+    QAccessibleInterface* Cell = CellAt(2, Col);
+    ASSERT_NE(Cell, nullptr);
+    const auto Headers = Cell->tableCellInterface()->columnHeaderCells();
+    ASSERT_EQ(Headers.size(), 1);
+    EXPECT_EQ(Headers[0]->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(Headers[0]->text(QAccessible::Name), Days[Col]);
+    EXPECT_EQ(T->columnDescription(Col), Days[Col]);
+  }
+
+  QAccessibleInterface* Wed6 = CellAt(1, 3);
+  EXPECT_EQ(Wed6->role(), QAccessible::Cell);
+  EXPECT_EQ(Wed6->text(QAccessible::Name), "Wednesday, 6 August 2003");
+  EXPECT_EQ(Wed6->text(QAccessible::Description), "Dentist\n10:30, bring the card");
+  EXPECT_TRUE(Wed6->state().selected);
+  EXPECT_TRUE(Wed6->tableCellInterface()->isSelected());
+  EXPECT_EQ(Wed6->tableCellInterface()->rowIndex(), 1);
+  EXPECT_EQ(Wed6->tableCellInterface()->columnIndex(), 3);
+  EXPECT_EQ(Wed6->parent(), Table);
+  EXPECT_EQ(Table->child(Table->indexOfChild(Wed6)), Wed6);
+  EXPECT_EQ(T->selectedCells(), QList<QAccessibleInterface*>{Wed6});
+  // Hit testing on the screen finds the same cell.
+  EXPECT_EQ(Table->childAt(Wed6->rect().center().x(), Wed6->rect().center().y()), Wed6);
+
+  QAccessibleInterface* Jul27 = CellAt(0, 0);
+  EXPECT_EQ(Jul27->text(QAccessible::Name), "Sunday, 27 July 2003");
+  EXPECT_FALSE(Jul27->state().selected);
+  EXPECT_FALSE(Jul27->state().invisible) << "trailing days are drawn";
+  W->control()->SetOptions(W->control()->Options() - TMonthweaveOptions{moTrailingDays});
+  EXPECT_TRUE(Jul27->state().invisible);
+  EXPECT_TRUE(Jul27->state().disabled);
+  EXPECT_FALSE(CellAt(1, 3)->state().invisible);
+}
+
+TEST_F(AccessibleTest, NamesFollowTheUsersLanguage) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Name), "Mittwoch, 6. August 2003");
+  EXPECT_EQ(Table->tableInterface()->columnDescription(0), "So.");
+  EXPECT_EQ(Table->text(QAccessible::Name), "August 2003");
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Name), "mercredi 6 août 2003");
+}
+
+TEST_F(AccessibleTest, PressingACellClicksIt) {
+  QAccessibleInterface* Thu7 = CellAt(1, 4);
+  QAccessibleActionInterface* Action = Thu7->actionInterface();
+  ASSERT_NE(Action, nullptr);
+  ASSERT_TRUE(Action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  Action->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(W->date(), QDate(2003, 8, 7));
+  EXPECT_TRUE(Thu7->state().selected);
+}
+
+TEST_F(AccessibleTest, FocusAndSelectionEventsFollowTheKeyboard) {
+  std::vector<TSeenEvent> Seen;
+  GSeen = &Seen;
+  QAccessible::installUpdateHandler(Record);
+  // Events flow only while a bridge to assistive technology is active: on the offscreen
+  // platform never; under X with QT_LINUX_ACCESSIBILITY_ALWAYS_ON once the bridge has started.
+  QElapsedTimer Clock;
+  Clock.start();
+  while (!QAccessible::isActive() && Clock.elapsed() < 3000) QTest::qWait(20);
+  if (!QAccessible::isActive()) {
+    // scripts/with-atspi provides the bridge: there its absence is a failure.
+    if (std::getenv("MONTHWEAVE_WITH_ATSPI")) FAIL() << "the accessibility bridge did not start";
+    GTEST_SKIP() << "no accessibility bridge is active here";
+  }
+  W->activateWindow();
+  W->control()->SetFocus();
+  QTest::qWait(10);
+  ASSERT_TRUE(W->control()->Focused());
+  const auto Has = [&](QAccessible::Event Type, const char* Name) {
+    for (const TSeenEvent& E : Seen)
+      if (E.Type == Type && E.Name == Name) return true;
+    return false;
+  };
+  EXPECT_TRUE(Has(QAccessible::Focus, "Wednesday, 6 August 2003"));
+  Seen.clear();
+  QTest::keyClick(Window, Qt::Key_Right);
+  EXPECT_TRUE(CellAt(1, 4)->state().focused);
+  EXPECT_TRUE(Has(QAccessible::Focus, "Thursday, 7 August 2003"));
+  EXPECT_TRUE(Has(QAccessible::SelectionAdd, "Thursday, 7 August 2003"));
+  EXPECT_TRUE(Has(QAccessible::SelectionRemove, "Wednesday, 6 August 2003"));
+  EXPECT_EQ(Table->focusChild(), CellAt(1, 4));
+
+  Seen.clear();
+  QTest::keyClick(Window, Qt::Key_PageDown);
+  EXPECT_TRUE(Has(QAccessible::NameChanged, "September 2003"));
+  EXPECT_TRUE(Has(QAccessible::Focus, "Sunday, 7 September 2003"));
+}
