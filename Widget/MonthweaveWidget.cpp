@@ -120,7 +120,7 @@ QSize MonthweaveWidget::sizeForCells(int cellWidth, int cellHeight) const {
   int W = 7 * cellWidth, H = 6 * cellHeight;
   if (C.WeekBarVisible()) W += RectWidth(C.WeekBarRect());
   if (C.HeaderVisible()) H += RectHeight(C.HeaderRect());
-  const int Frame = 2 * C.BorderWidth();
+  const int Frame = 2 * C.FrameWidth();
   return QSize(W + Frame, H + Frame);
 }
 

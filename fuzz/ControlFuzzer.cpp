@@ -711,7 +711,7 @@ class TFuzzSession {
   void Press(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     if (THeadlessWindow* W = HeadlessWindow()) return W->Press(Button, Shift, X, Y);
     QWidget* W = Widget();
-    const int32_t B = MW->BorderWidth();
+    const int32_t B = MW->FrameWidth();
     const QPointF Local(std::clamp(X, -100000, 100000) + B, std::clamp(Y, -100000, 100000) + B);
     const Qt::MouseButton QtButton = Button == mbLeft    ? Qt::LeftButton
                                      : Button == mbRight ? Qt::RightButton

@@ -200,7 +200,7 @@ class DemoFormTest : public ::testing::Test {
                 Qt::KeyboardModifiers Keys = Qt::NoModifier) {
     ASSERT_TRUE(Cell->States.Contains(dcRectsValid)) << "cell " << Cell->Index << " not placed";
     const TRect& R = Cell->CellRect;
-    const int32_t B = MW->BorderWidth();
+    const int32_t B = MW->FrameWidth();
     ClickWidget(CalendarWidget, QPoint((R.Left + R.Right) / 2 + B, (R.Top + R.Bottom) / 2 + B),
                 Button, Keys);
   }
@@ -359,7 +359,7 @@ TEST_F(DemoFormTest, TypedTextAndUpdateShowAtOnceAsTheDaysInfoText) {
   const auto InkInInfoArea = [&] {
     const QImage Shot = CalendarWidget->grab().toImage();
     const TRect& R = Cell->InfoRect;
-    const int32_t B = MW->BorderWidth();
+    const int32_t B = MW->FrameWidth();
     int Ink = 0;
     for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
       for (int32_t X = R.Left; X < R.Right; ++X)
@@ -561,7 +561,7 @@ TEST_F(DemoFormTest, ARandomSessionReleasesEveryRecordOnceAndKeepsStoredTexts) {
       // Anywhere on the days, mostly with the left button.
       const TRect D = MW->DaysRect();
       if (IsRectEmpty(D)) continue;  // a calendar too small for its days
-      const int32_t B = MW->BorderWidth();
+      const int32_t B = MW->FrameWidth();
       const Qt::MouseButton Buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::LeftButton,
                                          Qt::MiddleButton, Qt::RightButton};
       const Qt::KeyboardModifiers Keys = Below(4) == 0 ? Qt::ControlModifier : Qt::NoModifier;

@@ -80,7 +80,7 @@ QPoint CellCentre(const MonthweaveWidget& W, TDateTime Date) {
   EXPECT_NE(Cell, nullptr);
   if (!Cell) return {};
   const TRect& R = Cell->CellRect;
-  const int B = W.control()->BorderWidth();
+  const int B = W.control()->FrameWidth();
   return QPoint((R.Left + R.Right) / 2 + B, (R.Top + R.Bottom) / 2 + B);
 }
 
