@@ -435,3 +435,16 @@ TEST(WidgetDates, ConvertBothWaysAndRefuseWhatIsNoDate) {
   EXPECT_THROW(ToQDate(std::numeric_limits<double>::quiet_NaN()), EConvertError);
   EXPECT_THROW(ToYearMonthDay(MaxDateTime + 1), EConvertError);
 }
+
+TEST_F(WidgetTest, AHandlerMayDeleteTheWidgetAndNothingIsReportedAfterwards) {
+  int Signals = 0;
+  QObject::connect(Calendar, &MonthweaveWidget::daySelected, [&](QDate) { ++Signals; });
+  Calendar->control()->SetOnSelectDay([&](TCustomMonthweave*, PDayCell) {
+    delete Calendar;  // frees the control with it
+    Calendar = nullptr;
+  });
+  TMonthweave* Control = Calendar->control();
+  Control->SetDate(EncodeDate(2003, 8, 21));
+  EXPECT_EQ(Calendar, nullptr);
+  EXPECT_EQ(Signals, 0);
+}
