@@ -378,7 +378,7 @@ TEST_F(QtHostTest, AWindowLivesUntilItsPaintIsOver) {
   QWidget* New = TQtWindowHost::WidgetOf(*Swatch);
   ASSERT_NE(New, nullptr);
   EXPECT_NE(New, Old.data());
-  EXPECT_EQ(Swatch->BorderWidth(), 2);
+  EXPECT_EQ(Swatch->FrameWidth(), 2);
   EXPECT_EQ(PixelAt(New->grab().toImage(), 3, 3), clRed);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(Old.isNull());
@@ -394,6 +394,38 @@ TEST_F(QtHostTest, AWindowLivesUntilItsPaintIsOver) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(DoomedWidget.isNull());
   EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(QtHostTest, BorderWidthCursorAndTheMouseReleaseAndMove) {
+  Swatch->ExStyle = WS_EX_CLIENTEDGE;
+  Swatch->SetColor(clBlue);
+  Swatch->SetBorderWidth(3);
+  Swatch->SetBounds(0, 0, 40, 30);
+  EXPECT_EQ(Swatch->ClientRect(), Rect(0, 0, 30, 20));
+  const QImage Image = Grab();
+  EXPECT_EQ(PixelAt(Image, 3, 3), clBlue) << "the band inside the edge has the control's colour";
+  EXPECT_EQ(PixelAt(Image, 5, 5), clRed) << "the client area starts inside it";
+
+  Swatch->SetCursor(crHandPoint);
+  EXPECT_EQ(Widget()->cursor().shape(), Qt::PointingHandCursor);
+  Swatch->SetCursor(crDefault);
+  EXPECT_EQ(Widget()->cursor().shape(), Qt::ArrowCursor) << "the parent's again";
+
+  std::vector<std::string> Seen;
+  Swatch->SetOnMouseUp([&](TObject*, TMouseButton B, TShiftState, int32_t X, int32_t Y) {
+    Seen.push_back("up " + std::to_string(int(B)) + " " + std::to_string(X) + "," +
+                   std::to_string(Y));
+  });
+  Swatch->SetOnMouseMove([&](TObject*, TShiftState, int32_t X, int32_t Y) {
+    Seen.push_back("move " + std::to_string(X) + "," + std::to_string(Y));
+  });
+  Swatch->SetOnClick([&](TObject*) { Seen.push_back("click"); });
+  Send(Widget(), QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+  Send(Widget(), QEvent::MouseMove, QPoint(12, 10), Qt::LeftButton);
+  Send(Widget(), QEvent::MouseButtonRelease, QPoint(12, 10), Qt::LeftButton);
+  Send(Widget(), QEvent::MouseButtonPress, QPoint(10, 10), Qt::RightButton);
+  Send(Widget(), QEvent::MouseButtonRelease, QPoint(10, 10), Qt::RightButton);
+  EXPECT_EQ(Seen, (std::vector<std::string>{"move 7,5", "click", "up 0 7,5", "up 1 5,5"}));
 }
 
 TEST_F(QtHostTest, WindowsNeedTheParentsWindow) {

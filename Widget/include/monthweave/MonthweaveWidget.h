@@ -26,8 +26,10 @@ class MonthweaveWidget : public QWidget {
  public:
   // EInvalidOperation when a window host of another kind than Qt's is installed.
   explicit MonthweaveWidget(QWidget* parent = nullptr);
-  // Frees the control, which first hands every cell's data to OnFreeDay. From one of the
-  // widget's own signals or the control's handlers, delete it with deleteLater() instead.
+  // Frees the control, which first hands every cell's data to OnFreeDay. A handler of the
+  // control may delete the widget (nothing is reported after it); from a handler of a click or
+  // key on the calendar, or from one of the widget's signals, deleteLater() is the safe way, as
+  // for any Qt widget whose own event is still being delivered.
   ~MonthweaveWidget() override;
 
   // The control, for every property and event. The widget owns it and decides its bounds.
