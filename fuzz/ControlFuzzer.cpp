@@ -789,11 +789,17 @@ class TFuzzSession {
     THeadlessWindow& W = *HeadlessWindow();
     W.Recording().Clear();
     W.SetDeviceCanvas(Device);
-    TObjectGuard<TMonthweave> Self(MW.get());
+    // Also when a handler raises. A script may have freed the control, or re-created its window
+    // when the paint ended.
+    struct TRestore {
+      TObjectGuard<TMonthweave> Self;
+      ~TRestore() {
+        if (Self)
+          if (THeadlessWindow* Now = THeadlessHost::WindowOf(*Self.Get()))
+            Now->SetDeviceCanvas(nullptr);
+      }
+    } Restore{TObjectGuard<TMonthweave>(MW.get())};
     W.PaintNow();
-    // A script may have freed the control, or re-created its window when the paint ended.
-    if (Self)
-      if (THeadlessWindow* Now = THeadlessHost::WindowOf(*MW)) Now->SetDeviceCanvas(nullptr);
   }
 
   void Perform(TOp Op, TOpReader& In) {
