@@ -1,6 +1,7 @@
 // Controls: bounds, fonts and parents; windows through the window host; alignment; the
 // control canvas that forwards to the window's device canvas.
 #include <monthweave/Controls.h>
+#include <monthweave/Menus.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,10 +19,76 @@ TWindowHost* WindowHost() { return GWindowHost; }
 
 TWindowHost* SetWindowHost(TWindowHost* Host) { return std::exchange(GWindowHost, Host); }
 
-int32_t BorderWidthOf(const TCreateParams& Params) {
+int32_t StyleBorderOf(const TCreateParams& Params) {
   if (Params.ExStyle & WS_EX_CLIENTEDGE) return 2;
   if (Params.Style & WS_BORDER) return 1;
   return 0;
+}
+
+int32_t BorderWidthOf(const TCreateParams& Params) {
+  return StyleBorderOf(Params) + Max(Params.BorderWidth, 0);
+}
+
+bool IdentToCursor(const String& Ident, TCursor& Cursor) {
+  static constexpr struct {
+    const char* Name;
+    TCursor Value;
+  } Cursors[] = {{"crDefault", crDefault},
+                 {"crNone", crNone},
+                 {"crArrow", crArrow},
+                 {"crCross", crCross},
+                 {"crIBeam", crIBeam},
+                 {"crSize", crSize},
+                 {"crSizeNESW", crSizeNESW},
+                 {"crSizeNS", crSizeNS},
+                 {"crSizeNWSE", crSizeNWSE},
+                 {"crSizeWE", crSizeWE},
+                 {"crUpArrow", crUpArrow},
+                 {"crHourGlass", crHourGlass},
+                 {"crDrag", crDrag},
+                 {"crNoDrop", crNoDrop},
+                 {"crHSplit", crHSplit},
+                 {"crVSplit", crVSplit},
+                 {"crMultiDrag", crMultiDrag},
+                 {"crSQLWait", crSQLWait},
+                 {"crNo", crNo},
+                 {"crAppStart", crAppStart},
+                 {"crHelp", crHelp},
+                 {"crHandPoint", crHandPoint},
+                 {"crSizeAll", crSizeAll}};
+  for (const auto& C : Cursors)
+    if (Ident == C.Name) {
+      Cursor = C.Value;
+      return true;
+    }
+  return false;
+}
+
+// ---- TSizeConstraints --------------------------------------------------------------------------
+
+void TSizeConstraints::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TSizeConstraints*>(Source)) {
+    FMinWidth = S->FMinWidth;
+    FMaxWidth = S->FMaxWidth;
+    FMinHeight = S->FMinHeight;
+    FMaxHeight = S->FMaxHeight;
+    Set(FMinWidth, FMinWidth);
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TSizeConstraints::Apply(int32_t& Width, int32_t& Height) const {
+  if (FMaxWidth > 0) Width = Min(Width, FMaxWidth);
+  if (FMinWidth > 0) Width = Max(Width, FMinWidth);
+  if (FMaxHeight > 0) Height = Min(Height, FMaxHeight);
+  if (FMinHeight > 0) Height = Max(Height, FMinHeight);
+}
+
+void TSizeConstraints::Set(int32_t& Field, int32_t Value) {
+  Field = Max(Value, 0);
+  if (FControl)
+    FControl->SetBounds(FControl->Left(), FControl->Top(), FControl->Width(), FControl->Height());
 }
 
 // ---- TControl ----------------------------------------------------------------------------------
@@ -49,6 +116,7 @@ void TControl::SetParent(TWinControl* Value) {
 }
 
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  FConstraints.Apply(AWidth, AHeight);
   AWidth = Max(AWidth, 0);
   AHeight = Max(AHeight, 0);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
@@ -63,7 +131,7 @@ TRect TControl::ClientRect() const { return Rect(0, 0, FWidth, FHeight); }
 
 void TControl::SetClientSize(int32_t AWidth, int32_t AHeight) {
   const auto* Self = dynamic_cast<const TWinControl*>(this);
-  const int32_t Frame = Self ? 2 * Self->BorderWidth() : 0;
+  const int32_t Frame = Self ? 2 * Self->FrameWidth() : 0;
   SetBounds(FLeft, FTop, AWidth + Frame, AHeight + Frame);
 }
 
@@ -125,6 +193,26 @@ void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int3
   if (FOnMouseDown) FOnMouseDown(this, Button, Shift, X, Y);
 }
 
+void TControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+  if (FOnMouseMove) FOnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (FOnMouseUp) FOnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::SetCursor(TCursor Value) {
+  if (FCursor == Value) return;
+  FCursor = Value;
+  WindowPropertyChanged();
+}
+
+TPopupMenu* TControl::PopupMenu() const { return FPopupMenu ? FPopupMenu->Get() : nullptr; }
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+  FPopupMenu = Value ? std::make_unique<TObjectGuard<TPopupMenu>>(Value) : nullptr;
+}
+
 void TControl::Click() {
   if (FOnClick) FOnClick(this);
 }
@@ -183,17 +271,18 @@ void TWinControl::RecreateWnd() {
 }
 
 TRect TWinControl::ClientRect() const {
-  const int32_t B = BorderWidth();
+  const int32_t B = FrameWidth();
   return Rect(0, 0, Max(0, Width() - 2 * B), Max(0, Height() - 2 * B));
 }
 
-int32_t TWinControl::BorderWidth() const {
-  if (FWindow) return FBorderWidth;
+int32_t TWinControl::FrameWidth() const {
+  if (FWindow) return FFrameWidth;
   // CreateParams only reads the control's state, so asking it from a const method is sound.
   return BorderWidthOf(const_cast<TWinControl*>(this)->WindowParams());
 }
 
 void TWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  FConstraints.Apply(AWidth, AHeight);
   AWidth = Max(AWidth, 0);
   AHeight = Max(AHeight, 0);
   if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
@@ -216,6 +305,16 @@ void TWinControl::SetVisible(bool Value) {
   if (FWindow) FWindow->SetVisible(Value);
   if (Parent() && Align() != alNone) Parent()->Realign();
 }
+
+void TWinControl::SetBorderWidth(int32_t Value) {
+  Value = Max(Value, 0);
+  if (FBorderWidth == Value) return;
+  FBorderWidth = Value;
+  RecreateWnd();
+  Realign();
+}
+
+void TWinControl::SetBevelWidth(int32_t Value) { FBevelWidth = Max(Value, 1); }
 
 void TWinControl::SetCtl3D(bool Value) {
   if (FCtl3D == Value) return;
@@ -244,6 +343,7 @@ void TWinControl::CreateParams(TCreateParams& Params) {
   if (Parent()) Params.Style |= WS_CHILD;
   if (Visible()) Params.Style |= WS_VISIBLE;
   Params.ExStyle = 0;
+  Params.BorderWidth = FBorderWidth;
   Params.X = Left();
   Params.Y = Top();
   Params.Width = Width();
@@ -260,7 +360,7 @@ void TWinControl::CreateWnd() {
   CreateParams(Params);
   std::unique_ptr<TWindow> NewWindow = Host->CreateWindow(*this, Params);
   if (!NewWindow) throw EInvalidOperation("The window host made no window for " + ClassName());
-  FBorderWidth = BorderWidthOf(Params);
+  FFrameWidth = BorderWidthOf(Params);
   FParams = std::move(Params);
   FWindow = std::move(NewWindow);
   const std::vector<TControl*> Children = FControls;

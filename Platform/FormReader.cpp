@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <string>
 
 namespace mw {
 
@@ -28,6 +29,11 @@ const String& TResourceValue::AsString() const {
   return Text;
 }
 
+const String& TResourceValue::AsBinary() const {
+  if (Kind != vkBinary) throw EReadError("Binary data expected");
+  return Text;
+}
+
 const String& TResourceValue::AsIdent() const {
   if (Kind != vkIdent) throw EReadError("Identifier expected");
   return Text;
@@ -44,6 +50,40 @@ TColor TResourceValue::AsColor() const {
   TColor Color;
   if (Kind == vkIdent && IdentToColor(Text, Color)) return Color;
   throw EReadError("Invalid colour " + Text);
+}
+
+// ---- Picture data ------------------------------------------------------------------------------
+
+void LoadPictureData(TPicture& Picture, const String& Data) {
+  if (Data.empty()) throw EReadError("Picture data is empty");
+  const size_t NameLength = static_cast<uint8_t>(Data[0]);
+  if (NameLength == 0) {
+    Picture.SetGraphic(nullptr);
+    return;
+  }
+  if (1 + NameLength > Data.size()) throw EReadError("Picture data ends inside its class name");
+  const String ClassName = Data.substr(1, NameLength);
+  size_t Start = 1 + NameLength;
+  size_t Size = Data.size() - Start;
+  if (ClassName == "TBitmap" || ClassName == "TJPEGImage") {
+    if (Data.size() - Start < 4) throw EReadError("Picture data ends inside its size");
+    uint32_t Declared = 0;
+    for (int I = 3; I >= 0; --I)
+      Declared = (Declared << 8) | static_cast<uint8_t>(Data[Start + static_cast<size_t>(I)]);
+    Start += 4;
+    if (Declared > Data.size() - Start)
+      throw EReadError("Picture data declares " + std::to_string(Declared) + " bytes but holds " +
+                       std::to_string(Data.size() - Start));
+    Size = Declared;
+  } else if (ClassName != "TPngImage" && ClassName != "TPNGObject" && ClassName != "TIcon" &&
+             ClassName != "TGIFImage") {
+    throw EReadError("Unknown picture class " + ClassName);
+  }
+  try {
+    Picture.LoadFromMemory(Data.data() + Start, Size, ClassName + " data");
+  } catch (const EInvalidGraphic& E) {
+    throw EReadError(E.Message());
+  }
 }
 
 // ---- Registry ----------------------------------------------------------------------------------
@@ -65,6 +105,14 @@ TComponent* TClassRegistry::Create(const String& ClassName, TComponent* Owner) c
 
 void TClassRegistry::SetProperty(TComponent& Instance, const String& Property,
                                  const TResourceValue& Value, TFormReader& Reader) const {
+  // A class that lists its published names takes those and no others, whatever its bases take.
+  for (const TPublished& P : FPublished)
+    if (P.Applies(Instance)) {
+      const String Head = Property.substr(0, Property.find('.'));
+      if (P.Names.count(Head) == 0)
+        throw EReadError("Property " + Property + " does not exist in " + Instance.ClassName());
+      break;
+    }
   auto It = FProperties.find(Property);
   if (It != FProperties.end())
     for (const TSetter& Setter : It->second)
@@ -167,6 +215,40 @@ struct TFormReader::TLexer {
     Value = Text.substr(Start, Pos - Start);
   }
 
+ public:
+  // The bytes of a { hex } block, whose '{' was just read: pairs of hex digits, spaces and line
+  // breaks anywhere between them.
+  String ReadBinary() {
+    String Bytes;
+    int High = -1;
+    for (;;) {
+      if (Pos >= Text.size()) Error("'}' expected after binary data");
+      const char C = Text[Pos++];
+      if (C == '}') break;
+      if (C == '\n') ++Line;
+      if (std::isspace(static_cast<unsigned char>(C))) continue;
+      int Digit;
+      if (C >= '0' && C <= '9')
+        Digit = C - '0';
+      else if (C >= 'A' && C <= 'F')
+        Digit = C - 'A' + 10;
+      else if (C >= 'a' && C <= 'f')
+        Digit = C - 'a' + 10;
+      else
+        Error(String("Invalid character '") + C + "' in binary data");
+      if (High < 0) {
+        High = Digit;
+      } else {
+        Bytes += static_cast<char>(High * 16 + Digit);
+        High = -1;
+      }
+    }
+    if (High >= 0) Error("Binary data with an odd number of hex digits");
+    Next();
+    return Bytes;
+  }
+
+ private:
   // 'text' with '' for a quote, and #nn character codes, in any sequence.
   void ReadString() {
     Token = tkString;
@@ -213,8 +295,28 @@ void TFormReader::Read(const String& Text) {
   if (ClassName != FRoot.ClassName())
     TLexer::Error(Line, "The resource describes a " + ClassName + ", not a " + FRoot.ClassName());
   FRoot.SetName(Name);
+  FFixups.clear();
   ReadObject(Lexer, &FRoot);
   if (Lexer.Token != TLexer::tkEnd) Lexer.Error("Text after the end of the form");
+  // References to components, which the resource may name before it creates them.
+  std::vector<TFixup> Fixups = std::move(FFixups);
+  FFixups.clear();
+  for (TFixup& F : Fixups) {
+    TComponent* Found = nullptr;
+    if (F.Name == FRoot.Name()) Found = &FRoot;
+    for (int I = 0; !Found && I < FRoot.ComponentCount(); ++I)
+      if (FRoot.Components(I)->Name() == F.Name) Found = FRoot.Components(I);
+    if (!Found) TLexer::Error(F.Line, "Component " + F.Name + " not found");
+    try {
+      F.Apply(*Found);
+    } catch (const EReadError& E) {
+      TLexer::Error(F.Line, E.Message());
+    }
+  }
+}
+
+void TFormReader::Reference(const String& Name, std::function<void(TComponent&)> Apply) {
+  FFixups.push_back(TFixup{Name, FLine, std::move(Apply)});
 }
 
 void TFormReader::ReadObject(TLexer& Lexer, TComponent* Instance) {
@@ -239,6 +341,7 @@ void TFormReader::ReadObject(TLexer& Lexer, TComponent* Instance) {
     Lexer.Expect('=');
     const int Line = Lexer.Line;
     const TResourceValue Value = ReadValue(Lexer);
+    FLine = Line;
     try {
       TClassRegistry::Instance().SetProperty(*Instance, Property, Value, *this);
     } catch (const EReadError& E) {
@@ -287,6 +390,11 @@ TResourceValue TFormReader::ReadValue(TLexer& Lexer) {
       Lexer.Next();
       return V;
     case TLexer::tkSymbol:
+      if (Lexer.IsSymbol('{')) {
+        V.Kind = TResourceValue::vkBinary;
+        V.Text = Lexer.ReadBinary();
+        return V;
+      }
       if (Lexer.IsSymbol('[')) {
         V.Kind = TResourceValue::vkSet;
         Lexer.Next();

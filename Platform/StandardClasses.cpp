@@ -5,6 +5,7 @@
 #include <monthweave/ExtCtrls.h>
 #include <monthweave/FormReader.h>
 #include <monthweave/Forms.h>
+#include <monthweave/Menus.h>
 #include <monthweave/StdCtrls.h>
 
 namespace mw {
@@ -16,6 +17,14 @@ const char* const PositionNames[] = {"poDesigned", "poScreenCenter"};
 const char* const BevelNames[] = {"bvNone", "bvLowered", "bvRaised"};
 const char* const ScrollStyleNames[] = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
 const char* const FontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+const char* const AnchorNames[] = {"akLeft", "akTop", "akRight", "akBottom"};
+const char* const BevelEdgeNames[] = {"beLeft", "beTop", "beRight", "beBottom"};
+const char* const BevelKindNames[] = {"bkNone", "bkTile", "bkSoft", "bkFlat"};
+const char* const BiDiModeNames[] = {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign",
+                                     "bdRightToLeftReadingOnly"};
+const char* const DragKindNames[] = {"dkDrag", "dkDock"};
+const char* const DragModeNames[] = {"dmManual", "dmAutomatic"};
+const char* const HelpTypeNames[] = {"htKeyword", "htContext"};
 
 using TValue = TResourceValue;
 
@@ -86,6 +95,97 @@ void RegisterControl(TClassRegistry& R) {
   RegisterFont(R);
 }
 
+TCursor CursorOf(const TValue& V) {
+  if (V.Kind == TValue::vkInteger) return static_cast<TCursor>(V.AsInteger());
+  TCursor Cursor;
+  if (IdentToCursor(V.AsIdent(), Cursor)) return Cursor;
+  throw EReadError("Invalid cursor " + V.Text);
+}
+
+// The properties of the classic control classes that only some classes publish (a class
+// lists what it publishes with RegisterPublished). Registered after the standard classes, so
+// that TPanel's own bevels come first.
+void RegisterControlExtras(TClassRegistry& R) {
+  R.RegisterProperty<TControl>("Anchors", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetAnchors(V.AsSet<TAnchors>(AnchorNames));
+  });
+  R.RegisterProperty<TControl>("BiDiMode", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetBiDiMode(static_cast<TBiDiMode>(V.AsEnum(BiDiModeNames)));
+  });
+  struct TConstraint {
+    const char* Name;
+    void (TSizeConstraints::*Set)(int32_t);
+  };
+  for (const TConstraint& K :
+       {TConstraint{"Constraints.MaxHeight", &TSizeConstraints::SetMaxHeight},
+        TConstraint{"Constraints.MaxWidth", &TSizeConstraints::SetMaxWidth},
+        TConstraint{"Constraints.MinHeight", &TSizeConstraints::SetMinHeight},
+        TConstraint{"Constraints.MinWidth", &TSizeConstraints::SetMinWidth}})
+    R.RegisterProperty<TControl>(K.Name, [Set = K.Set](TControl& C, const TValue& V, TFormReader&) {
+      (C.Constraints()->*Set)(V.AsInteger());
+    });
+  R.RegisterProperty<TControl>(
+      "Cursor", [](TControl& C, const TValue& V, TFormReader&) { C.SetCursor(CursorOf(V)); });
+  R.RegisterProperty<TControl>("DragCursor", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetDragCursor(CursorOf(V));
+  });
+  R.RegisterProperty<TControl>("DragKind", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetDragKind(static_cast<TDragKind>(V.AsEnum(DragKindNames)));
+  });
+  R.RegisterProperty<TControl>("DragMode", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetDragMode(static_cast<TDragMode>(V.AsEnum(DragModeNames)));
+  });
+  R.RegisterProperty<TControl>("HelpType", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetHelpType(static_cast<THelpType>(V.AsEnum(HelpTypeNames)));
+  });
+  R.RegisterProperty<TControl>("HelpKeyword", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetHelpKeyword(V.AsString());
+  });
+  R.RegisterProperty<TControl>("HelpContext", [](TControl& C, const TValue& V, TFormReader&) {
+    C.SetHelpContext(V.AsInteger());
+  });
+  R.RegisterProperty<TControl>("PopupMenu", [](TControl& C, const TValue& V, TFormReader& Rd) {
+    Rd.Reference(V.AsIdent(), [&C](TComponent& Found) {
+      auto* Menu = dynamic_cast<TPopupMenu*>(&Found);
+      if (!Menu) throw EReadError(Found.Name() + " is not a TPopupMenu");
+      C.SetPopupMenu(Menu);
+    });
+  });
+  R.RegisterProperty<TControl>("OnMouseMove", [](TControl& C, const TValue& V, TFormReader& Rd) {
+    C.SetOnMouseMove(Rd.Method<TMouseMoveEvent>(V.AsIdent()));
+  });
+  R.RegisterProperty<TControl>("OnMouseUp", [](TControl& C, const TValue& V, TFormReader& Rd) {
+    C.SetOnMouseUp(Rd.Method<TMouseEvent>(V.AsIdent()));
+  });
+  R.RegisterProperty<TWinControl>("OnEnter", [](TWinControl& C, const TValue& V, TFormReader& Rd) {
+    C.SetOnEnter(Rd.Method<TNotifyEvent>(V.AsIdent()));
+  });
+  R.RegisterProperty<TWinControl>("OnExit", [](TWinControl& C, const TValue& V, TFormReader& Rd) {
+    C.SetOnExit(Rd.Method<TNotifyEvent>(V.AsIdent()));
+  });
+  R.RegisterProperty<TWinControl>("BevelEdges", [](TWinControl& C, const TValue& V, TFormReader&) {
+    C.SetBevelEdges(V.AsSet<TBevelEdges>(BevelEdgeNames));
+  });
+  R.RegisterProperty<TWinControl>("BevelInner", [](TWinControl& C, const TValue& V, TFormReader&) {
+    C.SetBevelInner(static_cast<TBevelCut>(V.AsEnum(BevelNames)));
+  });
+  R.RegisterProperty<TWinControl>("BevelOuter", [](TWinControl& C, const TValue& V, TFormReader&) {
+    C.SetBevelOuter(static_cast<TBevelCut>(V.AsEnum(BevelNames)));
+  });
+  R.RegisterProperty<TWinControl>("BevelKind", [](TWinControl& C, const TValue& V, TFormReader&) {
+    C.SetBevelKind(static_cast<TBevelKind>(V.AsEnum(BevelKindNames)));
+  });
+  R.RegisterProperty<TWinControl>("BevelWidth", [](TWinControl& C, const TValue& V, TFormReader&) {
+    C.SetBevelWidth(V.AsInteger());
+  });
+  R.RegisterProperty<TWinControl>("BorderWidth", [](TWinControl& C, const TValue& V, TFormReader&) {
+    C.SetBorderWidth(V.AsInteger());
+  });
+  R.RegisterProperty<TWinControl>("DockSite", [](TWinControl& C, const TValue& V, TFormReader&) {
+    C.SetDockSite(V.AsBoolean());
+  });
+}
+
 void RegisterForm(TClassRegistry& R) {
   R.RegisterProperty<TForm>("ClientWidth", [](TForm& F, const TValue& V, TFormReader&) {
     F.SetClientWidth(V.AsInteger());
@@ -136,6 +236,9 @@ void RegisterStandardClasses() {
     S.SetSimplePanel(V.AsBoolean());
   });
   R.RegisterProperty<TStatusBar>("Panels", Ignore);  // only an empty panel list is written
+
+  R.RegisterClass("TPopupMenu", [](TComponent* Owner) { return new TPopupMenu(Owner); });
+  RegisterControlExtras(R);
 }
 
 }  // namespace mw

@@ -20,19 +20,62 @@ const char* const DisplayNames[] = {"dsLeftTop", "dsLeftBottom", "dsRightTop", "
 const char* const BorderStyleNames[] = {"bsNone", "bsSingle"};
 
 using TMW = TCustomMonthweave;
+using TValue = TResourceValue;
 
-void RegisterColorSet(TClassRegistry& R, const String& Path, TMonthweaveColor* (*SetOf)(TMW&, int),
-                      int SetIndex) {
-  for (int Role = 0; Role < 4; ++Role)
-    R.RegisterProperty<TMW>(Path + "." + RoleNames[Role],
-                            [SetOf, SetIndex, Role](TMW& C, const TResourceValue& V, TFormReader&) {
-                              SetOf(C, SetIndex)->SetColor(Role, V.AsColor());
-                            });
+// One property of the control: its resource name and how a value reaches it.
+struct TProperty {
+  const char* Name;
+  void (*Apply)(TMW& C, const TValue& V);
+};
+
+const TProperty Properties[] = {
+    {"Header.Bold", [](TMW& C, const TValue& V) { C.Header()->SetBold(V.AsBoolean()); }},
+    {"Header.Flat", [](TMW& C, const TValue& V) { C.Header()->SetFlat(V.AsBoolean()); }},
+    {"Header.Height", [](TMW& C, const TValue& V) { C.Header()->SetHeight(V.AsInteger()); }},
+    {"Header.Visible", [](TMW& C, const TValue& V) { C.Header()->SetVisible(V.AsBoolean()); }},
+    {"WeekBar.Flat", [](TMW& C, const TValue& V) { C.WeekBar()->SetFlat(V.AsBoolean()); }},
+    {"WeekBar.Width", [](TMW& C, const TValue& V) { C.WeekBar()->SetWidth(V.AsInteger()); }},
+    {"WeekBar.Visible", [](TMW& C, const TValue& V) { C.WeekBar()->SetVisible(V.AsBoolean()); }},
+    {"BackgroundImage.Data",
+     [](TMW& C, const TValue& V) { LoadPictureData(*C.BackgroundImage(), V.AsBinary()); }},
+    {"BackgroundImageColor",
+     [](TMW& C, const TValue& V) { C.SetBackgroundImageColor(V.AsColor()); }},
+    {"BackgroundDisplay",
+     [](TMW& C, const TValue& V) {
+       C.SetBackgroundDisplay(static_cast<TMonthweaveBackgroundDisplay>(V.AsEnum(DisplayNames)));
+     }},
+    {"BorderStyle",
+     [](TMW& C, const TValue& V) {
+       C.SetBorderStyle(static_cast<TBorderStyle>(V.AsEnum(BorderStyleNames)));
+     }},
+    {"Colors.Line", [](TMW& C, const TValue& V) { C.Colors()->SetLine(V.AsColor()); }},
+    {"MultiSelect", [](TMW& C, const TValue& V) { C.SetMultiSelect(V.AsBoolean()); }},
+    {"Options",
+     [](TMW& C, const TValue& V) { C.SetOptions(V.AsSet<TMonthweaveOptions>(OptionNames)); }},
+    {"SelectionEllipse", [](TMW& C, const TValue& V) { C.SetSelectionEllipse(V.AsInteger()); }},
+    {"Date", [](TMW& C, const TValue& V) { C.SetDate(V.AsFloat()); }},
+};
+
+// The colour sets: each takes its four roles by name ("Colors.Sunday.InfoColor").
+struct TColorSetPath {
+  String Path;
+  TMonthweaveColor* (*SetOf)(TMW& C, int Index);
+  int Index;
+};
+
+std::vector<TColorSetPath> ColorSetPaths() {
+  std::vector<TColorSetPath> Paths{
+      {"Header.Color", [](TMW& C, int) { return C.Header()->Color(); }, 0},
+      {"WeekBar.Color", [](TMW& C, int) { return C.WeekBar()->Color(); }, 0}};
+  for (int Set = 0; Set < 6; ++Set)
+    Paths.push_back({String("Colors.") + ColorSetNames[Set],
+                     [](TMW& C, int Index) { return C.Colors()->GetColorSet(Index); }, Set});
+  return Paths;
 }
 
 template <typename TEvent>
 void RegisterEvent(TClassRegistry& R, const String& Name, void (TMW::*Setter)(TEvent)) {
-  R.RegisterProperty<TMW>(Name, [Setter](TMW& C, const TResourceValue& V, TFormReader& Reader) {
+  R.RegisterProperty<TMW>(Name, [Setter](TMW& C, const TValue& V, TFormReader& Reader) {
     (C.*Setter)(Reader.Method<TEvent>(V.AsIdent()));
   });
 }
@@ -43,59 +86,15 @@ void RegisterMonthweave() {
   TClassRegistry& R = TClassRegistry::Instance();
   R.RegisterClass("TMonthweave", [](TComponent* Owner) { return new TMonthweave(Owner); });
 
-  R.RegisterProperty<TMW>("Header.Bold", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.Header()->SetBold(V.AsBoolean());
-  });
-  R.RegisterProperty<TMW>("Header.Flat", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.Header()->SetFlat(V.AsBoolean());
-  });
-  R.RegisterProperty<TMW>("Header.Height", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.Header()->SetHeight(V.AsInteger());
-  });
-  R.RegisterProperty<TMW>("Header.Visible", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.Header()->SetVisible(V.AsBoolean());
-  });
-  RegisterColorSet(
-      R, "Header.Color", [](TMW& C, int) { return C.Header()->Color(); }, 0);
-
-  R.RegisterProperty<TMW>("WeekBar.Flat", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.WeekBar()->SetFlat(V.AsBoolean());
-  });
-  RegisterColorSet(
-      R, "WeekBar.Color", [](TMW& C, int) { return C.WeekBar()->Color(); }, 0);
-  R.RegisterProperty<TMW>("WeekBar.Width", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.WeekBar()->SetWidth(V.AsInteger());
-  });
-  R.RegisterProperty<TMW>("WeekBar.Visible", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.WeekBar()->SetVisible(V.AsBoolean());
-  });
-
-  R.RegisterProperty<TMW>("BackgroundImageColor",
-                          [](TMW& C, const TResourceValue& V, TFormReader&) {
-                            C.SetBackgroundImageColor(V.AsColor());
-                          });
-  R.RegisterProperty<TMW>("BackgroundDisplay", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.SetBackgroundDisplay(static_cast<TMonthweaveBackgroundDisplay>(V.AsEnum(DisplayNames)));
-  });
-  R.RegisterProperty<TMW>("BorderStyle", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.SetBorderStyle(static_cast<TBorderStyle>(V.AsEnum(BorderStyleNames)));
-  });
-  R.RegisterProperty<TMW>("Colors.Line", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.Colors()->SetLine(V.AsColor());
-  });
-  for (int Set = 0; Set < 6; ++Set)
-    RegisterColorSet(
-        R, String("Colors.") + ColorSetNames[Set],
-        [](TMW& C, int Index) { return C.Colors()->GetColorSet(Index); }, Set);
-  R.RegisterProperty<TMW>("MultiSelect", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.SetMultiSelect(V.AsBoolean());
-  });
-  R.RegisterProperty<TMW>("Options", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.SetOptions(V.AsSet<TMonthweaveOptions>(OptionNames));
-  });
-  R.RegisterProperty<TMW>("SelectionEllipse", [](TMW& C, const TResourceValue& V, TFormReader&) {
-    C.SetSelectionEllipse(V.AsInteger());
-  });
+  for (const TProperty& P : Properties)
+    R.RegisterProperty<TMW>(
+        P.Name, [Apply = P.Apply](TMW& C, const TValue& V, TFormReader&) { Apply(C, V); });
+  for (const TColorSetPath& P : ColorSetPaths())
+    for (int Role = 0; Role < 4; ++Role)
+      R.RegisterProperty<TMW>(P.Path + "." + RoleNames[Role],
+                              [P, Role](TMW& C, const TValue& V, TFormReader&) {
+                                P.SetOf(C, P.Index)->SetColor(Role, V.AsColor());
+                              });
 
   RegisterEvent(R, "OnInitializeDay", &TMW::SetOnInitializeDay);
   RegisterEvent(R, "OnFreeDay", &TMW::SetOnFreeDay);
@@ -110,8 +109,66 @@ void RegisterMonthweave() {
   RegisterEvent(R, "OnPaintText", &TMW::SetOnPaintText);
   RegisterEvent(R, "OnSelectDay", &TMW::SetOnSelectDay);
 
-  R.RegisterProperty<TMW>(
-      "Date", [](TMW& C, const TResourceValue& V, TFormReader&) { C.SetDate(V.AsFloat()); });
+  // What TMonthweave publishes, in its stored order; the platform's classes register the
+  // setters of their own properties (Left, Font, Anchors, OnEnter, ...). Color, Caption,
+  // ShowHint, OnClick and the other names its bases take are not published here.
+  R.RegisterPublished<TMonthweave>({"Tag",
+                                    "Left",
+                                    "Top",
+                                    "Width",
+                                    "Height",
+                                    "Cursor",
+                                    "Hint",
+                                    "HelpType",
+                                    "HelpKeyword",
+                                    "HelpContext",
+                                    "Header",
+                                    "WeekBar",
+                                    "BackgroundImage",
+                                    "BackgroundImageColor",
+                                    "BackgroundDisplay",
+                                    "BorderStyle",
+                                    "Colors",
+                                    "MultiSelect",
+                                    "Options",
+                                    "SelectionEllipse",
+                                    "OnInitializeDay",
+                                    "OnFreeDay",
+                                    "OnGetHeaderText",
+                                    "OnGetText",
+                                    "OnGetHintText",
+                                    "OnGetHeaderColor",
+                                    "OnGetWeekbarColor",
+                                    "OnGetColor",
+                                    "OnPaintHeader",
+                                    "OnPaintWeekBar",
+                                    "OnPaintText",
+                                    "OnSelectDay",
+                                    "Date",
+                                    "Align",
+                                    "Anchors",
+                                    "BevelEdges",
+                                    "BevelInner",
+                                    "BevelOuter",
+                                    "BevelKind",
+                                    "BevelWidth",
+                                    "BorderWidth",
+                                    "BiDiMode",
+                                    "Constraints",
+                                    "DockSite",
+                                    "DragCursor",
+                                    "DragKind",
+                                    "DragMode",
+                                    "Font",
+                                    "ParentFont",
+                                    "PopupMenu",
+                                    "Visible",
+                                    "OnEnter",
+                                    "OnExit",
+                                    "OnMouseDown",
+                                    "OnMouseMove",
+                                    "OnMouseUp",
+                                    "OnResize"});
 }
 
 }  // namespace mw

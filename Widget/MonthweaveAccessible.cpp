@@ -175,7 +175,7 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
     TCustomMonthweave* C = Calendar();
     if (!C) return nullptr;
     const QPoint P =
-        widget()->mapFromGlobal(QPoint(X, Y)) - QPoint(C->BorderWidth(), C->BorderWidth());
+        widget()->mapFromGlobal(QPoint(X, Y)) - QPoint(C->FrameWidth(), C->FrameWidth());
     if (PDayCell Cell = C->CellAt(P.x(), P.y())) return CellPart(Cell->Index);
     for (int Col = 0; Col < Columns; ++Col)
       if (Header(Col)->rect().contains(X, Y)) return Header(Col);
@@ -271,7 +271,7 @@ QRect TCalendarPart::ScreenRect(const TRect& R) const {
   TCustomMonthweave* C = Calendar();
   if (!C) return QRect();
   const QPoint TopLeft =
-      FTable.Window()->mapToGlobal(QPoint(R.Left + C->BorderWidth(), R.Top + C->BorderWidth()));
+      FTable.Window()->mapToGlobal(QPoint(R.Left + C->FrameWidth(), R.Top + C->FrameWidth()));
   return QRect(TopLeft, QSize(RectWidth(R), RectHeight(R)));
 }
 

@@ -2,11 +2,13 @@
 // size hints, and the control's notifications turned into signals.
 #include <monthweave/MonthweaveWidget.h>
 
+#include <QEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
 
 #include <monthweave/Backend.h>
+#include <monthweave/qt/QtBackend.h>
 #include <monthweave/qt/QtWindowHost.h>
 
 #include "MonthweaveAccessible.h"
@@ -28,31 +30,41 @@ class MonthweaveWidget::TEmbeddedMonthweave final : public TMonthweave, public T
   }
   void DoSelectDay(PDayCell Cell) override {
     const TDateTime Date = Cell->Date;
+    // A handler that deletes the widget frees this control with it: then nothing is reported.
+    TObjectGuard<TEmbeddedMonthweave> Self(this);
     try {
       TMonthweave::DoSelectDay(Cell);
     } catch (...) {
-      FWidget.daySelectedOn(Date);  // the day was selected all the same
+      if (Self) FWidget.daySelectedOn(Date);  // the day was selected all the same
       throw;
     }
-    FWidget.daySelectedOn(Date);
+    if (Self) FWidget.daySelectedOn(Date);
   }
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override {
+    TObjectGuard<TEmbeddedMonthweave> Self(this);
     TMonthweave::MouseDown(Button, Shift, X, Y);
+    if (!Self) return;
     FWidget.reportChanges();
     UpdateMonthweaveAccessibility(TQtWindowHost::WidgetOf(*this));
   }
   void KeyDown(uint16_t& Key, TShiftState Shift) override {
+    TObjectGuard<TEmbeddedMonthweave> Self(this);
     TMonthweave::KeyDown(Key, Shift);
+    if (!Self) return;
     FWidget.reportChanges();
     UpdateMonthweaveAccessibility(TQtWindowHost::WidgetOf(*this));
   }
   void DoEnter() override {
+    TObjectGuard<TEmbeddedMonthweave> Self(this);
     TMonthweave::DoEnter();
+    if (!Self) return;
     UpdateMonthweaveAccessibility(TQtWindowHost::WidgetOf(*this));
   }
   void SelectionChanged() override { FWidget.selectionTouched(); }
   void Paint() override {
+    TObjectGuard<TEmbeddedMonthweave> Self(this);
     TMonthweave::Paint();
+    if (!Self) return;
     FWidget.painted();
     // Changes made by calls rather than input are told once they are painted.
     UpdateMonthweaveAccessibility(TQtWindowHost::WidgetOf(*this));
@@ -102,11 +114,24 @@ void MonthweaveWidget::applyQtDefaults() {
   // Tab and a click focus the calendar, and its keys and wheel work.
   setFocusPolicy(Qt::StrongFocus);
   FControl->SetTabStop(true);
-  // The application's palette and language: system colours from the QPalette (for the whole
-  // process), readable colours from them, and the locale's day names.
+  // Palette and language: the system colours from the application's QPalette (for the whole
+  // process: the frame follows it), the calendar's colours from the widget's own palette, made
+  // readable, and the locale's day names.
   SetSystemColorsFromPalette(true);
+  followPalette();
   FControl->SetPaletteColors(true);
   FControl->SetLocaleDayNames(true);
+}
+
+void MonthweaveWidget::followPalette() {
+  TSystemColorTable Colors{};
+  QtPaletteColors(palette(), Colors);
+  FControl->SetPaletteSource(&Colors);
+}
+
+void MonthweaveWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) followPalette();
 }
 
 void MonthweaveWidget::windowCreated() {
@@ -120,7 +145,7 @@ QSize MonthweaveWidget::sizeForCells(int cellWidth, int cellHeight) const {
   int W = 7 * cellWidth, H = 6 * cellHeight;
   if (C.WeekBarVisible()) W += RectWidth(C.WeekBarRect());
   if (C.HeaderVisible()) H += RectHeight(C.HeaderRect());
-  const int Frame = 2 * C.BorderWidth();
+  const int Frame = 2 * C.FrameWidth();
   return QSize(W + Frame, H + Frame);
 }
 

@@ -5,6 +5,14 @@
 // invariants are checked; at the end the control is destroyed and every day record the handlers
 // made must have been handed back exactly once. A violation is a finding (abort).
 //
+// Handlers also call back into the control: an operation stores a script of operations for one
+// event, run from inside that event (dates, navigation, options, selection, resizes, pictures,
+// repaints, presses with any shift state, border changes during a paint, nested rebuilds from
+// OnInitializeDay or OnFreeDay, throwing, and freeing the control from its own event). A freed
+// control is re-created for the operations that follow, after its records were all handed back.
+// An input whose first byte is 'Q' runs on the Qt host (a shown form, its widget painted and
+// clicked through Qt) instead of the headless one.
+//
 // Input format: one opcode byte, then that operation's arguments; reads past the end give zeros.
 #include <climits>
 #include <cmath>
@@ -12,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <exception>
 #include <iterator>
 #include <limits>
@@ -21,8 +31,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
 #include "FuzzSupport.h"
+#include <monthweave/Forms.h>
 #include <monthweave/Monthweave.h>
+#include <monthweave/qt/QtWindowHost.h>
 #include <monthweave/testing/HeadlessHost.h>
 
 using namespace mw;
@@ -122,7 +139,8 @@ double DateArg(TOpReader& In) {
 
 // ---- The application's day records -------------------------------------------------------------
 
-enum TRecordState : uint8_t { rsLive, rsFreed };
+// rsReleasing: its OnFreeDay runs a script; the control must not hand it back again meanwhile.
+enum TRecordState : uint8_t { rsLive, rsReleasing, rsFreed };
 
 struct TDayRecord {
   TRecordState State = rsLive;
@@ -164,7 +182,17 @@ class TFuzzApp {
   void CheckInvariants(const TMonthweave& MW) const;
   // After the control is gone: every record was handed back, or its handler refused it while
   // the control was being destroyed.
-  void CheckAllReleased() const;
+  void CheckAllReleased(bool ButReleasing = false) const;
+
+  // Called at the start of every handler: runs the stored script. The handlers of texts, colours,
+  // paints and selection then do nothing more, as the cell they got may have left the grid.
+  std::function<bool(TEvent)> OnEvent;  // true when a script ran
+  // After the control is freed: every record was handed back (or refused while it went), but
+  // for the one whose OnFreeDay is running the script that freed it.
+  void CheckReleasedAfterFree() {
+    CheckAllReleased(/*ButReleasing=*/true);
+    for (const TDayRecord* Record : FRefused) FLive.erase(Record);  // left with the control
+  }
 
   TInitMode InitMode = imCreate;
   TFreeMode FreeMode = fmFreeAndClear;
@@ -220,11 +248,17 @@ void TFuzzApp::CheckCell(TCustomMonthweave* Sender, PDayCell Cell, const char* E
 
 void TFuzzApp::InitializeDay(TCustomMonthweave* Sender, PDayCell Cell) {
   CheckCell(Sender, Cell, "OnInitializeDay");
+  if (OnEvent) {
+    TObjectGuard<TCustomMonthweave> Self(Sender);
+    if (OnEvent(evInitializeDay) && !Self) return;
+    CheckCell(Sender, Cell, "OnInitializeDay after its script");
+    if (Cell->States.Contains(dcInitialized)) return;  // a nested build did it
+  }
   if (Cell->States.Contains(dcInitialized))
     Finding("OnInitializeDay got a cell that is already initialised");
   MaybeThrow(evInitializeDay);
   // A record left by a handler that raised after creating it is kept, not made again.
-  if (TDayRecord* Held = RecordOf(Cell->Data); Held && Held->State == rsLive) return;
+  if (TDayRecord* Held = RecordOf(Cell->Data); Held && Held->State != rsFreed) return;
   if (InitMode == imLeaveNil) return;
   TDayRecord& Record = FRecords.emplace_back();
   FIndex[&Record] = &Record;
@@ -235,8 +269,31 @@ void TFuzzApp::InitializeDay(TCustomMonthweave* Sender, PDayCell Cell) {
 
 void TFuzzApp::FreeDay(TCustomMonthweave* Sender, PDayCell Cell) {
   CheckCell(Sender, Cell, "OnFreeDay");
+  if (OnEvent && !Destroying) {
+    TDayRecord* Record = RecordOf(Cell->Data);
+    if (Record == nullptr) Finding("OnFreeDay got a cell without data");
+    if (Record->State != rsLive) Finding("OnFreeDay got data that was already released");
+    TObjectGuard<TCustomMonthweave> Self(Sender);
+    Record->State = rsReleasing;
+    const bool Ran = OnEvent(evFreeDay);
+    Record->State = rsLive;
+    if (Ran && !Self) {
+      // The control went; the record it handed back is released all the same.
+      Record->State = rsFreed;
+      FLive.erase(Record);
+      return;
+    }
+    CheckCell(Sender, Cell, "OnFreeDay after its script");
+    if (RecordOf(Cell->Data) != Record) {
+      // A month built by the script took the cell over: this call still hands the record back.
+      Record->State = rsFreed;
+      FLive.erase(Record);
+      return;
+    }
+  }
   TDayRecord* Record = RecordOf(Cell->Data);
   if (Record == nullptr) Finding("OnFreeDay got a cell without data");
+  if (Record->State == rsReleasing) Finding("OnFreeDay got a record whose release is running");
   if (Record->State != rsLive) Finding("OnFreeDay got data that was already released");
   if (Fails(evFreeDay)) {
     if (Destroying) FRefused.insert(Record);
@@ -257,6 +314,7 @@ void TFuzzApp::Attach(TMonthweave& MW) {
   });
   MW.SetOnGetHeaderText([this](TCustomMonthweave*, TWeek Day, String& T) {
     if (!Assigned(evGetHeaderText)) return;
+    if (OnEvent && OnEvent(evGetHeaderText)) return;
     if (Day < 1 || Day > 7) Finding("OnGetHeaderText got no weekday");
     if (!T.empty()) Finding("OnGetHeaderText did not start from an empty text");
     MaybeThrow(evGetHeaderText);
@@ -264,6 +322,7 @@ void TFuzzApp::Attach(TMonthweave& MW) {
   });
   MW.SetOnGetText([this](TCustomMonthweave* S, PDayCell Cell, TMWTextType Type, String& T) {
     if (!Assigned(evGetText)) return;
+    if (OnEvent && OnEvent(evGetText)) return;
     CheckCell(S, Cell, "OnGetText");
     if (Type > ttInfoText) Finding("OnGetText got no text type");
     if (!T.empty()) Finding("OnGetText did not start from an empty text");
@@ -272,29 +331,34 @@ void TFuzzApp::Attach(TMonthweave& MW) {
   });
   MW.SetOnGetHintText([this](TCustomMonthweave* S, PDayCell Cell, String& T) {
     if (!Assigned(evGetHintText)) return;
+    if (OnEvent && OnEvent(evGetHintText)) return;
     CheckCell(S, Cell, "OnGetHintText");
     MaybeThrow(evGetHintText);
     T = Text;
   });
   MW.SetOnGetHeaderColor([this](TCustomMonthweave*, TWeek Day, TMWColorType, TColor& C) {
     if (!Assigned(evGetHeaderColor)) return;
+    if (OnEvent && OnEvent(evGetHeaderColor)) return;
     if (Day < 1 || Day > 7) Finding("OnGetHeaderColor got no weekday");
     MaybeThrow(evGetHeaderColor);
     if (!KeepColor) C = ColorAnswer;
   });
   MW.SetOnGetWeekbarColor([this](TCustomMonthweave*, TMWColorType, TColor& C) {
     if (!Assigned(evGetWeekbarColor)) return;
+    if (OnEvent && OnEvent(evGetWeekbarColor)) return;
     MaybeThrow(evGetWeekbarColor);
     if (!KeepColor) C = ColorAnswer;
   });
   MW.SetOnGetColor([this](TCustomMonthweave* S, PDayCell Cell, TMWColorType, TColor& C) {
     if (!Assigned(evGetColor)) return;
+    if (OnEvent && OnEvent(evGetColor)) return;
     CheckCell(S, Cell, "OnGetColor");
     MaybeThrow(evGetColor);
     if (!KeepColor) C = ColorAnswer;
   });
   MW.SetOnPaintHeader([this](TCustomMonthweave*, TCanvas* C, TWeek, String, TRect R, bool& H) {
     if (!Assigned(evPaintHeader)) return;
+    if (OnEvent && OnEvent(evPaintHeader)) return;
     if (H) Finding("OnPaintHeader did not start unhandled");
     MaybeThrow(evPaintHeader);
     C->FillRect(R);
@@ -302,6 +366,7 @@ void TFuzzApp::Attach(TMonthweave& MW) {
   });
   MW.SetOnPaintWeekBar([this](TCustomMonthweave*, TCanvas* C, int32_t Week, TRect R, bool& H) {
     if (!Assigned(evPaintWeekBar)) return;
+    if (OnEvent && OnEvent(evPaintWeekBar)) return;
     if (H) Finding("OnPaintWeekBar did not start unhandled");
     if (Week < 1 || Week > 54) Finding("OnPaintWeekBar got no week number");
     MaybeThrow(evPaintWeekBar);
@@ -310,6 +375,7 @@ void TFuzzApp::Attach(TMonthweave& MW) {
   });
   MW.SetOnPaintText([this](TCustomMonthweave* S, PDayCell Cell, TCanvas* C, TMWTextType, bool& H) {
     if (!Assigned(evPaintText)) return;
+    if (OnEvent && OnEvent(evPaintText)) return;
     CheckCell(S, Cell, "OnPaintText");
     if (H) Finding("OnPaintText did not start unhandled");
     MaybeThrow(evPaintText);
@@ -318,6 +384,7 @@ void TFuzzApp::Attach(TMonthweave& MW) {
   });
   MW.SetOnSelectDay([this](TCustomMonthweave* S, PDayCell Cell) {
     if (!Assigned(evSelectDay)) return;
+    if (OnEvent && OnEvent(evSelectDay)) return;
     CheckCell(S, Cell, "OnSelectDay");
     if (Cell->Date != S->Date()) Finding("OnSelectDay got a cell that is not of Date");
     MaybeThrow(evSelectDay);
@@ -381,9 +448,10 @@ void TFuzzApp::CheckInvariants(const TMonthweave& MW) const {
   }
 }
 
-void TFuzzApp::CheckAllReleased() const {
+void TFuzzApp::CheckAllReleased(bool ButReleasing) const {
   for (const TDayRecord& Record : FRecords)
-    if (Record.State == rsLive && FRefused.count(&Record) == 0)
+    if (Record.State != rsFreed && FRefused.count(&Record) == 0 &&
+        !(ButReleasing && Record.State == rsReleasing))
       Finding("a day record was never handed back to OnFreeDay");
 }
 
@@ -412,14 +480,18 @@ enum TOp : uint8_t {
   opHandlers,
   opSelection,
   opCtl3D,
+  opScript,  // stores a script for an event
+  opFree,    // frees the control (from a script: from inside its own event)
+  opRecreate,
   OpCount
 };
 
 const char* const OpNames[] = {
-    "SetDate",   "Navigate",   "Press",     "PressCell",      "SetOptions",       "MultiSelect",
-    "SetBounds", "Header",     "WeekBar",   "BorderStyle",    "SelectionEllipse", "Color",
-    "Assign",    "Background", "Font",      "PaintRecording", "PaintRaster",      "ProcessPaints",
-    "Hint",      "Handlers",   "Selection", "Ctl3D"};
+    "SetDate",          "Navigate",    "Press",         "PressCell",  "SetOptions",
+    "MultiSelect",      "SetBounds",   "Header",        "WeekBar",    "BorderStyle",
+    "SelectionEllipse", "Color",       "Assign",        "Background", "Font",
+    "PaintRecording",   "PaintRaster", "ProcessPaints", "Hint",       "Handlers",
+    "Selection",        "Ctl3D",       "Script",        "Free",       "Recreate"};
 static_assert(std::size(OpNames) == OpCount);
 
 // The largest client a raster paint is made for: bigger ones paint on the recording canvas.
@@ -561,19 +633,41 @@ void Selection(TMonthweave& MW, TOpReader& In) {
   }
 }
 
+// The longest script an event runs, and how often one script may run in an input.
+constexpr size_t MaxScript = 48;
+constexpr int MaxScriptRuns = 64;
+
 class TFuzzSession {
  public:
-  TFuzzSession() : MW(std::make_unique<TMonthweave>(nullptr)), Other(nullptr) {
-    App.Attach(*MW);
-    MW->SetBounds(0, 0, 507, 321);
-    MW->HandleNeeded();
+  explicit TFuzzSession(bool OnQt) : FOnQt(OnQt), Other(nullptr) {
+    if (OnQt) {
+      QtHost = std::make_unique<TQtWindowHost>();
+      Form = std::make_unique<TForm>(nullptr);
+      Form->SetClientSize(520, 340);
+    } else {
+      Headless = std::make_unique<THeadlessHost>();
+    }
+    App.OnEvent = [this](TEvent E) { return RunScript(E); };
+    Create();
+    if (Form) Form->Show();
+  }
+
+  ~TFuzzSession() {
+    App.OnEvent = nullptr;
+    if (MW) {
+      App.Destroying = true;
+      MW.reset();
+    }
+    Form.reset();
   }
 
   void Run(TOpReader& In) {
     while (In.More()) {
       RunOne(In);
+      if (!MW) Create();  // a script freed it
       App.CheckInvariants(*MW);
     }
+    App.OnEvent = nullptr;
     App.Destroying = true;
     MW.reset();
     App.CheckAllReleased();
@@ -582,10 +676,87 @@ class TFuzzSession {
   TFuzzApp App;
 
  private:
-  THeadlessWindow& Window() {
+  void Create() {
+    MW = std::make_unique<TMonthweave>(nullptr);
+    App.Attach(*MW);
+    if (Form) MW->SetParent(Form.get());
+    MW->SetBounds(0, 0, 507, 321);
+    MW->HandleNeeded();
+  }
+
+  // Frees the control as an application does (Free: both phases of its end); its records must
+  // all be back once it is gone.
+  void FreeControl() {
+    const bool Was = App.Destroying;
+    App.Destroying = true;
+    Free(MW.release());
+    App.Destroying = Was;
+    App.CheckReleasedAfterFree();
+  }
+
+  THeadlessWindow* HeadlessWindow() {
+    if (!Headless) return nullptr;
     THeadlessWindow* W = THeadlessHost::WindowOf(*MW);
     if (W == nullptr) Finding("the control lost its window");
-    return *W;
+    return W;
+  }
+
+  QWidget* Widget() {
+    QWidget* W = QtHost ? TQtWindowHost::WidgetOf(*MW) : nullptr;
+    if (QtHost && W == nullptr) Finding("the control lost its widget");
+    return W;
+  }
+
+  // A press and its release at a client point, through the window of the host in use.
+  void Press(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    if (THeadlessWindow* W = HeadlessWindow()) return W->Press(Button, Shift, X, Y);
+    QWidget* W = Widget();
+    const int32_t B = MW->FrameWidth();
+    const QPointF Local(std::clamp(X, -100000, 100000) + B, std::clamp(Y, -100000, 100000) + B);
+    const Qt::MouseButton QtButton = Button == mbLeft    ? Qt::LeftButton
+                                     : Button == mbRight ? Qt::RightButton
+                                                         : Qt::MiddleButton;
+    Qt::KeyboardModifiers Keys;
+    if (Shift.Contains(ssShift)) Keys |= Qt::ShiftModifier;
+    if (Shift.Contains(ssCtrl)) Keys |= Qt::ControlModifier;
+    if (Shift.Contains(ssAlt)) Keys |= Qt::AltModifier;
+    QPointer<QWidget> Guard(W);
+    QMouseEvent Down(QEvent::MouseButtonPress, Local, W->mapToGlobal(Local), QtButton, QtButton,
+                     Keys);
+    QApplication::sendEvent(W, &Down);
+    if (!Guard) return;
+    QMouseEvent Up(QEvent::MouseButtonRelease, Local, W->mapToGlobal(Local), QtButton, Qt::NoButton,
+                   Keys);
+    QApplication::sendEvent(W, &Up);
+  }
+
+  // The scripts: one event's, run from inside its handler, never from inside another script.
+  bool RunScript(TEvent E) {
+    if (FScriptDepth > 0 || FScript.empty() || E != FScriptEvent || FScriptRuns >= MaxScriptRuns)
+      return false;
+    if (FScriptSkip > 0) {
+      --FScriptSkip;
+      return false;
+    }
+    ++FScriptRuns;
+    if (FScriptOnce) FScriptSkip = 1 << 30;
+    const std::vector<uint8_t> Script = FScript;  // a script may store another
+    ++FScriptDepth;
+    struct TDepth {
+      int& D;
+      ~TDepth() { --D; }
+    } Depth{FScriptDepth};
+    TOpReader In(Script.data(), Script.size());
+    while (In.More() && MW) {
+      const uint8_t Op = In.Byte() % OpCount;
+      if (Trace) std::fprintf(stderr, "  script %-12s\n", OpNames[Op]);
+      try {
+        Perform(static_cast<TOp>(Op), In);
+      } catch (const EConvertError&) {
+        // A date out of range: refused by the control, caught by the application.
+      }
+    }
+    return true;
   }
 
   void RunOne(TOpReader& In) {
@@ -593,15 +764,17 @@ class TFuzzSession {
     if (Trace) std::fprintf(stderr, "%-16s", OpNames[Op]);
     try {
       Perform(static_cast<TOp>(Op), In);
-      if (Trace)
+      if (Trace && MW)
         std::fprintf(stderr, "ok: %.17g, %d cells, %d selected, client %dx%d\n", MW->Date(),
                      MW->CellCount(), MW->SelectedCount(), MW->ClientWidth(), MW->ClientHeight());
+      else if (Trace)
+        std::fprintf(stderr, "ok: the control is gone\n");
     } catch (const EHandlerFault&) {
       // A handler's exception passes out of the operation; the control stays consistent.
       if (Trace) std::fprintf(stderr, "a handler raised\n");
     } catch (const EConvertError& E) {
       if (Trace) std::fprintf(stderr, "EConvertError: %s\n", E.what());
-      if (Op != opSetDate && Op != opNavigate)
+      if (Op != opSetDate && Op != opNavigate && Op != opScript)
         Finding("EConvertError where no value is refused", E.what());
     } catch (const std::exception& E) {
       Finding(("operation " + std::string(OpNames[Op]) + " raised").c_str(), E.what());
@@ -609,17 +782,28 @@ class TFuzzSession {
   }
 
   void Paint(TCanvas* Device) {
-    THeadlessWindow& W = Window();
+    if (QWidget* W = Widget()) {
+      W->repaint();
+      return;
+    }
+    THeadlessWindow& W = *HeadlessWindow();
     W.Recording().Clear();
     W.SetDeviceCanvas(Device);
+    // Also when a handler raises. A script may have freed the control, or re-created its window
+    // when the paint ended.
     struct TRestore {
-      THeadlessWindow& W;
-      ~TRestore() { W.SetDeviceCanvas(nullptr); }
-    } Restore{W};
+      TObjectGuard<TMonthweave> Self;
+      ~TRestore() {
+        if (Self)
+          if (THeadlessWindow* Now = THeadlessHost::WindowOf(*Self.Get()))
+            Now->SetDeviceCanvas(nullptr);
+      }
+    } Restore{TObjectGuard<TMonthweave>(MW.get())};
     W.PaintNow();
   }
 
   void Perform(TOp Op, TOpReader& In) {
+    if (!MW) return;
     switch (Op) {
       case opSetDate: MW->SetDate(DateArg(In)); break;
       case opNavigate:
@@ -635,7 +819,7 @@ class TFuzzSession {
         const TMouseButton Button = ButtonArg(In);
         const TShiftState Shift = ShiftArg(In);
         const int32_t X = IntArg(In);
-        Window().Press(Button, Shift, X, IntArg(In));
+        Press(Button, Shift, X, IntArg(In));
         break;
       }
       case opPressCell: {
@@ -644,18 +828,23 @@ class TFuzzSession {
         const TShiftState Shift = ShiftArg(In);
         const TRect R = MW->Cells(In.Byte() % TCustomMonthweave::MaxCells)->CellRect;
         const int32_t X = ClampToInt32((int64_t{R.Left} + R.Right) / 2);
-        Window().Press(Button, Shift, X, ClampToInt32((int64_t{R.Top} + R.Bottom) / 2));
+        Press(Button, Shift, X, ClampToInt32((int64_t{R.Top} + R.Bottom) / 2));
         break;
       }
       case opSetOptions: MW->SetOptions(TMonthweaveOptions::FromBits(In.U16())); break;
       case opMultiSelect: MW->SetMultiSelect(In.Byte() & 1); break;
       case opSetBounds: {
-        const int32_t W = SizeArg(In);
-        const int32_t H = SizeArg(In);
-        if (In.Byte() & 1)
+        int32_t W = SizeArg(In);
+        int32_t H = SizeArg(In);
+        // A Qt window pays for its back buffer: kept to sizes that paint in a moment.
+        if (FOnQt) {
+          W = std::clamp(W, -10, 1200);
+          H = std::clamp(H, -10, 900);
+        }
+        if ((In.Byte() & 1) || !Headless)
           MW->SetBounds(MW->Left(), MW->Top(), W, H);
         else
-          Window().Resize(W, H);
+          HeadlessWindow()->Resize(W, H);
         break;
       }
       case opHeader:
@@ -694,10 +883,16 @@ class TFuzzSession {
         Paint(Surface.Canvas());
         break;
       }
-      case opProcessPaints: Window().ProcessPaints(); break;
+      case opProcessPaints:
+        if (Headless)
+          HeadlessWindow()->ProcessPaints();
+        else
+          QCoreApplication::processEvents();
+        break;
       case opHint: {
         const int32_t X = IntArg(In);
-        Window().HintAt(X, IntArg(In));
+        const int32_t Y = IntArg(In);
+        if (THeadlessWindow* W = HeadlessWindow()) W->HintAt(X, Y);
         break;
       }
       case opHandlers: {
@@ -715,19 +910,45 @@ class TFuzzSession {
       }
       case opSelection: Selection(*MW, In); break;
       case opCtl3D: MW->SetCtl3D(In.Byte() & 1); break;
+      case opScript: {
+        const uint8_t Event = In.Byte();
+        FScriptEvent = static_cast<TEvent>(Event % EventCount);
+        FScriptOnce = Event & 0x80;
+        FScriptSkip = In.Byte() % 8;  // the calls of that event before the script runs
+        const size_t Length = In.Byte() % (MaxScript + 1);
+        FScript.clear();
+        for (size_t I = 0; I < Length && In.More(); ++I) FScript.push_back(In.Byte());
+        break;
+      }
+      case opFree: FreeControl(); break;
+      case opRecreate:
+        if (FScriptDepth == 0) {
+          FreeControl();
+          Create();
+        }
+        break;
       case OpCount: break;
     }
   }
 
-  THeadlessHost Host;
+  const bool FOnQt;
+  std::unique_ptr<THeadlessHost> Headless;
+  std::unique_ptr<TQtWindowHost> QtHost;
+  std::unique_ptr<TForm> Form;
   std::unique_ptr<TMonthweave> MW;
   TMonthweave Other;  // its settings objects are the sources of the Assign operations
+  std::vector<uint8_t> FScript;
+  TEvent FScriptEvent = evInitializeDay;
+  bool FScriptOnce = false;
+  int FScriptSkip = 0;
+  int FScriptRuns = 0;
+  int FScriptDepth = 0;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartFuzzApplication();
+  StartFuzzApplication(/*Widgets=*/true);
   // Errors the control cannot raise (a failing OnFreeDay while it is destroyed) are expected
   // here; they are counted by the session's checks, not printed.
   SetApplicationExceptionHandler([](const std::exception&) {});
@@ -735,8 +956,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  TOpReader In(Data, Size);
-  TFuzzSession Session;
+  const bool OnQt = Size > 0 && Data[0] == 'Q';
+  TOpReader In(Data + OnQt, Size - OnQt);
+  TFuzzSession Session(OnQt);
   Session.Run(In);
   return 0;
 }

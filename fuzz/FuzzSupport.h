@@ -8,9 +8,9 @@
 
 namespace mw {
 
-// Starts a QGuiApplication on the offscreen platform (unless QT_QPA_PLATFORM names another) once
-// per process; it lives until the process ends.
-void StartFuzzApplication();
+// Starts a QGuiApplication (with Widgets, a QApplication) on the offscreen platform (unless
+// QT_QPA_PLATFORM names another) once per process; it lives until the process ends.
+void StartFuzzApplication(bool Widgets = false);
 
 [[noreturn]] inline void Finding(const char* What, const char* Detail = "") {
   std::fprintf(stderr, "FINDING: %s%s%s\n", What, *Detail ? ": " : "", Detail);

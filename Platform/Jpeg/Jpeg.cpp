@@ -150,6 +150,24 @@ int64_t CountScans(const uint8_t* Data, size_t Size) {
   return Scans;
 }
 
+// What libjpeg keeps in memory for an image read in several scans (progressive, or its
+// components in separate scans): every coefficient of every block, two bytes each. Known from
+// the header, so the need is refused before the bitmap is made.
+int64_t CoefficientBytes(const jpeg_decompress_struct& Info) {
+  if (!Info.progressive_mode && Info.comps_in_scan >= Info.num_components) return 0;
+  int64_t Bytes = 0;
+  for (int C = 0; C < Info.num_components; ++C) {
+    const jpeg_component_info& Comp = Info.comp_info[C];
+    const auto Blocks = [](int64_t Size, int Factor, int MaxFactor) {
+      const int64_t Units = (Size * Factor + int64_t{MaxFactor} * 8 - 1) / (int64_t{MaxFactor} * 8);
+      return (Units + Factor - 1) / Factor * Factor;  // whole MCUs
+    };
+    Bytes += Blocks(Info.image_width, Comp.h_samp_factor, Info.max_h_samp_factor) *
+             Blocks(Info.image_height, Comp.v_samp_factor, Info.max_v_samp_factor) * 64 * 2;
+  }
+  return Bytes;
+}
+
 enum TDecodeResult { drDecoded, drLibraryError, drTooLarge, drNoProgress, drTooMuchWork };
 
 // The setjmp frame: only trivially destructible locals may live here. A C++ exception from
@@ -185,6 +203,11 @@ TDecodeResult RunDecoder(TJpegSession& S, const uint8_t* Data, size_t Size, TBit
   S.Height = S.Info.output_height;
   const int64_t Stride = (int64_t{S.Width} * 3 + 3) & ~int64_t{3};
   if (Stride * S.Height > MaxDecodedImageBytes) return drTooLarge;
+  if (Stride * S.Height + CoefficientBytes(S.Info) > MaxDecodedImageBytes) {
+    std::snprintf(S.Errors.Reason, sizeof S.Errors.Reason,
+                  "decoding needs more memory than the decoding limit");
+    return drTooMuchWork;
+  }
 
   Out.SetPixelFormat(pf24bit);
   Out.SetSize(static_cast<int32_t>(S.Width), static_cast<int32_t>(S.Height));

@@ -116,6 +116,21 @@ TQtWindow::~TQtWindow() {
   }
 }
 
+void TQtWindow::DrawFrame(QPainter& P) const {
+  if (!FWidget || FBorder <= 0) return;
+  const int W = FWidget->width(), H = FWidget->height();
+  const int Style = StyleBorderOf(FParams);
+  DrawBorder(P, W, H, Style);
+  const int Band = FBorder - Style;
+  if (Band <= 0 || W <= 2 * Style || H <= 2 * Style) return;
+  const QColor C = ToQColor(FControl.Color());
+  const int InW = W - 2 * Style, InH = H - 2 * Style;
+  P.fillRect(Style, Style, InW, Band, C);
+  P.fillRect(Style, H - Style - Band, InW, Band, C);
+  P.fillRect(Style, Style, Band, InH, C);
+  P.fillRect(W - Style - Band, Style, Band, InH, C);
+}
+
 QWidget* TQtWindow::ParentWidget() const {
   if (!FParams.Parent) {
     auto* Embedded = dynamic_cast<const TQtEmbedded*>(&FControl);
@@ -165,8 +180,46 @@ void TQtWindow::Attach(QWidget* Widget) {
   Widget->setVisible((FParams.Style & WS_VISIBLE) != 0);
 }
 
+namespace {
+
+// The Qt shape of a stock cursor; false for crDefault (the parent's) and unknown numbers.
+bool CursorShape(TCursor Cursor, Qt::CursorShape& Shape) {
+  switch (Cursor) {
+    case crNone: Shape = Qt::BlankCursor; return true;
+    case crArrow: Shape = Qt::ArrowCursor; return true;
+    case crCross: Shape = Qt::CrossCursor; return true;
+    case crIBeam: Shape = Qt::IBeamCursor; return true;
+    case crSizeNESW: Shape = Qt::SizeBDiagCursor; return true;
+    case crSizeNS: Shape = Qt::SizeVerCursor; return true;
+    case crSizeNWSE: Shape = Qt::SizeFDiagCursor; return true;
+    case crSizeWE: Shape = Qt::SizeHorCursor; return true;
+    case crUpArrow: Shape = Qt::UpArrowCursor; return true;
+    case crHourGlass:
+    case crSQLWait: Shape = Qt::WaitCursor; return true;
+    case crDrag:
+    case crMultiDrag: Shape = Qt::DragMoveCursor; return true;
+    case crNoDrop:
+    case crNo: Shape = Qt::ForbiddenCursor; return true;
+    case crHSplit: Shape = Qt::SplitHCursor; return true;
+    case crVSplit: Shape = Qt::SplitVCursor; return true;
+    case crAppStart: Shape = Qt::BusyCursor; return true;
+    case crHelp: Shape = Qt::WhatsThisCursor; return true;
+    case crHandPoint: Shape = Qt::PointingHandCursor; return true;
+    case crSizeAll: Shape = Qt::SizeAllCursor; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void TQtWindow::ApplyProperties() {
-  if (FWidget) FWidget->setFont(ToQFont(*FControl.Font()));
+  if (!FWidget) return;
+  FWidget->setFont(ToQFont(*FControl.Font()));
+  Qt::CursorShape Shape;
+  if (CursorShape(FControl.Cursor(), Shape))
+    FWidget->setCursor(Shape);
+  else
+    FWidget->unsetCursor();
 }
 
 void TQtWindow::ApplyBackground() {
@@ -252,13 +305,35 @@ void TQtWindow::MousePressed(QMouseEvent* E, bool Double) {
 }
 
 void TQtWindow::MouseReleased(QMouseEvent* E) {
-  if (E->button() != Qt::LeftButton) return;
-  const bool WasPressed = std::exchange(FLeftPressed, false);
-  if (!WasPressed || !ClicksOnRelease() || !FControl.ControlStyle().Contains(csClickEvents)) return;
-  TPoint P;
-  if (!ClientPoint(FControl, ClientOrigin(), E->position(), P)) return;
+  TMouseButton Button;
+  switch (E->button()) {
+    case Qt::LeftButton: Button = mbLeft; break;
+    case Qt::RightButton: Button = mbRight; break;
+    case Qt::MiddleButton: Button = mbMiddle; break;
+    default: return;
+  }
+  const std::shared_ptr<TWindowLink> Alive = FLink;
   TWinControl& C = FControl;
-  Guarded([&] { C.PerformClick(); });
+  TPoint P;
+  const bool Inside = ClientPoint(C, ClientOrigin(), E->position(), P);
+  // As on the classic desktop: the click first, then the release, wherever it is.
+  if (Button == mbLeft) {
+    const bool WasPressed = std::exchange(FLeftPressed, false);
+    if (WasPressed && Inside && ClicksOnRelease() && C.ControlStyle().Contains(csClickEvents)) {
+      Guarded([&] { C.PerformClick(); });
+      if (!Alive->Window) return;
+    }
+  }
+  const TShiftState Shift = ShiftOf(E->modifiers(), E->buttons());
+  Guarded([&] { C.PerformMouseUp(Button, Shift, P.X, P.Y); });
+}
+
+void TQtWindow::MouseMoved(QMouseEvent* E) {
+  TPoint P;
+  ClientPoint(FControl, ClientOrigin(), E->position(), P);
+  const TShiftState Shift = ShiftOf(E->modifiers(), E->buttons());
+  TWinControl& C = FControl;
+  Guarded([&] { C.PerformMouseMove(Shift, P.X, P.Y); });
 }
 
 void TQtWindow::ToolTipRequested(QHelpEvent* E) {

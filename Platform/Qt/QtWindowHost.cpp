@@ -47,7 +47,7 @@ class TCustomWindow : public TQtWindow {
     auto* W = new TPaintWidget(Link(), ParentWidget());
     W->setAttribute(Qt::WA_OpaquePaintEvent);
     W->setAttribute(Qt::WA_NoSystemBackground);
-    W->setMouseTracking(false);
+    W->setMouseTracking(true);  // OnMouseMove hears the pointer without a button held
     Attach(W);
   }
   ~TCustomWindow() override { FCanvas.SetTarget(nullptr); }
@@ -93,7 +93,7 @@ class TCustomWindow : public TQtWindow {
       FCanvas.Flush();
     }
     QPainter P(W);
-    DrawBorder(P, W->width(), W->height(), B);
+    DrawFrame(P);
     if (!FBuffer.isNull()) {
       P.drawImage(QPoint(B, B), FBuffer);
       // Below a capped buffer the window shows its colour.
@@ -121,7 +121,7 @@ class TPlainWidget : public THostWidget<QWidget> {
     if (TQtWindow* W = HostWindow()) {
       if (W->Border() > 0) {
         QPainter P(this);
-        DrawBorder(P, width(), height(), W->Border());
+        W->DrawFrame(P);
       }
       W->Painting(E);
     }

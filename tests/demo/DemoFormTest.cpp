@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -125,6 +126,9 @@ class DemoFormTest : public ::testing::Test {
     const TMWFreeDayEvent Free = MW->OnFreeDay();
     const TMWGetTextEvent GetText = MW->OnGetText();
     ASSERT_TRUE(Initialize && Free && GetText) << "the resource did not bind the handlers";
+    FormInitializeDay = Initialize;
+    FormFreeDay = Free;
+    FormGetText = GetText;
     MW->SetOnInitializeDay([this, Initialize](TCustomMonthweave* Sender, PDayCell Cell) {
       EXPECT_EQ(Cell->Data, nullptr) << "cell " << Cell->Index << " initialized twice";
       Initialize(Sender, Cell);
@@ -147,6 +151,37 @@ class DemoFormTest : public ::testing::Test {
     });
   }
 
+  // Frees the calendar, as a form may at run time, and puts a new one with its settings and
+  // the form's handlers in its place. The old one hands all its records back as it goes.
+  void RecreateCalendar() {
+    TMonthweave* Old = MW;
+    const TRect Bounds = Old->BoundsRect();
+    const TDateTime Date = Old->Date();
+    const TMWSelectDayEvent SelectDay = Old->OnSelectDay();
+    auto* New = new TMonthweave(Form);
+    New->SetColors(Old->Colors());
+    New->SetHeader(Old->Header());
+    New->SetWeekBar(Old->WeekBar());
+    New->SetBorderStyle(Old->BorderStyle());
+    New->SetBackgroundImageColor(Old->BackgroundImageColor());
+    New->SetBackgroundDisplay(Old->BackgroundDisplay());
+    New->Font()->Assign(Old->Font());
+    TWinControl* Parent = Old->Parent();
+    Free(Old);
+    Form->MW = MW = New;
+    New->SetOnInitializeDay(FormInitializeDay);
+    New->SetOnFreeDay(FormFreeDay);
+    New->SetOnGetText(FormGetText);
+    New->SetOnSelectDay(SelectDay);
+    WrapDayHandlers();
+    New->SetBounds(Bounds.Left, Bounds.Top, RectWidth(Bounds), RectHeight(Bounds));
+    New->SetDate(Date);
+    New->SetParent(Parent);
+    New->HandleNeeded();
+    CalendarWidget = TQtWindowHost::WidgetOf(*New);
+    ASSERT_NE(CalendarWidget, nullptr);
+  }
+
   // Lets Qt deliver what is pending until the calendar has painted once more.
   bool WaitForPaint() {
     const int Before = TQtWindowHost::PaintCountOf(*MW);
@@ -165,7 +200,7 @@ class DemoFormTest : public ::testing::Test {
                 Qt::KeyboardModifiers Keys = Qt::NoModifier) {
     ASSERT_TRUE(Cell->States.Contains(dcRectsValid)) << "cell " << Cell->Index << " not placed";
     const TRect& R = Cell->CellRect;
-    const int32_t B = MW->BorderWidth();
+    const int32_t B = MW->FrameWidth();
     ClickWidget(CalendarWidget, QPoint((R.Left + R.Right) / 2 + B, (R.Top + R.Bottom) / 2 + B),
                 Button, Keys);
   }
@@ -201,6 +236,9 @@ class DemoFormTest : public ::testing::Test {
   TUserDataMWForm* Form = nullptr;
   TMonthweave* MW = nullptr;
   QWidget* CalendarWidget = nullptr;
+  TMWInitializeDayEvent FormInitializeDay;  // the form's own handlers, before the wrapping
+  TMWFreeDayEvent FormFreeDay;
+  TMWGetTextEvent FormGetText;
   QPlainTextEdit* MemoEdit = nullptr;
   QLabel* StatusLabel = nullptr;
   int Created = 0, Freed = 0;
@@ -321,7 +359,7 @@ TEST_F(DemoFormTest, TypedTextAndUpdateShowAtOnceAsTheDaysInfoText) {
   const auto InkInInfoArea = [&] {
     const QImage Shot = CalendarWidget->grab().toImage();
     const TRect& R = Cell->InfoRect;
-    const int32_t B = MW->BorderWidth();
+    const int32_t B = MW->FrameWidth();
     int Ink = 0;
     for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
       for (int32_t X = R.Left; X < R.Right; ++X)
@@ -495,15 +533,35 @@ TEST_F(DemoFormTest, ARandomSessionReleasesEveryRecordOnceAndKeepsStoredTexts) {
   const char* const Texts[] = {"", "note", "Zahnarzt um 10 \xc3\xbc", "two\nlines", "x"};
   std::map<int32_t, String> Stored;  // cell index -> text "Update" put there
 
+  const TRect Normal = MW->BoundsRect();
+  // A side from 1 to Max pixels, as many small as large ones.
+  const auto Side = [&Rng](int Max) {
+    return int(
+        std::lround(std::exp(std::uniform_real_distribution<double>(0, std::log(Max))(Rng))));
+  };
+  int Resizes = 0, Recreations = 0;
   for (int Step = 0; Step < 3000; ++Step) {
     SCOPED_TRACE("step " + std::to_string(Step));
     const TDateTime GridBefore = MW->StartDate();
     const int FreedBefore = Freed;
+    bool Recreated = false;
     const int Op = Below(10);
-    if (Op < 4) {
+    if (Below(40) == 0) {
+      // The calendar from 1 x 1 to 16000 x 12000 pixels, painted; then back, mostly.
+      MW->SetBounds(Normal.Left, Normal.Top, Side(16000), Side(12000));
+      ProcessEvents();
+      if (Below(4) != 0)
+        MW->SetBounds(Normal.Left, Normal.Top, RectWidth(Normal), RectHeight(Normal));
+      ++Resizes;
+    } else if (Below(100) == 0) {
+      ASSERT_NO_FATAL_FAILURE(RecreateCalendar());
+      Recreated = true;
+      ++Recreations;
+    } else if (Op < 4) {
       // Anywhere on the days, mostly with the left button.
       const TRect D = MW->DaysRect();
-      const int32_t B = MW->BorderWidth();
+      if (IsRectEmpty(D)) continue;  // a calendar too small for its days
+      const int32_t B = MW->FrameWidth();
       const Qt::MouseButton Buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::LeftButton,
                                          Qt::MiddleButton, Qt::RightButton};
       const Qt::KeyboardModifiers Keys = Below(4) == 0 ? Qt::ControlModifier : Qt::NoModifier;
@@ -525,7 +583,7 @@ TEST_F(DemoFormTest, ARandomSessionReleasesEveryRecordOnceAndKeepsStoredTexts) {
     }
     if (Below(4) != 0) ProcessEvents();  // now and then a step comes before the paint
 
-    if (MW->StartDate() == GridBefore) {
+    if (MW->StartDate() == GridBefore && !Recreated) {
       EXPECT_EQ(Freed, FreedBefore) << "records released while the grid stayed";
     } else {
       Stored.clear();
@@ -545,6 +603,9 @@ TEST_F(DemoFormTest, ARandomSessionReleasesEveryRecordOnceAndKeepsStoredTexts) {
     }
   }
   EXPECT_GT(Freed, 10 * 35) << "the session hardly left its month";
+  EXPECT_GT(Resizes, 30);
+  EXPECT_GT(Recreations, 10);
+  EXPECT_EQ(Created - Freed, int(Live.size()));
 }
 
 TEST_F(DemoFormTest, TheUsersLanguageWhenSwitchedOnNamesTheDaysInHeaderAndStatusBar) {

@@ -2,6 +2,8 @@
 // keys that leave the grid and the ends of the supported dates, focus by Tab and by a click, and
 // the focus indication in pixels, present only while the control has keyboard focus.
 #include <QImage>
+#include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -306,4 +308,18 @@ TEST_F(FocusPaintTest, WithoutFocusThePaintIsTheSameCallForCall) {
   Elsewhere.SetFocus();
   PaintRecorded();
   EXPECT_EQ(Recording().Dump(), Before);
+}
+
+// Black outside, white inside: whatever lies beneath (any colour set, a blend, a picture), one of
+// the two rings stands out by at least 4.5:1. The worst case is a mid grey.
+TEST(FocusRingContrastTest, OneRingStandsOutOverEveryColour) {
+  double Worst = 21;
+  for (int R = 0; R < 256; R += 5)
+    for (int G = 0; G < 256; G += 5)
+      for (int B = 0; B < 256; B += 5) {
+        const TColor C = RGB(uint8_t(R), uint8_t(G), uint8_t(B));
+        Worst = std::min(Worst, std::max(ContrastRatio(clBlack, C), ContrastRatio(clWhite, C)));
+      }
+  std::printf("focus rings: at least %.2f:1 over any colour\n", Worst);
+  EXPECT_GE(Worst, 4.5);
 }

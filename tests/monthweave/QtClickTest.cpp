@@ -102,7 +102,7 @@ class QtClickTest : public ::testing::Test {
 
   // The widget position of a client point: inside the two-pixel sunken edge.
   QPointF WidgetPoint(TPoint P) const {
-    const int32_t B = MW->BorderWidth();
+    const int32_t B = MW->FrameWidth();
     return QPointF(P.X + B, P.Y + B);
   }
   void Send(QEvent::Type Type, TPoint P, Qt::MouseButton Button,
@@ -243,7 +243,7 @@ TEST_F(QtClickTest, ABorderChangedInOnGetTextTakesEffectAfterThePaint) {
   Widget = TQtWindowHost::WidgetOf(*MW);
   ASSERT_NE(Widget, nullptr);
   EXPECT_NE(Widget, Began.data());
-  EXPECT_EQ(MW->BorderWidth(), 0);
+  EXPECT_EQ(MW->FrameWidth(), 0);
   PaintCount = 0;  // the count of the new window
   ASSERT_TRUE(WaitForPaint());
   EXPECT_EQ(MW->ClientRect(), Rect(0, 0, 507, 321));

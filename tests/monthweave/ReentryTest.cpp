@@ -421,6 +421,33 @@ TEST_F(ReentryTest, AMonthChangedWhileACellIsPaintedEndsThatPaint) {
   EXPECT_EQ(Outside, std::vector<std::string>{});
 }
 
+// At the end of life the cells keep their month: a month set or a paint asked for from
+// OnFreeDay makes no new records, and every record goes back once, by Free and by delete.
+TEST_F(ReentryTest, AtTheEndOnFreeDayCanNeitherChangeTheMonthNorMakeRecords) {
+  for (const bool PlainDelete : {false, true}) {
+    SCOPED_TRACE(PlainDelete ? "delete" : "Free");
+    auto Control = std::make_unique<TTestMonthweave>(nullptr);
+    Control->SetBounds(0, 0, 507, 321);
+    Control->SetDate(Aug6_2003);
+    Control->HandleNeeded();
+    TLedger Ledger;
+    Ledger.Attach(*Control);
+    Host.WindowOf(*Control)->PaintNow();
+    Control->SetOnFreeDay([&](TCustomMonthweave* Sender, PDayCell Cell) {
+      Ledger.Take(Cell);
+      Sender->NextMonth();
+      Sender->Repaint();
+    });
+    const int Made = Ledger.Made();
+    if (PlainDelete)
+      Control.reset();
+    else
+      Free(Control.release());
+    EXPECT_EQ(Ledger.Made(), Made);
+    EXPECT_TRUE(Ledger.Balanced());
+  }
+}
+
 // A paint asked for from inside a paint comes after it, not inside it.
 TEST_F(ReentryTest, ARepaintAskedForWhilePaintingFollowsThePaint) {
   int Paints = 0;

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QPalette>
+#include <QWidget>
 #include <cstdio>
 #include <string>
 
@@ -145,12 +146,18 @@ TEST_F(ThemeTest, APaletteChangeReachesAShownCalendar) {
     Calendar.SetParent(&Form);
     Calendar.SetPaletteColors(true);
     Form.Show();
+    QWidget* Widget = TQtWindowHost::WidgetOf(Calendar);
+    Widget->grab();
+    const int Painted = TQtWindowHost::PaintCountOf(Calendar);
     SetSystemColorsFromPalette(true);
     TPaletteScope Dark(DarkPalette());
     QElapsedTimer Timer;
     Timer.start();
-    while (Calendar.Color() != RGB(35, 35, 35) && Timer.elapsed() < 5000)
+    while (
+        (Calendar.Color() != RGB(35, 35, 35) || TQtWindowHost::PaintCountOf(Calendar) == Painted) &&
+        Timer.elapsed() < 5000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GT(TQtWindowHost::PaintCountOf(Calendar), Painted) << "repainted";
     EXPECT_EQ(Calendar.Color(), RGB(35, 35, 35));
     EXPECT_EQ(Calendar.Colors()->Selectday()->BackgroundColor(),
               ReadableColor(RGB(42, 130, 218), clWhite));

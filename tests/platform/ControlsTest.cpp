@@ -157,7 +157,7 @@ TEST_F(ControlsTest, BorderStylesShrinkTheClientRectOnEverySide) {
     EXPECT_EQ(P->ClientRect(), C.Client) << "before the window exists";
     P->HandleNeeded();
     EXPECT_EQ(P->ClientRect(), C.Client) << "with the window";
-    EXPECT_EQ(P->BorderWidth(), BorderWidthOf(P->WindowParams()));
+    EXPECT_EQ(P->FrameWidth(), BorderWidthOf(P->WindowParams()));
   }
 }
 

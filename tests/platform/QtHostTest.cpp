@@ -378,7 +378,7 @@ TEST_F(QtHostTest, AWindowLivesUntilItsPaintIsOver) {
   QWidget* New = TQtWindowHost::WidgetOf(*Swatch);
   ASSERT_NE(New, nullptr);
   EXPECT_NE(New, Old.data());
-  EXPECT_EQ(Swatch->BorderWidth(), 2);
+  EXPECT_EQ(Swatch->FrameWidth(), 2);
   EXPECT_EQ(PixelAt(New->grab().toImage(), 3, 3), clRed);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(Old.isNull());
@@ -396,6 +396,38 @@ TEST_F(QtHostTest, AWindowLivesUntilItsPaintIsOver) {
   EXPECT_TRUE(Errors.empty());
 }
 
+TEST_F(QtHostTest, BorderWidthCursorAndTheMouseReleaseAndMove) {
+  Swatch->ExStyle = WS_EX_CLIENTEDGE;
+  Swatch->SetColor(clBlue);
+  Swatch->SetBorderWidth(3);
+  Swatch->SetBounds(0, 0, 40, 30);
+  EXPECT_EQ(Swatch->ClientRect(), Rect(0, 0, 30, 20));
+  const QImage Image = Grab();
+  EXPECT_EQ(PixelAt(Image, 3, 3), clBlue) << "the band inside the edge has the control's colour";
+  EXPECT_EQ(PixelAt(Image, 5, 5), clRed) << "the client area starts inside it";
+
+  Swatch->SetCursor(crHandPoint);
+  EXPECT_EQ(Widget()->cursor().shape(), Qt::PointingHandCursor);
+  Swatch->SetCursor(crDefault);
+  EXPECT_EQ(Widget()->cursor().shape(), Qt::ArrowCursor) << "the parent's again";
+
+  std::vector<std::string> Seen;
+  Swatch->SetOnMouseUp([&](TObject*, TMouseButton B, TShiftState, int32_t X, int32_t Y) {
+    Seen.push_back("up " + std::to_string(int(B)) + " " + std::to_string(X) + "," +
+                   std::to_string(Y));
+  });
+  Swatch->SetOnMouseMove([&](TObject*, TShiftState, int32_t X, int32_t Y) {
+    Seen.push_back("move " + std::to_string(X) + "," + std::to_string(Y));
+  });
+  Swatch->SetOnClick([&](TObject*) { Seen.push_back("click"); });
+  Send(Widget(), QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+  Send(Widget(), QEvent::MouseMove, QPoint(12, 10), Qt::LeftButton);
+  Send(Widget(), QEvent::MouseButtonRelease, QPoint(12, 10), Qt::LeftButton);
+  Send(Widget(), QEvent::MouseButtonPress, QPoint(10, 10), Qt::RightButton);
+  Send(Widget(), QEvent::MouseButtonRelease, QPoint(10, 10), Qt::RightButton);
+  EXPECT_EQ(Seen, (std::vector<std::string>{"move 7,5", "click", "up 0 7,5", "up 1 5,5"}));
+}
+
 TEST_F(QtHostTest, WindowsNeedTheParentsWindow) {
   auto* Child = new TSwatch(&Owner);
   Child->SetParent(Swatch);
@@ -405,3 +437,16 @@ TEST_F(QtHostTest, WindowsNeedTheParentsWindow) {
 }
 
 }  // namespace
+
+// The back buffer has the limit of a decoded picture: a window larger than that paints its top
+// rows, as many as the limit holds at its width, and shows its colour below them.
+TEST_F(QtHostTest, AWindowPastTheBufferLimitPaintsItsTopRowsAndShowsItsColourBelow) {
+  Swatch->SetColor(clBlue);
+  Swatch->SetBounds(0, 0, 16000, 4300);  // 262 MiB of pixels; 4194 rows fit the limit
+  QImage Part(8, 8, QImage::Format_RGB32);
+  Widget()->render(&Part, QPoint(), QRegion(0, 0, 8, 8));
+  EXPECT_EQ(PixelAt(Part, 4, 4), clRed);
+  Widget()->render(&Part, QPoint(), QRegion(15990, 4290, 8, 8));
+  EXPECT_EQ(PixelAt(Part, 4, 4), clBlue);
+  EXPECT_TRUE(Errors.empty());
+}

@@ -80,7 +80,7 @@ QPoint CellCentre(const MonthweaveWidget& W, TDateTime Date) {
   EXPECT_NE(Cell, nullptr);
   if (!Cell) return {};
   const TRect& R = Cell->CellRect;
-  const int B = W.control()->BorderWidth();
+  const int B = W.control()->FrameWidth();
   return QPoint((R.Left + R.Right) / 2 + B, (R.Top + R.Bottom) / 2 + B);
 }
 
@@ -434,4 +434,17 @@ TEST(WidgetDates, ConvertBothWaysAndRefuseWhatIsNoDate) {
   EXPECT_THROW(FromYearMonthDay(std::chrono::year{2023} / 2 / 29), EConvertError);
   EXPECT_THROW(ToQDate(std::numeric_limits<double>::quiet_NaN()), EConvertError);
   EXPECT_THROW(ToYearMonthDay(MaxDateTime + 1), EConvertError);
+}
+
+TEST_F(WidgetTest, AHandlerMayDeleteTheWidgetAndNothingIsReportedAfterwards) {
+  int Signals = 0;
+  QObject::connect(Calendar, &MonthweaveWidget::daySelected, [&](QDate) { ++Signals; });
+  Calendar->control()->SetOnSelectDay([&](TCustomMonthweave*, PDayCell) {
+    delete Calendar;  // frees the control with it
+    Calendar = nullptr;
+  });
+  TMonthweave* Control = Calendar->control();
+  Control->SetDate(EncodeDate(2003, 8, 21));
+  EXPECT_EQ(Calendar, nullptr);
+  EXPECT_EQ(Signals, 0);
 }

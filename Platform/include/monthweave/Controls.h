@@ -23,6 +23,60 @@ enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 enum TShiftStateItem : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TSet<TShiftStateItem, uint16_t>;
 enum TBorderStyle : uint8_t { bsNone, bsSingle };
+
+// Properties of the classic control classes that form resources carry. The platform keeps
+// them for the application; of the layout, Constraints bound the size and BorderWidth adds a
+// blank band inside the frame.
+enum TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind, uint8_t>;
+enum TBevelCut : uint8_t { bvNone, bvLowered, bvRaised };
+enum TBevelEdge : uint8_t { beLeft, beTop, beRight, beBottom };
+using TBevelEdges = TSet<TBevelEdge, uint8_t>;
+enum TBevelKind : uint8_t { bkNone, bkTile, bkSoft, bkFlat };
+enum TBiDiMode : uint8_t {
+  bdLeftToRight,
+  bdRightToLeft,
+  bdRightToLeftNoAlign,
+  bdRightToLeftReadingOnly
+};
+enum TDragKind : uint8_t { dkDrag, dkDock };
+enum TDragMode : uint8_t { dmManual, dmAutomatic };
+enum THelpType : uint8_t { htKeyword, htContext };
+using THelpContext = int32_t;
+// Mouse pointer shapes by the classic numbers (0 and below are the stock shapes).
+using TCursor = int16_t;
+inline constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4,
+                         crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9,
+                         crUpArrow = -10, crHourGlass = -11, crDrag = -12, crNoDrop = -13,
+                         crHSplit = -14, crVSplit = -15, crMultiDrag = -16, crSQLWait = -17,
+                         crNo = -18, crAppStart = -19, crHelp = -20, crHandPoint = -21,
+                         crSizeAll = -22, crSize = -22;
+// The stock cursor of a name such as "crHandPoint"; false when it names none.
+bool IdentToCursor(const String& Ident, TCursor& Cursor);
+
+class TPopupMenu;
+
+// Bounds of a control's size; 0 is no bound. A change applies to the control at once.
+class TSizeConstraints : public TPersistent {
+ public:
+  explicit TSizeConstraints(TControl* Control) : FControl(Control) {}
+  int32_t MinWidth() const { return FMinWidth; }
+  int32_t MaxWidth() const { return FMaxWidth; }
+  int32_t MinHeight() const { return FMinHeight; }
+  int32_t MaxHeight() const { return FMaxHeight; }
+  void SetMinWidth(int32_t Value) { Set(FMinWidth, Value); }
+  void SetMaxWidth(int32_t Value) { Set(FMaxWidth, Value); }
+  void SetMinHeight(int32_t Value) { Set(FMinHeight, Value); }
+  void SetMaxHeight(int32_t Value) { Set(FMaxHeight, Value); }
+  void Assign(TPersistent* Source) override;
+  // Width and Height brought inside the bounds.
+  void Apply(int32_t& Width, int32_t& Height) const;
+
+ private:
+  void Set(int32_t& Field, int32_t Value);
+  TControl* FControl;
+  int32_t FMinWidth = 0, FMaxWidth = 0, FMinHeight = 0, FMaxHeight = 0;
+};
 enum TControlStyleItem : uint8_t {
   csAcceptsControls,
   csCaptureMouse,
@@ -45,13 +99,16 @@ struct TCreateParams {
   String Caption;
   uint32_t Style = 0;
   uint32_t ExStyle = 0;
+  int32_t BorderWidth = 0;  // the control's BorderWidth: a blank band inside the styles' frame
   int32_t X = 0, Y = 0, Width = 0, Height = 0;
   TWinControl* Parent = nullptr;
   String WinClassName;  // which kind of native window the host makes
 };
 
-// Pixels the border of these styles takes from each side of the window.
+// Pixels the frame takes from each side of the window: the styles' border and BorderWidth.
 int32_t BorderWidthOf(const TCreateParams& Params);
+// Pixels of the styles' border alone (drawn by the host; the band inside it is blank).
+int32_t StyleBorderOf(const TCreateParams& Params);
 
 // The control messages a control handles (see CMFontChanged and CMHintShow).
 inline constexpr uint32_t CM_FONTCHANGED = 0xB00E;
@@ -69,6 +126,8 @@ struct THintInfo {
 
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift,
                                        int32_t X, int32_t Y)>;
+using TMouseMoveEvent =
+    std::function<void(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
 // Key is in/out: a handler that sets it to 0 has handled the key.
 using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
 
@@ -169,12 +228,41 @@ class TControl : public TComponent {
   TControlStyle ControlStyle() const { return FControlStyle; }
   void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
 
+  TAnchors Anchors() const { return FAnchors; }
+  void SetAnchors(TAnchors Value) { FAnchors = Value; }
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode Value) { FBiDiMode = Value; }
+  TSizeConstraints* Constraints() { return &FConstraints; }
+  void SetConstraints(TSizeConstraints* Value) { FConstraints.Assign(Value); }
+  // The pointer's shape over the control, shown by its window.
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor Value);
+  TCursor DragCursor() const { return FDragCursor; }
+  void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+  TDragKind DragKind() const { return FDragKind; }
+  void SetDragKind(TDragKind Value) { FDragKind = Value; }
+  TDragMode DragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode Value) { FDragMode = Value; }
+  THelpType HelpType() const { return FHelpType; }
+  void SetHelpType(THelpType Value) { FHelpType = Value; }
+  const String& HelpKeyword() const { return FHelpKeyword; }
+  void SetHelpKeyword(const String& Value) { FHelpKeyword = Value; }
+  THelpContext HelpContext() const { return FHelpContext; }
+  void SetHelpContext(THelpContext Value) { FHelpContext = Value; }
+  // Nil once the menu is freed.
+  TPopupMenu* PopupMenu() const;
+  void SetPopupMenu(TPopupMenu* Value);
+
   const TNotifyEvent& OnResize() const { return FOnResize; }
   void SetOnResize(TNotifyEvent Handler) { FOnResize = std::move(Handler); }
   const TMouseEvent& OnMouseDown() const { return FOnMouseDown; }
   void SetOnMouseDown(TMouseEvent Handler) { FOnMouseDown = std::move(Handler); }
   const TNotifyEvent& OnClick() const { return FOnClick; }
   void SetOnClick(TNotifyEvent Handler) { FOnClick = std::move(Handler); }
+  const TMouseMoveEvent& OnMouseMove() const { return FOnMouseMove; }
+  void SetOnMouseMove(TMouseMoveEvent Handler) { FOnMouseMove = std::move(Handler); }
+  const TMouseEvent& OnMouseUp() const { return FOnMouseUp; }
+  void SetOnMouseUp(TMouseEvent Handler) { FOnMouseUp = std::move(Handler); }
 
   virtual void Invalidate();  // a repaint soon, when there is a window
   virtual void Repaint();     // a repaint now, when there is a window
@@ -182,6 +270,10 @@ class TControl : public TComponent {
   // Entry points for the window host and for tests: they deliver a platform notification.
   void PerformMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     MouseDown(Button, Shift, X, Y);
+  }
+  void PerformMouseMove(TShiftState Shift, int32_t X, int32_t Y) { MouseMove(Shift, X, Y); }
+  void PerformMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    MouseUp(Button, Shift, X, Y);
   }
   void PerformHintShow(THintInfo& HintInfo) { CMHintShow(HintInfo); }
   // The system colours changed (the application's palette): the control repaints.
@@ -191,6 +283,8 @@ class TControl : public TComponent {
  protected:
   virtual void Resize();  // the size notification; fires OnResize
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   virtual void Click();
   // CM_FONTCHANGED, sent after every change of Font. The platform's handling repaints.
   virtual void CMFontChanged();
@@ -222,6 +316,19 @@ class TControl : public TComponent {
   TSlot<TNotifyEvent> FOnResize;
   TSlot<TMouseEvent> FOnMouseDown;
   TSlot<TNotifyEvent> FOnClick;
+  TSlot<TMouseMoveEvent> FOnMouseMove;
+  TSlot<TMouseEvent> FOnMouseUp;
+  TAnchors FAnchors{akLeft, akTop};
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  TSizeConstraints FConstraints{this};
+  TCursor FCursor = crDefault;
+  TCursor FDragCursor = crDrag;
+  TDragKind FDragKind = dkDrag;
+  TDragMode FDragMode = dmManual;
+  THelpType FHelpType = htContext;
+  String FHelpKeyword;
+  THelpContext FHelpContext = 0;
+  std::unique_ptr<TObjectGuard<TPopupMenu>> FPopupMenu;
   bool FUpdatingParentFont = false;
 };
 
@@ -241,8 +348,24 @@ class TWinControl : public TControl {
   TControl* Controls(int Index) const { return FControls.at(static_cast<size_t>(Index)); }
 
   TRect ClientRect() const override;  // inside the border of the window's styles
-  // Pixels the border takes from each side: of the window's styles, or of CreateParams now.
-  int32_t BorderWidth() const;
+  // Pixels the frame takes from each side (the styles' border and BorderWidth): of the
+  // window, or of CreateParams now.
+  int32_t FrameWidth() const;
+  // A blank band of this many pixels inside the styles' frame; a change re-creates the window.
+  int32_t BorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(int32_t Value);
+  TBevelEdges BevelEdges() const { return FBevelEdges; }
+  void SetBevelEdges(TBevelEdges Value) { FBevelEdges = Value; }
+  TBevelCut BevelInner() const { return FBevelInner; }
+  void SetBevelInner(TBevelCut Value) { FBevelInner = Value; }
+  TBevelCut BevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(TBevelCut Value) { FBevelOuter = Value; }
+  TBevelKind BevelKind() const { return FBevelKind; }
+  void SetBevelKind(TBevelKind Value) { FBevelKind = Value; }
+  int32_t BevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(int32_t Value);
+  bool DockSite() const { return FDockSite; }
+  void SetDockSite(bool Value) { FDockSite = Value; }
   void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
   void SetVisible(bool Value) override;
 
@@ -340,7 +463,14 @@ class TWinControl : public TControl {
   std::unique_ptr<TWindow> FWindow;
   TCreateParams FParams;             // what the window was created with
   std::vector<TControl*> FControls;  // children in insertion order; not owned
-  int32_t FBorderWidth = 0;          // of the styles the window was created with
+  int32_t FFrameWidth = 0;           // of the params the window was created with
+  int32_t FBorderWidth = 0;
+  TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
+  TBevelCut FBevelInner = bvRaised;
+  TBevelCut FBevelOuter = bvLowered;
+  TBevelKind FBevelKind = bkNone;
+  int32_t FBevelWidth = 1;
+  bool FDockSite = false;
   bool FCtl3D = true;
   bool FDoubleBuffered = false;
   int FTabOrder = -1;

@@ -6,8 +6,6 @@
 
 namespace mw {
 
-enum TBevelCut : uint8_t { bvNone, bvLowered, bvRaised };
-
 class TPanel : public TWinControl {
  public:
   explicit TPanel(TComponent* AOwner);

@@ -7,7 +7,9 @@
 
 #include <any>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <monthweave/Classes.h>
@@ -24,17 +26,18 @@ class EReadError : public Exception {
 
 // One property value of a resource.
 struct TResourceValue {
-  enum TKind : uint8_t { vkInteger, vkFloat, vkString, vkIdent, vkSet, vkList };
+  enum TKind : uint8_t { vkInteger, vkFloat, vkString, vkIdent, vkSet, vkList, vkBinary };
   TKind Kind = vkInteger;
   int64_t Integer = 0;
   double Float = 0;
-  String Text;                // vkString: the text; vkIdent: the identifier
+  String Text;  // vkString: the text; vkIdent: the identifier; vkBinary: the bytes of { hex }
   std::vector<String> Items;  // vkSet: the members; vkList: string items
 
   int32_t AsInteger() const;       // integers (EReadError otherwise)
   double AsFloat() const;          // floats and integers
   const String& AsString() const;  // strings
   const String& AsIdent() const;   // identifiers
+  const String& AsBinary() const;  // the bytes of a { hex } block
   bool AsBoolean() const;          // True / False
   TColor AsColor() const;          // a colour constant's name or a number
   // The ordinal of an identifier among Names (EReadError when it is none of them).
@@ -85,6 +88,15 @@ class TClassRegistry {
         });
   }
 
+  // The names (before any dot) a T takes: its published properties and events. A resource
+  // naming another raises EReadError, also where a base class registered a setter for it.
+  template <typename T>
+  void RegisterPublished(std::initializer_list<const char*> Names) {
+    TPublished P{[](const TComponent& C) { return dynamic_cast<const T*>(&C) != nullptr; }, {}};
+    for (const char* N : Names) P.Names.insert(N);
+    FPublished.insert(FPublished.begin(), std::move(P));  // the latest, most derived, first
+  }
+
   TComponent* Create(const String& ClassName, TComponent* Owner) const;
   // EReadError when no setter of that name applies to Instance.
   void SetProperty(TComponent& Instance, const String& Property, const TResourceValue& Value,
@@ -93,6 +105,11 @@ class TClassRegistry {
  private:
   std::map<String, TFactory> FClasses;
   std::map<String, std::vector<TSetter>> FProperties;
+  struct TPublished {
+    bool (*Applies)(const TComponent& Instance);
+    std::set<String> Names;
+  };
+  std::vector<TPublished> FPublished;
 };
 
 // Reads one resource into a root component that already exists (the form). Child objects are
@@ -128,15 +145,34 @@ class TFormReader {
   // Applies the resource Text; errors raise EReadError with the line number.
   void Read(const String& Text);
 
+  // For a setter: calls Apply with the root's component called Name once the whole resource
+  // is read (it may come later in the text); EReadError then if there is none.
+  void Reference(const String& Name, std::function<void(TComponent&)> Apply);
+
  private:
   struct TLexer;
   void ReadObject(TLexer& Lexer, TComponent* Instance);
   TResourceValue ReadValue(TLexer& Lexer);
 
+  struct TFixup {
+    String Name;
+    int Line;
+    std::function<void(TComponent&)> Apply;
+  };
+
   TComponent& FRoot;
+  std::vector<TFixup> FFixups;
+  int FLine = 0;  // of the property being applied
   std::map<String, std::function<void(TComponent*)>> FFields;
   std::map<String, std::any> FMethods;
 };
+
+// Loads a picture from the classic "Picture.Data" bytes of a form resource: the graphic's class
+// name (one length byte, then the name), then for TBitmap and TJPEGImage a 32-bit little-endian
+// size and that many bytes of the file, for the other classes the rest of the bytes. No class
+// name clears the picture. Raises EReadError for data that does not hold together and for a
+// picture that does not decode (the picture is then left as it was).
+void LoadPictureData(TPicture& Picture, const String& Data);
 
 // Makes the platform's forms and standard controls, with their published properties, known to
 // form resources.

@@ -26,8 +26,10 @@ class MonthweaveWidget : public QWidget {
  public:
   // EInvalidOperation when a window host of another kind than Qt's is installed.
   explicit MonthweaveWidget(QWidget* parent = nullptr);
-  // Frees the control, which first hands every cell's data to OnFreeDay. From one of the
-  // widget's own signals or the control's handlers, delete it with deleteLater() instead.
+  // Frees the control, which first hands every cell's data to OnFreeDay. A handler of the
+  // control may delete the widget (nothing is reported after it); from a handler of a click or
+  // key on the calendar, or from one of the widget's signals, deleteLater() is the safe way, as
+  // for any Qt widget whose own event is still being delivered.
   ~MonthweaveWidget() override;
 
   // The control, for every property and event. The widget owns it and decides its bounds.
@@ -53,6 +55,8 @@ class MonthweaveWidget : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A change of the widget's palette (its own, or the application's it inherits) recolours it.
+  void changeEvent(QEvent* event) override;
 
  private:
   class TEmbeddedMonthweave;
@@ -61,6 +65,8 @@ class MonthweaveWidget : public QWidget {
   // What the widget switches on for Qt applications, where a form leaves it off: keyboard focus
   // (Tab, a click), the application's palette and language, and the accessible table.
   void applyQtDefaults();
+  // The control's palette colours from the widget's palette.
+  void followPalette();
   // The control has a (new) window: it fills the widget and takes the widget's focus.
   void windowCreated();
   QSize sizeForCells(int cellWidth, int cellHeight) const;

@@ -72,6 +72,9 @@ class TQtWindow : public TWindow {
   // The client area's (0, 0) in widget coordinates: inside the border of the window styles.
   QPoint ClientOrigin() const { return QPoint(FBorder, FBorder); }
   int Border() const { return FBorder; }
+  // The frame around the client area: the styles' border, then BorderWidth in the control's
+  // colour.
+  void DrawFrame(QPainter& Painter) const;
   int PaintCount() const { return FPaintCount; }
 
   void SetBounds(const TRect& BoundsInParent) override;
@@ -87,6 +90,7 @@ class TQtWindow : public TWindow {
   // Event hooks for THostWidget. None of them touches the window after the control ran.
   void MousePressed(QMouseEvent* E, bool Double);
   void MouseReleased(QMouseEvent* E);
+  void MouseMoved(QMouseEvent* E);
   // A hint shown by this window stays, without asking the control again, while the pointer is
   // inside the rectangle it was shown for and has not left the widget or pressed.
   void ToolTipRequested(QHelpEvent* E);
@@ -213,6 +217,10 @@ class THostWidget : public Base, public THostedWidget {
     Base::mouseDoubleClickEvent(E);
     FInDoubleClick = false;
     E->accept();
+  }
+  void mouseMoveEvent(QMouseEvent* E) override {
+    if (TQtWindow* W = HostWindow()) W->MouseMoved(E);
+    Base::mouseMoveEvent(E);
   }
   void mouseReleaseEvent(QMouseEvent* E) override {
     if (TQtWindow* W = HostWindow()) W->MouseReleased(E);

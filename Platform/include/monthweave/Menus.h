@@ -1,0 +1,14 @@
+// TPopupMenu: the menu a control names as its PopupMenu. The platform shows no menus; the
+// component exists so that forms can hold one and controls refer to it.
+#pragma once
+
+#include <monthweave/Classes.h>
+
+namespace mw {
+
+class TPopupMenu : public TComponent {
+ public:
+  using TComponent::TComponent;
+};
+
+}  // namespace mw
