@@ -871,6 +871,32 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
 
 void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
   const TBitmap& B = Graphic.Pixels();
+  if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && B.PixelFormat() == pf24bit && !B.Empty() &&
+      FImpl->External && FImpl->External->format() == QImage::Format_RGB32) {
+    // A 24-bit bitmap (a blended cell) is opaque: its rows are converted straight into the
+    // back buffer, as drawImage would after converting the whole bitmap in a new image.
+    QPainter* P = FImpl->Begin();
+    if (!P) return;
+    if (P->device()->devicePixelRatio() == 1 && P->transform().isIdentity() && !P->hasClipping() &&
+        P->compositionMode() == QPainter::CompositionMode_SourceOver) {
+      QImage& T = *FImpl->External;
+      const QRect Q =
+          ClipToImage(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(), T.width(), T.height());
+      FImpl->Damage(Q);
+      for (int Row = Q.top(); Row <= Q.bottom(); ++Row) {
+        const uint8_t* S = B.ScanLine(Row - Y) + size_t(Q.left() - X) * 3;
+        uint8_t* D = T.scanLine(Row) + size_t(Q.left()) * 4;
+        for (int I = 0; I < Q.width(); ++I, S += 3, D += 4) {
+          D[0] = S[0];
+          D[1] = S[1];
+          D[2] = S[2];
+          D[3] = 0xFF;
+        }
+      }
+      FImpl->Done();
+      return;
+    }
+  }
   QImage Source = WrapPixels(B);
   // Drawing a bitmap onto itself reads pixels the painter is writing.
   if (&B == FImpl->Bitmap) Source = Source.copy();
