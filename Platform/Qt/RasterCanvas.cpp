@@ -112,6 +112,9 @@ struct TShapedText {
   QList<QGlyphRun> Runs;
   int Width = 0;
   QRectF Ink;  // where the glyphs put pixels, relative to the start of the baseline
+  // Lines drawn with these glyphs so far: a text's pixels are kept from its second drawing on,
+  // so a text drawn once (a month's new texts) costs no image.
+  mutable int Drawings = 0;
 };
 
 struct TLayoutKey {
@@ -521,15 +524,19 @@ struct TRasterCanvas::Impl {
   }
 
   std::vector<TTextLine> LayoutText(const String& Text, const TRect& R, uint32_t Format,
-                                    const TFontEntry& F) {
+                                    TFontEntry& F) {
     QString S = QString::fromStdString(Text);
     if (!(Format & DT_NOPREFIX)) S = StripPrefixes(S);
     const QFontMetrics& M = F.Metrics;
     const int Width = std::max(RectWidth(R), 0);
     const bool Ellipsis = Format & DT_END_ELLIPSIS;
+    // A line is shaped once, and kept for drawing it; only a line too long is elided (which
+    // leaves a line that fits as it is).
     auto Fit = [&](const QString& Line) {
-      const QString Shown = Ellipsis ? M.elidedText(Line, Qt::ElideRight, Width) : Line;
-      return TTextLine{Shown, M.horizontalAdvance(Shown)};
+      const int Advance = F.Shape(Line).Width;
+      if (!Ellipsis || Advance <= Width) return TTextLine{Line, Advance};
+      const QString Shown = M.elidedText(Line, Qt::ElideRight, Width);
+      return TTextLine{Shown, F.Shape(Shown).Width};
     };
 
     if (Format & DT_SINGLELINE) {
@@ -839,7 +846,8 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
       const QRect Box = Shaped.Ink.translated(Baseline).toAlignedRect();
       const QRect Shown = Box & Clip;
       QRgb BackColor = 0;
-      if (Copies && Baseline == Baseline.toPoint() && !Shaped.Ink.isEmpty()) {
+      if (Copies && Baseline == Baseline.toPoint() && !Shaped.Ink.isEmpty() &&
+          Shaped.Drawings++ > 0) {
         if (Shown.isEmpty()) continue;  // no ink inside the rectangle
         if (FImpl->PlainUnder(Shown, BackColor)) {
           const QImage& Pixels = F.TextImage(L.Text, Shaped, ForeColor, BackColor,
