@@ -480,6 +480,46 @@ void HalveRow(uint8_t* Row, size_t Bytes, const std::array<uint8_t, BlendBlock>&
 
 }  // namespace
 
+// Four pixels at a time as three 32-bit words on little-endian machines, byte by byte
+// elsewhere and for the rest.
+void ExpandPixels(const uint8_t* From, uint8_t* To, size_t Count) {
+  size_t I = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (; I + 4 <= Count; I += 4) {
+    uint32_t W[3];
+    std::memcpy(W, From + 3 * I, sizeof W);
+    const uint32_t Out[4] = {W[0] | 0xFF000000u, (W[0] >> 24) | (W[1] << 8) | 0xFF000000u,
+                             (W[1] >> 16) | (W[2] << 16) | 0xFF000000u, (W[2] >> 8) | 0xFF000000u};
+    std::memcpy(To + 4 * I, Out, sizeof Out);
+  }
+#endif
+  for (; I < Count; ++I) {
+    To[4 * I] = From[3 * I];
+    To[4 * I + 1] = From[3 * I + 1];
+    To[4 * I + 2] = From[3 * I + 2];
+    To[4 * I + 3] = 0xFF;
+  }
+}
+
+void PackPixels(const uint8_t* From, uint8_t* To, size_t Count) {
+  size_t I = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (; I + 4 <= Count; I += 4) {
+    uint32_t In[4];
+    std::memcpy(In, From + 4 * I, sizeof In);
+    const uint32_t W[3] = {(In[0] & 0xFFFFFFu) | (In[1] << 24),
+                           ((In[1] >> 8) & 0xFFFFu) | (In[2] << 16),
+                           ((In[2] >> 16) & 0xFFu) | (In[3] << 8)};
+    std::memcpy(To + 3 * I, W, sizeof W);
+  }
+#endif
+  for (; I < Count; ++I) {
+    To[3 * I] = From[4 * I];
+    To[3 * I + 1] = From[4 * I + 1];
+    To[3 * I + 2] = From[4 * I + 2];
+  }
+}
+
 void HalveTowards(TBitmap& Bitmap, TColor Rgb) {
   if (Bitmap.PixelFormat() != pf24bit || Bitmap.Empty()) return;
   std::array<uint8_t, BlendBlock> Pattern;
@@ -509,14 +549,10 @@ bool CopyPixels(TBitmap& Dest, const TBitmap& Source, const TRect& SourceRect) {
       std::memcpy(D, S, size_t(Dest.Width()) * size_t(DB));
       continue;
     }
-    const uint8_t* P = S;
-    uint8_t* Q = D;
-    for (int32_t X = 0; X < Dest.Width(); ++X, P += SB, Q += DB) {
-      Q[0] = P[0];
-      Q[1] = P[1];
-      Q[2] = P[2];
-      if (DB == 4) Q[3] = 0xFF;
-    }
+    if (DB == 4)
+      ExpandPixels(S, D, size_t(Dest.Width()));
+    else
+      PackPixels(S, D, size_t(Dest.Width()));
   }
   return true;
 }

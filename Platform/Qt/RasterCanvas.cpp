@@ -892,14 +892,8 @@ void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
           ClipToImage(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(), T.width(), T.height());
       FImpl->Damage(Q);
       for (int Row = Q.top(); Row <= Q.bottom(); ++Row) {
-        const uint8_t* S = B.ScanLine(Row - Y) + size_t(Q.left() - X) * 3;
-        uint8_t* D = T.scanLine(Row) + size_t(Q.left()) * 4;
-        for (int I = 0; I < Q.width(); ++I, S += 3, D += 4) {
-          D[0] = S[0];
-          D[1] = S[1];
-          D[2] = S[2];
-          D[3] = 0xFF;
-        }
+        ExpandPixels(B.ScanLine(Row - Y) + size_t(Q.left() - X) * 3,
+                     T.scanLine(Row) + size_t(Q.left()) * 4, size_t(Q.width()));
       }
       FImpl->Done();
       return;

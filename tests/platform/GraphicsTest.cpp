@@ -2,6 +2,8 @@
 // pixel store.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <monthweave/Graphics.h>
 #include <monthweave/testing/RecordingCanvas.h>
 
@@ -412,3 +414,47 @@ TEST(GraphicsBitmap, CanvasIsCreatedOnceAndKept) {
 }
 
 }  // namespace
+
+// ---- Pixel kernels ---------------------------------------------------------------------------
+
+// Three bytes to four and back, for every count around the four-pixel steps.
+TEST(PixelKernelTest, ExpandAndPackKeepEveryByte) {
+  for (size_t Count = 0; Count <= 9; ++Count) {
+    SCOPED_TRACE(Count);
+    std::vector<uint8_t> From(Count * 3), Wide(Count * 4 + 1, 0x55), Back(Count * 3 + 1, 0x55);
+    for (size_t I = 0; I < From.size(); ++I) From[I] = static_cast<uint8_t>(I * 37 + 11);
+    ExpandPixels(From.data(), Wide.data(), Count);
+    for (size_t I = 0; I < Count; ++I) {
+      EXPECT_EQ(Wide[4 * I], From[3 * I]);
+      EXPECT_EQ(Wide[4 * I + 1], From[3 * I + 1]);
+      EXPECT_EQ(Wide[4 * I + 2], From[3 * I + 2]);
+      EXPECT_EQ(Wide[4 * I + 3], 0xFF);
+    }
+    EXPECT_EQ(Wide.back(), 0x55);  // nothing past the end
+    PackPixels(Wide.data(), Back.data(), Count);
+    EXPECT_EQ(std::vector<uint8_t>(Back.begin(), Back.end() - 1), From);
+    EXPECT_EQ(Back.back(), 0x55);
+  }
+}
+
+// A part of a device bitmap into a 24-bit one; a part not wholly inside, or of another size,
+// is refused and copies nothing.
+TEST(PixelKernelTest, CopyPixelsCopiesAWholePartOnly) {
+  TBitmap Source;
+  Source.SetSize(10, 6);
+  for (int32_t Y = 0; Y < 6; ++Y)
+    for (int32_t X = 0; X < 40; ++X) Source.ScanLine(Y)[X] = static_cast<uint8_t>(Y * 40 + X);
+  TBitmap Dest;
+  Dest.SetPixelFormat(pf24bit);
+  Dest.SetSize(5, 3);
+  ASSERT_TRUE(CopyPixels(Dest, Source, Rect(4, 2, 9, 5)));
+  for (int32_t Y = 0; Y < 3; ++Y)
+    for (int32_t X = 0; X < 5; ++X)
+      for (int32_t C = 0; C < 3; ++C)
+        EXPECT_EQ(Dest.ScanLine(Y)[X * 3 + C], Source.ScanLine(Y + 2)[(X + 4) * 4 + C]);
+  const uint8_t Before = Dest.ScanLine(0)[0];
+  EXPECT_FALSE(CopyPixels(Dest, Source, Rect(6, 2, 11, 5)));  // reaches past the right edge
+  EXPECT_FALSE(CopyPixels(Dest, Source, Rect(-1, 0, 4, 3)));
+  EXPECT_FALSE(CopyPixels(Dest, Source, Rect(0, 0, 4, 3)));  // another size
+  EXPECT_EQ(Dest.ScanLine(0)[0], Before);
+}

@@ -347,6 +347,9 @@ void HalveTowards(TBitmap& Bitmap, TColor Rgb);
 // between pfDevice and pf24bit. False, with nothing copied, when the sizes differ, SourceRect is
 // not wholly inside Source or either format has an alpha.
 bool CopyPixels(TBitmap& Dest, const TBitmap& Source, const TRect& SourceRect);
+// Count pixels from 3 bytes (blue, green, red) to 4 (an opaque fourth byte), and back.
+void ExpandPixels(const uint8_t* From, uint8_t* To, size_t Count);
+void PackPixels(const uint8_t* From, uint8_t* To, size_t Count);
 
 // Holds at most one graphic. Loading replaces it only when the new image decoded completely;
 // a file that cannot be read or decoded raises EInvalidGraphic naming the file and the reason
