@@ -68,6 +68,14 @@ void TCustomMonthweave::SetPaletteColors(bool Value) {
     ApplyDefaultColors();
 }
 
+void TCustomMonthweave::SetPaletteSource(const TSystemColorTable* Table) {
+  if (Table)
+    FPaletteSource = *Table;
+  else
+    FPaletteSource.reset();
+  if (FPaletteColors) ApplyPaletteColors();
+}
+
 void TCustomMonthweave::CMSysColorChange() {
   TCustomControl::CMSysColorChange();
   if (FPaletteColors) ApplyPaletteColors();
@@ -75,14 +83,17 @@ void TCustomMonthweave::CMSysColorChange() {
 
 void TCustomMonthweave::ApplyPaletteColors() {
   // Resolved now: the adjusted colours are plain ones, taken again on the next change.
-  const TColor Window = ColorToRGB(clWindow);
-  const TColor Text = ColorToRGB(clWindowText);
-  const TColor Gray = ColorToRGB(clGrayText);
-  const TColor Face = ColorToRGB(clBtnFace);
-  const TColor HighlightText = ColorToRGB(clHighlightText);
+  const auto System = [this](TColor C) {
+    return FPaletteSource ? (*FPaletteSource)[static_cast<size_t>(C & 0xFFFFFF)] : ColorToRGB(C);
+  };
+  const TColor Window = System(clWindow);
+  const TColor Text = System(clWindowText);
+  const TColor Gray = System(clGrayText);
+  const TColor Face = System(clBtnFace);
+  const TColor HighlightText = System(clHighlightText);
   // The selection keeps its text colour (white on blue, mostly); a highlight too light for it
   // is darkened (or one too dark lightened) instead.
-  const TColor Highlight = ReadableColor(clHighlight, HighlightText);
+  const TColor Highlight = ReadableColor(System(clHighlight), HighlightText);
   SetColor(Window);
   TMonthweaveColors* C = FColors.get();
   SetRoleColors(C->Day(), Window, Text, Gray, Highlight);
@@ -91,8 +102,8 @@ void TCustomMonthweave::ApplyPaletteColors() {
   SetRoleColors(C->Saturday(), Window, SaturdayHue, Gray, Highlight);
   SetRoleColors(C->TrailingDay(), Window, Gray, Gray, Gray);
   SetRoleColors(C->Selectday(), Highlight, HighlightText, HighlightText, HighlightText);
-  C->SetLine(ColorToRGB(clBtnShadow));
-  SetRoleColors(FHeader->Color(), Face, ColorToRGB(clBtnText), Gray, Highlight);
+  C->SetLine(System(clBtnShadow));
+  SetRoleColors(FHeader->Color(), Face, System(clBtnText), Gray, Highlight);
   SetRoleColors(FWeekBar->Color(), Face, Gray, Gray, Highlight);
   Invalidate();
 }

@@ -2,11 +2,13 @@
 // size hints, and the control's notifications turned into signals.
 #include <monthweave/MonthweaveWidget.h>
 
+#include <QEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
 
 #include <monthweave/Backend.h>
+#include <monthweave/qt/QtBackend.h>
 #include <monthweave/qt/QtWindowHost.h>
 
 #include "MonthweaveAccessible.h"
@@ -112,11 +114,24 @@ void MonthweaveWidget::applyQtDefaults() {
   // Tab and a click focus the calendar, and its keys and wheel work.
   setFocusPolicy(Qt::StrongFocus);
   FControl->SetTabStop(true);
-  // The application's palette and language: system colours from the QPalette (for the whole
-  // process), readable colours from them, and the locale's day names.
+  // Palette and language: the system colours from the application's QPalette (for the whole
+  // process: the frame follows it), the calendar's colours from the widget's own palette, made
+  // readable, and the locale's day names.
   SetSystemColorsFromPalette(true);
+  followPalette();
   FControl->SetPaletteColors(true);
   FControl->SetLocaleDayNames(true);
+}
+
+void MonthweaveWidget::followPalette() {
+  TSystemColorTable Colors{};
+  QtPaletteColors(palette(), Colors);
+  FControl->SetPaletteSource(&Colors);
+}
+
+void MonthweaveWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) followPalette();
 }
 
 void MonthweaveWidget::windowCreated() {

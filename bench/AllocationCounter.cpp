@@ -10,6 +10,20 @@
 
 #include "Bench.h"
 
+// The sanitizers bring an allocator of their own, which must not be replaced: under them only the
+// operator new figures count.
+#if defined(__SANITIZE_ADDRESS__)
+#define MONTHWEAVE_COUNT_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MONTHWEAVE_COUNT_MALLOC 0
+#endif
+#endif
+#ifndef MONTHWEAVE_COUNT_MALLOC
+#define MONTHWEAVE_COUNT_MALLOC 1
+#endif
+
+#if MONTHWEAVE_COUNT_MALLOC
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -17,13 +31,14 @@ void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
 void __libc_free(void*);
 }
+#endif
 
 namespace {
 
 std::atomic<uint64_t> Mallocs{0};
 std::atomic<uint64_t> News{0};
 
-void Count() { Mallocs.fetch_add(1, std::memory_order_relaxed); }
+[[maybe_unused]] void Count() { Mallocs.fetch_add(1, std::memory_order_relaxed); }
 
 void* Allocate(std::size_t Size) {
   News.fetch_add(1, std::memory_order_relaxed);
@@ -41,6 +56,7 @@ void* AllocateAligned(std::size_t Size, std::align_val_t Alignment) {
 
 }  // namespace
 
+#if MONTHWEAVE_COUNT_MALLOC
 extern "C" {
 void* malloc(size_t Size) {
   Count();
@@ -71,6 +87,7 @@ int posix_memalign(void** Out, size_t Alignment, size_t Size) {
   return 0;
 }
 }
+#endif
 
 uint64_t AllocationCount() { return Mallocs.load(std::memory_order_relaxed); }
 uint64_t NewCount() { return News.load(std::memory_order_relaxed); }

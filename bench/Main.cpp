@@ -195,7 +195,11 @@ void ForEachScene(TVisit Visit) {
     Scene.Paint();
     Visit("monthweave_background", Scene.BackBuffer());
   }
-  for (const TSceneSize& Size : ScalingSizes())
+  // Text drawn as outlines (the large day numbers) can come out a shade apart depending on which
+  // font sizes the process made before, so the scenes keep the order of the images taken
+  // before the paint changes, and the sizes added since come last.
+  const std::vector<TSceneSize> Sizes{{503, 317}, {1280, 800}, {2560, 1600}, {3840, 2160}};
+  for (const TSceneSize& Size : Sizes)
     for (bool Background : {false, true}) {
       TCalendarScene Scene(TSceneOptions{Size.Width, Size.Height, Background});
       Scene.Paint();
@@ -226,6 +230,8 @@ void ForEachScene(TVisit Visit) {
   }
   {
     TCalendarScene Scene(TSceneOptions{1920, 1080});
+    Scene.Paint();
+    Visit("scaling_plain_1920x1080", Scene.BackBuffer());
     Scene.Resize(1900, 1050);
     Scene.Paint();
     Visit("resize_1900x1050", Scene.BackBuffer());
@@ -254,6 +260,10 @@ int DumpImages(const std::string& Folder) {
                Difference.save(Dir + "/difference.png") &&
                Peer.Image().save(Dir + "/qcalendarwidget.png");
   ForEachScene([&](const std::string& Name, const QImage& Image) {
+    // MONTHWEAVE_DUMP_ONLY=part writes only the scenes whose name contains it.
+    if (const char* Only = std::getenv("MONTHWEAVE_DUMP_ONLY");
+        Only && Name.find(Only) == std::string::npos)
+      return;
     Saved = Image.save(Dir + "/" + QString::fromStdString(Name) + ".png", "PNG", 1) && Saved;
   });
   std::printf("images written to %s; the hand-written frame shares %.2f%% of the pixels\n",

@@ -17,7 +17,11 @@ TColor FromQColor(const QColor& C) {
 
 bool QtSystemPalette(std::array<TColor, SystemColorCount>& Colors) {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-  const QPalette P = QGuiApplication::palette();
+  QtPaletteColors(QGuiApplication::palette(), Colors);
+  return true;
+}
+
+void QtPaletteColors(const QPalette& P, TSystemColorTable& Colors) {
   const auto Set = [&](TColor System, QPalette::ColorRole Role,
                        QPalette::ColorGroup Group = QPalette::Active) {
     Colors[static_cast<size_t>(System & 0xFFFFFF)] = FromQColor(P.color(Group, Role));
@@ -47,7 +51,6 @@ bool QtSystemPalette(std::array<TColor, SystemColorCount>& Colors) {
   Set(cl3DLight, QPalette::Midlight);
   Set(clInfoText, QPalette::ToolTipText);
   Set(clInfoBk, QPalette::ToolTipBase);
-  return true;
 }
 
 }  // namespace mw

@@ -169,6 +169,43 @@ struct TFontEntry {
 
   static constexpr size_t CacheLimit = 512;
 
+  // A text drawn once onto a known plain background, kept as the pixels of its ink box
+  // (relative to the start of its baseline). On the same background at a whole-pixel offset
+  // glyphs from Qt's glyph cache blend the same, so copying the pixels paints what drawing
+  // would; a line cut by its rectangle then needs no clip (an allocation), and copying is
+  // cheaper than drawing glyphs.
+  struct TTextImage {
+    QRgb Fore, Back;
+    QImage Pixels;
+  };
+  QHash<QString, std::vector<TTextImage>> TextImages;
+  size_t TextImageBytes = 0;
+  static constexpr size_t TextImageByteLimit = size_t{16} << 20;
+
+  const QImage& TextImage(const QString& S, const TShapedText& Shaped, QRgb Fore, QRgb Back,
+                          const QRect& Box) {
+    std::vector<TTextImage>& Kept = TextImages[S];
+    for (const TTextImage& I : Kept)
+      if (I.Fore == Fore && I.Back == Back) return I.Pixels;
+    const size_t Bytes = size_t(Box.width()) * size_t(Box.height()) * 4;
+    if (TextImageBytes + Bytes > TextImageByteLimit || size_t(TextImages.size()) > CacheLimit) {
+      TextImages.clear();
+      TextImageBytes = 0;
+    }
+    QImage Pixels(Box.size(), QImage::Format_RGB32);
+    Pixels.fill(Back);
+    {
+      QPainter P(&Pixels);
+      P.setPen(QPen(QColor::fromRgb(Fore)));
+      const QPointF Baseline(-Box.left(), -Box.top());
+      for (const QGlyphRun& Run : Shaped.Runs) P.drawGlyphRun(Baseline, Run);
+    }
+    TextImageBytes += Bytes;
+    std::vector<TTextImage>& Slot = TextImages[S];
+    Slot.push_back(TTextImage{Fore, Back, std::move(Pixels)});
+    return Slot.back().Pixels;
+  }
+
   const QString& Convert(const String& S) {
     auto It = Converted.find(S);
     if (It != Converted.end()) return It->second;
@@ -237,41 +274,66 @@ struct TRasterCanvas::Impl {
   // calendar fills its client and then every cell in the same colour. Kept only for an image
   // owned elsewhere (a window's back buffer), whose pixels nothing else changes while drawing
   // is pending; forgotten at every flush.
+  // The same is kept for the most recent fill (Recent), so that a text drawn on a cell of
+  // another colour knows its background too.
   struct TPlainArea {
     QRect Rect;
     QRgb Color = 0;
     bool Valid = false;
     std::vector<QRect> Damage;
-  } Plain;
+
+    void Forget() {
+      Valid = false;
+      Damage.clear();
+    }
+    void Add(const QRect& R) {
+      if (!Valid || R.isEmpty() || !R.intersects(Rect)) return;
+      if (Damage.size() >= MaxDamage) return Forget();
+      Damage.push_back(R);
+    }
+    // Whether every pixel of Q is known to be Color.
+    bool Holds(const QRect& Q, QRgb& Out) const {
+      if (!Valid || !Rect.contains(Q)) return false;
+      for (const QRect& D : Damage)
+        if (D.intersects(Q)) return false;
+      Out = Color;
+      return true;
+    }
+    void Start(const QRect& Q, QRgb C) {
+      Rect = Q;
+      Color = C;
+      Valid = true;
+      Damage.clear();
+    }
+  };
   static constexpr size_t MaxDamage = 1024;
+  TPlainArea Plain, Recent;
 
   void Forget() {
-    Plain.Valid = false;
-    Plain.Damage.clear();
+    Plain.Forget();
+    Recent.Forget();
   }
   void Damage(const QRect& R) {
-    if (!Plain.Valid || R.isEmpty() || !R.intersects(Plain.Rect)) return;
-    if (Plain.Damage.size() >= MaxDamage) return Forget();
-    Plain.Damage.push_back(R);
+    Plain.Add(R);
+    Recent.Add(R);
   }
   void Damage(const QRectF& R) { Damage(R.toAlignedRect()); }
+  // The one colour every pixel of Q is known to have.
+  bool PlainUnder(const QRect& Q, QRgb& Color) const {
+    return Recent.Holds(Q, Color) || Plain.Holds(Q, Color);
+  }
   // Whether filling Q with Color can be left out.
   bool Unchanging(const QRect& Q, QRgb Color) const {
-    if (!Plain.Valid || Color != Plain.Color || !Plain.Rect.contains(Q)) return false;
-    for (const QRect& D : Plain.Damage)
-      if (D.intersects(Q)) return false;
-    return true;
+    QRgb Under = 0;
+    return PlainUnder(Q, Under) && Under == Color;
   }
   void Filled(const QRect& Q, QRgb Color) {
     if (!External) return;
-    if (!Plain.Valid || Q.contains(Plain.Rect)) {
-      Plain.Rect = Q;
-      Plain.Color = Color;
-      Plain.Valid = true;
-      Plain.Damage.clear();
-    } else if (Color != Plain.Color) {
-      Damage(Q);
-    }
+    if (!Plain.Valid || Q.contains(Plain.Rect))
+      Plain.Start(Q, Color);
+    else if (Color != Plain.Color)
+      Plain.Add(Q);
+    Recent.Start(Q, Color);
   }
 
   explicit Impl(TRasterCanvas& AOwner) : Owner(AOwner) {}
@@ -564,6 +626,8 @@ void TRasterCanvas::DoFillRect(const TRect& R) {
     if (!FImpl->Unchanging(Q, Color.rgb())) {
       P->fillRect(Q, FImpl->BrushOf(Color));
       FImpl->Filled(Q, Color.rgb());
+    } else {
+      FImpl->Recent.Start(Q, Color.rgb());
     }
   }
   FImpl->Done();
@@ -749,29 +813,57 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
     // A clip costs an allocation, so it is set only when something would leave the rectangle.
     const QRectF Bounds(Clip);
     bool Inside = true;
-    QRectF Drawn;
     double Y = double(Top);
     for (const TTextLine& L : Lines) {
       const double X = LineX(L);
       const QRectF Ink = F.Shape(L.Text).Ink.translated(X, Y + F.Metrics.ascent());
       Inside = Inside && Bounds.contains(Ink) &&
                (!Solid || Bounds.contains(QRectF(X, Y, L.Width, LineHeight)));
-      Drawn |= Ink;
-      if (Solid) Drawn |= QRectF(X, Y, L.Width, LineHeight);
       Y += LineHeight;
     }
-    FImpl->Damage(Inside ? Drawn : Bounds);
-    if (!Inside) P->setClipRect(Clip);
+    // Kept text pixels need a plain background under whole-pixel glyph positions, and glyphs
+    // that Qt draws from its glyph cache (below 64 pixels): those blend the same at any whole-
+    // pixel offset, while larger ones are filled as outlines, whose rasterisation depends on
+    // the absolute position by a shade here and there.
+    const bool Copies = !Solid && F.Font.pixelSize() < 64 && FImpl->External &&
+                        FImpl->External->format() == QImage::Format_RGB32 &&
+                        P->device()->devicePixelRatio() == 1 && P->transform().isIdentity();
+    const QRgb ForeColor = ToQColor(Font()->Color()).rgb();
+    bool Clipped = false;
     Y = double(Top);
     for (const TTextLine& L : Lines) {
       const double X = LineX(L);
-      if (Solid) P->fillRect(QRectF(X, Y, L.Width, LineHeight), Back);
-      P->setPen(Fore);
       const QPointF Baseline(X, Y + F.Metrics.ascent());
-      for (const QGlyphRun& Run : F.Shape(L.Text).Runs) P->drawGlyphRun(Baseline, Run);
+      const TShapedText& Shaped = F.Shape(L.Text);
       Y += LineHeight;
+      const QRect Box = Shaped.Ink.translated(Baseline).toAlignedRect();
+      const QRect Shown = Box & Clip;
+      QRgb BackColor = 0;
+      if (Copies && Baseline == Baseline.toPoint() && !Shaped.Ink.isEmpty()) {
+        if (Shown.isEmpty()) continue;  // no ink inside the rectangle
+        if (FImpl->PlainUnder(Shown, BackColor)) {
+          const QImage& Pixels = F.TextImage(L.Text, Shaped, ForeColor, BackColor,
+                                             Box.translated(-Baseline.toPoint()));
+          P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
+          FImpl->Damage(Shown);
+          continue;
+        }
+      }
+      if (!Inside && !Clipped) {
+        P->setClipRect(Clip);
+        Clipped = true;
+      }
+      QRectF Drawn = Shaped.Ink.translated(Baseline);
+      if (Solid) {
+        const QRectF Backing(X, Baseline.y() - F.Metrics.ascent(), L.Width, LineHeight);
+        P->fillRect(Backing, Back);
+        Drawn |= Backing;
+      }
+      FImpl->Damage(Drawn & Bounds);
+      P->setPen(Fore);
+      for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
     }
-    if (!Inside) P->setClipping(false);
+    if (Clipped) P->setClipping(false);
   }
   FImpl->Done();
   return BlockHeight;

@@ -301,3 +301,24 @@ TEST(DemoXvfbTest, TheProgramsWindowShowsTheHeaderGreyAndTheSelectedDaysSkyBlue)
   Server.Stop();
   if (!HasFailure()) std::filesystem::remove_all(Dir);
 }
+
+// Started where XDG_RUNTIME_DIR is unset (sudo, xvfb-run, containers), the program says nothing:
+// Qt's warning about it used to open every run.
+TEST(DemoProgramTest, AScreenshotRunWithoutARuntimeFolderPrintsNothing) {
+  const std::string Demo = MONTHWEAVE_BINARY_DIR "/UserDataMWDemo";
+  ASSERT_EQ(access(Demo.c_str(), X_OK), 0) << Demo << " is not built";
+  std::string Pattern = (std::filesystem::path(testing::TempDir()) / "demo-quiet-XXXXXX").string();
+  ASSERT_NE(mkdtemp(Pattern.data()), nullptr);
+  const std::filesystem::path Dir = Pattern;
+
+  std::vector<std::string> Env;
+  for (const std::string& Entry :
+       EnvironmentWith({"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + Dir.string()}))
+    if (Entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) Env.push_back(Entry);
+  TChild Program({Demo, "--screenshot", (Dir / "demo.png").string()}, Env, Dir / "demo.log");
+  ASSERT_TRUE(Program.Started());
+  ASSERT_EQ(Program.Wait(30s), 0) << ReadFile(Dir / "demo.log");
+  EXPECT_EQ(ReadFile(Dir / "demo.log"), "");
+  EXPECT_TRUE(std::filesystem::exists(Dir / "demo.png"));
+  if (!HasFailure()) std::filesystem::remove_all(Dir);
+}

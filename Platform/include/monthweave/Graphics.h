@@ -4,6 +4,8 @@
 // (Font, Brush, Pen, pen position); backends implement only the protected Do... primitives.
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -68,6 +70,8 @@ inline constexpr TColor clInfoText = clSystemColor | 23;
 inline constexpr TColor clInfoBk = clSystemColor | 24;
 
 inline constexpr int SystemColorCount = 25;  // clScrollBar .. clInfoBk
+// Plain colours for the system colours, indexed like clScrollBar .. clInfoBk.
+using TSystemColorTable = std::array<TColor, SystemColorCount>;
 
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <monthweave/Classes.h>
 #include <monthweave/Controls.h>
@@ -363,6 +364,9 @@ class TCustomMonthweave : public TCustomControl {
   // when the system colours change. Off by default; switching off restores the default colours.
   bool PaletteColors() const { return FPaletteColors; }
   void SetPaletteColors(bool Value);
+  // The system colours PaletteColors are made from: nil (the default) for ColorToRGB's, or a
+  // table of the caller's (a widget's own palette), copied. Takes effect at once when on.
+  void SetPaletteSource(const TSystemColorTable* Table);
   // Header day names in the user's language instead of the English Sun .. Sat. Off by default.
   bool LocaleDayNames() const { return FLocaleDayNames; }
   void SetLocaleDayNames(bool Value);
@@ -561,6 +565,7 @@ class TCustomMonthweave : public TCustomControl {
   int32_t FSelectionEllipse = 0;
   int32_t FWheelDelta = 0;  // the part of a notch not acted on yet
   bool FPaletteColors = false;
+  std::optional<TSystemColorTable> FPaletteSource;
   bool FLocaleDayNames = false;
 
   // Re-entry: handlers may free the control, build another month or ask for a paint while a

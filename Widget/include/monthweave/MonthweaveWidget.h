@@ -55,6 +55,8 @@ class MonthweaveWidget : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A change of the widget's palette (its own, or the application's it inherits) recolours it.
+  void changeEvent(QEvent* event) override;
 
  private:
   class TEmbeddedMonthweave;
@@ -63,6 +65,8 @@ class MonthweaveWidget : public QWidget {
   // What the widget switches on for Qt applications, where a form leaves it off: keyboard focus
   // (Tab, a click), the application's palette and language, and the accessible table.
   void applyQtDefaults();
+  // The control's palette colours from the widget's palette.
+  void followPalette();
   // The control has a (new) window: it fills the widget and takes the widget's focus.
   void windowCreated();
   QSize sizeForCells(int cellWidth, int cellHeight) const;

@@ -7,6 +7,8 @@
 
 #include <monthweave/Backend.h>
 
+class QPalette;
+
 namespace mw {
 
 // Installs every registration of the Qt back end; idempotent. Already done before main; a
@@ -23,6 +25,8 @@ String QtDayName(int Day, bool Long);
 String QtLongDate(int Year, int Month, int Day);
 // The application's QPalette as system colours; false without a QGuiApplication.
 bool QtSystemPalette(std::array<TColor, SystemColorCount>& Colors);
+// Any palette (a widget's) as system colours.
+void QtPaletteColors(const QPalette& Palette, TSystemColorTable& Colors);
 
 }  // namespace mw
 
