@@ -112,6 +112,9 @@ struct TShapedText {
   QList<QGlyphRun> Runs;
   int Width = 0;
   QRectF Ink;  // where the glyphs put pixels, relative to the start of the baseline
+  // Lines drawn with these glyphs so far: a text's pixels are kept from its second drawing on,
+  // so a text drawn once (a month's new texts) costs no image.
+  mutable int Drawings = 0;
 };
 
 struct TLayoutKey {
@@ -521,15 +524,19 @@ struct TRasterCanvas::Impl {
   }
 
   std::vector<TTextLine> LayoutText(const String& Text, const TRect& R, uint32_t Format,
-                                    const TFontEntry& F) {
+                                    TFontEntry& F) {
     QString S = QString::fromStdString(Text);
     if (!(Format & DT_NOPREFIX)) S = StripPrefixes(S);
     const QFontMetrics& M = F.Metrics;
     const int Width = std::max(RectWidth(R), 0);
     const bool Ellipsis = Format & DT_END_ELLIPSIS;
+    // A line is shaped once, and kept for drawing it; only a line too long is elided (which
+    // leaves a line that fits as it is).
     auto Fit = [&](const QString& Line) {
-      const QString Shown = Ellipsis ? M.elidedText(Line, Qt::ElideRight, Width) : Line;
-      return TTextLine{Shown, M.horizontalAdvance(Shown)};
+      const int Advance = F.Shape(Line).Width;
+      if (!Ellipsis || Advance <= Width) return TTextLine{Line, Advance};
+      const QString Shown = M.elidedText(Line, Qt::ElideRight, Width);
+      return TTextLine{Shown, F.Shape(Shown).Width};
     };
 
     if (Format & DT_SINGLELINE) {
@@ -839,7 +846,8 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
       const QRect Box = Shaped.Ink.translated(Baseline).toAlignedRect();
       const QRect Shown = Box & Clip;
       QRgb BackColor = 0;
-      if (Copies && Baseline == Baseline.toPoint() && !Shaped.Ink.isEmpty()) {
+      if (Copies && Baseline == Baseline.toPoint() && !Shaped.Ink.isEmpty() &&
+          Shaped.Drawings++ > 0) {
         if (Shown.isEmpty()) continue;  // no ink inside the rectangle
         if (FImpl->PlainUnder(Shown, BackColor)) {
           const QImage& Pixels = F.TextImage(L.Text, Shaped, ForeColor, BackColor,
@@ -871,6 +879,32 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
 
 void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
   const TBitmap& B = Graphic.Pixels();
+  if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && B.PixelFormat() == pf24bit && !B.Empty() &&
+      FImpl->External && FImpl->External->format() == QImage::Format_RGB32) {
+    // A 24-bit bitmap (a blended cell) is opaque: its rows are converted straight into the
+    // back buffer, as drawImage would after converting the whole bitmap in a new image.
+    QPainter* P = FImpl->Begin();
+    if (!P) return;
+    if (P->device()->devicePixelRatio() == 1 && P->transform().isIdentity() && !P->hasClipping() &&
+        P->compositionMode() == QPainter::CompositionMode_SourceOver) {
+      QImage& T = *FImpl->External;
+      const QRect Q =
+          ClipToImage(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(), T.width(), T.height());
+      FImpl->Damage(Q);
+      for (int Row = Q.top(); Row <= Q.bottom(); ++Row) {
+        const uint8_t* S = B.ScanLine(Row - Y) + size_t(Q.left() - X) * 3;
+        uint8_t* D = T.scanLine(Row) + size_t(Q.left()) * 4;
+        for (int I = 0; I < Q.width(); ++I, S += 3, D += 4) {
+          D[0] = S[0];
+          D[1] = S[1];
+          D[2] = S[2];
+          D[3] = 0xFF;
+        }
+      }
+      FImpl->Done();
+      return;
+    }
+  }
   QImage Source = WrapPixels(B);
   // Drawing a bitmap onto itself reads pixels the painter is writing.
   if (&B == FImpl->Bitmap) Source = Source.copy();

@@ -301,6 +301,46 @@ TEST(RasterCanvasBackBufferTest, AFillOfTheSameColourCoversWhatWasDrawnSince) {
   }
 }
 
+// Texts on a plain background are copied from kept pixels on a back buffer; what they paint is
+// what drawing the glyphs paints (a bitmap's canvas, which keeps none), on the first paint and
+// the next, cut by their rectangle or not, on the client's colour or a cell's.
+TEST(RasterCanvasBackBufferTest, KeptTextPixelsPaintWhatDrawingPaints) {
+  EnsureGuiApp();
+  auto PaintOn = [](TCanvas& C) {
+    C.Brush()->SetStyle(bsSolid);
+    C.Brush()->SetColor(clWhite);
+    C.FillRect(Rect(0, 0, 120, 80));
+    C.Brush()->SetColor(clSkyBlue);
+    C.FillRect(Rect(60, 0, 120, 40));
+    C.Brush()->SetStyle(bsClear);
+    C.Font()->SetColor(clNavy);
+    C.DrawText("31", Rect(4, 4, 40, 30), DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    C.DrawText("Info text wrapped and cut", Rect(4, 40, 56, 66), DT_WORDBREAK | DT_END_ELLIPSIS);
+    C.Font()->SetColor(clRed);
+    C.DrawText("Wg 6", Rect(62, 2, 118, 38), DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    C.DrawText("Cut at the edge", Rect(62, 30, 118, 38), DT_SINGLELINE);
+  };
+  TBitmap Reference;
+  Reference.SetSize(120, 80);
+  PaintOn(*Reference.Canvas());
+  Reference.Canvas()->Flush();
+  QImage Image(120, 80, QImage::Format_RGB32);
+  TRasterCanvas Canvas(&Image);
+  for (int Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round == 0 ? "first paint" : "kept pixels");
+    Image.fill(Qt::black);
+    PaintOn(Canvas);
+    Canvas.Flush();
+    int Differ = 0;
+    for (int Y = 0; Y < 80; ++Y) {
+      const uint8_t* Row = Reference.ScanLine(Y);
+      for (int X = 0; X < 120; ++X)
+        Differ += Image.pixel(X, Y) != qRgb(Row[X * 4 + 2], Row[X * 4 + 1], Row[X * 4]);
+    }
+    EXPECT_EQ(Differ, 0);
+  }
+}
+
 // ---- Lines -----------------------------------------------------------------------------------
 
 struct TLineCase {
