@@ -272,10 +272,23 @@ void TFuzzApp::FreeDay(TCustomMonthweave* Sender, PDayCell Cell) {
   if (OnEvent && !Destroying) {
     TDayRecord* Record = RecordOf(Cell->Data);
     if (Record == nullptr) Finding("OnFreeDay got a cell without data");
+    if (Record->State == rsReleasing) Finding("OnFreeDay got a record whose release is running");
     if (Record->State != rsLive) Finding("OnFreeDay got data that was already released");
     TObjectGuard<TCustomMonthweave> Self(Sender);
     Record->State = rsReleasing;
-    const bool Ran = OnEvent(evFreeDay);
+    bool Ran = false;
+    try {
+      Ran = OnEvent(evFreeDay);
+    } catch (...) {
+      // The hand-back failed: the record is offered again, or, with the control gone, stays
+      // with the application, which refused it.
+      if (Record->State == rsReleasing) Record->State = rsLive;
+      if (!Self && Record->State == rsLive) {
+        FRefused.insert(Record);
+        FLive.erase(Record);
+      }
+      throw;
+    }
     Record->State = rsLive;
     if (Ran && !Self) {
       // The control went; the record it handed back is released all the same.
