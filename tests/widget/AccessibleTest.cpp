@@ -16,30 +16,11 @@
 #include <monthweave/MonthweaveWidget.h>
 #include <monthweave/qt/QtWindowHost.h>
 
+#include "../platform/GuiApp.h"
+
 using namespace mw;
 
 namespace {
-
-class TAccessibleAppEnvironment : public ::testing::Environment {
- public:
-  static void Ensure() {
-    if (QCoreApplication::instance()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int Argc = 1;
-    static char Name[] = "widget_tests";
-    static char* Argv[] = {Name, nullptr};
-    FApp = new QApplication(Argc, Argv);
-  }
-  void TearDown() override {
-    delete FApp;
-    FApp = nullptr;
-  }
-
- private:
-  static inline QApplication* FApp = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const AccessibleAppEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TAccessibleAppEnvironment);
 
 struct TSeenEvent {
   QAccessible::Event Type;
@@ -60,7 +41,7 @@ void Record(QAccessibleEvent* E) {
 class AccessibleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TAccessibleAppEnvironment::Ensure();
+    EnsureGuiApp();
     OldLocale = QLocale();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     W = std::make_unique<MonthweaveWidget>();

@@ -9,30 +9,11 @@
 
 #include <monthweave/MonthweaveWidget.h>
 
+#include "../platform/GuiApp.h"
+
 using namespace mw;
 
 namespace {
-
-class TPaletteAppEnvironment : public ::testing::Environment {
- public:
-  static void Ensure() {
-    if (QCoreApplication::instance()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int Argc = 1;
-    static char Name[] = "widget_tests";
-    static char* Argv[] = {Name, nullptr};
-    FApp = new QApplication(Argc, Argv);
-  }
-  void TearDown() override {
-    delete FApp;
-    FApp = nullptr;
-  }
-
- private:
-  static inline QApplication* FApp = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const PaletteAppEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TPaletteAppEnvironment);
 
 QPalette Dark() {
   QPalette P;
@@ -55,7 +36,7 @@ void ExpectReadable(TMonthweave& C) {
 }  // namespace
 
 TEST(WidgetPaletteTest, FollowsItsOwnPaletteAndTheApplications) {
-  TPaletteAppEnvironment::Ensure();
+  EnsureGuiApp();
   MonthweaveWidget W;
   W.show();
   TMonthweave& C = *W.control();

@@ -25,32 +25,11 @@
 #include <monthweave/MonthweaveWidget.h>
 #include <monthweave/qt/QtWindowHost.h>
 
+#include "../platform/GuiApp.h"
+
 using namespace mw;
 
 namespace {
-
-// One QApplication for the process, made by the first test and ended after the last, before
-// Qt's own statics go.
-class TAppEnvironment : public ::testing::Environment {
- public:
-  static void Ensure() {
-    if (QCoreApplication::instance()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int Argc = 1;
-    static char Name[] = "widget_tests";
-    static char* Argv[] = {Name, nullptr};
-    FApp = new QApplication(Argc, Argv);
-  }
-  void TearDown() override {
-    delete FApp;
-    FApp = nullptr;
-  }
-
- private:
-  static inline QApplication* FApp = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const AppEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TAppEnvironment);
 
 QWidget* CalendarWindowOf(const MonthweaveWidget& W) {
   return TQtWindowHost::WidgetOf(*W.control());
@@ -92,7 +71,7 @@ void Click(const MonthweaveWidget& W, TDateTime Date, Qt::KeyboardModifiers Mods
 class WidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TAppEnvironment::Ensure();
+    EnsureGuiApp();
     Window = std::make_unique<QWidget>();
     Layout = new QVBoxLayout(Window.get());
     Layout->addWidget(new QLabel("above"));
@@ -394,7 +373,7 @@ TEST_F(WidgetTest, TabAndClicksFocusTheCalendarAndItsKeysSelectDays) {
 }
 
 TEST(WidgetHost, NeedsNothingButAQApplicationAndRefusesAnotherKindOfWindowHost) {
-  TAppEnvironment::Ensure();
+  EnsureGuiApp();
   TWindowHost* Previous = SetWindowHost(nullptr);
   {
     MonthweaveWidget W;  // installs the Qt host itself
