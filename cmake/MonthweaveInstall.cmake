@@ -1,5 +1,6 @@
 # `cmake --install`: the headers under include/monthweave/, the libraries, the CMake package
-# (find_package(Monthweave)) and a pkg-config file. Test support is never installed.
+# (find_package(Monthweave)) and the pkg-config files monthweave and monthweave-widget. Test
+# support is never installed.
 include(CMakePackageConfigHelpers)
 
 set(MONTHWEAVE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Monthweave)
@@ -35,7 +36,12 @@ install(FILES ${PROJECT_BINARY_DIR}/MonthweaveConfig.cmake
 
 # Relocatable: the prefix is found from where the file lies.
 file(RELATIVE_PATH MONTHWEAVE_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/monthweave.pc.in ${PROJECT_BINARY_DIR}/monthweave.pc
-  @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/monthweave.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+set(MONTHWEAVE_PC_FILES monthweave)
+if(TARGET monthweave_widget)
+  list(APPEND MONTHWEAVE_PC_FILES monthweave-widget)
+endif()
+foreach(PC IN LISTS MONTHWEAVE_PC_FILES)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${PC}.pc.in ${PROJECT_BINARY_DIR}/${PC}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${PC}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+endforeach()
