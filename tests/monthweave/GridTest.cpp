@@ -343,22 +343,6 @@ INSTANTIATE_TEST_SUITE_P(Handlers, FreeDaysTest,
                                            FreeDaysCase{"LeavesData", false}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-// Routes ApplicationHandleException to a list for one test.
-class TReportedErrors {
- public:
-  TReportedErrors()
-      : FPrevious(SetApplicationExceptionHandler(
-            [this](const std::exception& E) { Messages.push_back(E.what()); })) {}
-  ~TReportedErrors() { SetApplicationExceptionHandler(FPrevious); }
-  TReportedErrors(const TReportedErrors&) = delete;
-  TReportedErrors& operator=(const TReportedErrors&) = delete;
-
-  std::vector<String> Messages;
-
- private:
-  TExceptionHandler FPrevious;
-};
-
 TEST_F(GridTest, FailingOnFreeDayInTheDestructorIsReportedAndTheOtherCellsStillFreed) {
   TReportedErrors Errors;
   int Token = 0;

@@ -280,7 +280,9 @@ TEST_F(FocusPaintTest, DrawnInsideTheFrameOnlyWhileFocused) {
     Window().Press(mbLeft, {}, 500, 316);  // nowhere: nothing changes but the focus
     ASSERT_TRUE(MW->Focused());
     Paint();
-    if (S.Ellipse == 0) EXPECT_EQ(Ring(0), All(MW->FocusFrameColor));
+    if (S.Ellipse == 0) {
+      EXPECT_EQ(Ring(0), All(MW->FocusFrameColor));
+    }
     EXPECT_EQ(Ring(1), All(clBlack));
     EXPECT_EQ(Ring(2), All(clWhite));
     EXPECT_EQ(At(263, 100), clSkyBlue);

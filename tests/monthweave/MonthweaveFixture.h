@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include <monthweave/testing/HeadlessHost.h>
 #include <monthweave/Monthweave.h>
+#include <monthweave/SysUtils.h>
 #include <monthweave/testing/RecordingCanvas.h>
 
 namespace mw {
@@ -29,6 +31,22 @@ class TTestMonthweave : public TMonthweave {
 };
 
 inline constexpr TDateTime Aug6_2003 = 37839.0;  // a Wednesday
+
+// Routes ApplicationHandleException to a list while it lives.
+class TReportedErrors {
+ public:
+  TReportedErrors()
+      : FPrevious(SetApplicationExceptionHandler(
+            [this](const std::exception& E) { Messages.push_back(E.what()); })) {}
+  ~TReportedErrors() { SetApplicationExceptionHandler(FPrevious); }
+  TReportedErrors(const TReportedErrors&) = delete;
+  TReportedErrors& operator=(const TReportedErrors&) = delete;
+
+  std::vector<String> Messages;
+
+ private:
+  TExceptionHandler FPrevious;
+};
 
 // The selection invariant: a cell in use is an entry of the selection list exactly when it is
 // flagged dcSelected, once, and the list holds nothing else.

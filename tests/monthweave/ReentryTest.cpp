@@ -590,22 +590,6 @@ TEST(ConstructionTest, ADescendantsOverridesAreNotReachedDuringConstruction) {
   EXPECT_EQ(Counts.FontChanged, 1);
 }
 
-// Routes ApplicationHandleException to a list for one test.
-class TReportedErrors {
- public:
-  TReportedErrors()
-      : FPrevious(SetApplicationExceptionHandler(
-            [this](const std::exception& E) { Messages.push_back(E.what()); })) {}
-  ~TReportedErrors() { SetApplicationExceptionHandler(FPrevious); }
-  TReportedErrors(const TReportedErrors&) = delete;
-  TReportedErrors& operator=(const TReportedErrors&) = delete;
-
-  std::vector<String> Messages;
-
- private:
-  TExceptionHandler FPrevious;
-};
-
 // Whatever an OnFreeDay throws at the end, an exception or not, is reported, and the other
 // cells are still offered.
 TEST_F(ReentryTest, AnythingOnFreeDayThrowsAtTheEndIsReported) {

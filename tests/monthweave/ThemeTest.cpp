@@ -120,7 +120,9 @@ TEST_F(ThemeTest, PaletteColorsKeepTextsReadableInADarkAndALightPalette) {
     SetSystemColorsFromPalette(Dark);
     MW->SetPaletteColors(false);
     MW->SetPaletteColors(true);
-    if (Dark) EXPECT_LT(RelativeLuminance(MW->Colors()->Day()->BackgroundColor()), 0.05);
+    if (Dark) {
+      EXPECT_LT(RelativeLuminance(MW->Colors()->Day()->BackgroundColor()), 0.05);
+    }
     for (const Pair& P : Pairs) {
       const TColor Back = P.Set->BackgroundColor();
       const double Number = ContrastRatio(P.Set->ForegroundColor(), Back);
