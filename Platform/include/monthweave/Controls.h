@@ -228,6 +228,9 @@ class TControl : public TComponent {
   TControlStyle ControlStyle() const { return FControlStyle; }
   void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
 
+  // Anchors, BiDiMode, the Drag... and Help... properties and PopupMenu are kept and read from
+  // form resources for the application; no window host acts on them (nothing anchors, mirrors,
+  // drags, docks, opens help or pops a menu up by itself).
   TAnchors Anchors() const { return FAnchors; }
   void SetAnchors(TAnchors Value) { FAnchors = Value; }
   TBiDiMode BiDiMode() const { return FBiDiMode; }
@@ -354,6 +357,7 @@ class TWinControl : public TControl {
   // A blank band of this many pixels inside the styles' frame; a change re-creates the window.
   int32_t BorderWidth() const { return FBorderWidth; }
   void SetBorderWidth(int32_t Value);
+  // The Bevel... properties and DockSite are kept for the application; no bevel is drawn.
   TBevelEdges BevelEdges() const { return FBevelEdges; }
   void SetBevelEdges(TBevelEdges Value) { FBevelEdges = Value; }
   TBevelCut BevelInner() const { return FBevelInner; }
