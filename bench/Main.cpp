@@ -3,6 +3,7 @@
 // --dump-images=DIR (writes the painted pictures of the paint figures as PNG files). Google
 // Benchmark's own flags (--benchmark_filter, --benchmark_repetitions, ...) work as usual.
 #include <QApplication>
+#include <QDir>
 
 #include <unistd.h>
 
@@ -256,7 +257,7 @@ int DumpImages(const std::string& Folder) {
           A.pixel(X, Y) == HandWritten.pixel(X, Y) ? qRgb(Grey, Grey, Grey) : qRgb(255, 0, 0));
     }
   const QString Dir = QString::fromStdString(Folder);
-  bool Saved = HandWritten.save(Dir + "/handwritten.png") &&
+  bool Saved = QDir().mkpath(Dir) && HandWritten.save(Dir + "/handwritten.png") &&
                Difference.save(Dir + "/difference.png") &&
                Peer.Image().save(Dir + "/qcalendarwidget.png");
   ForEachScene([&](const std::string& Name, const QImage& Image) {
@@ -266,9 +267,13 @@ int DumpImages(const std::string& Folder) {
       return;
     Saved = Image.save(Dir + "/" + QString::fromStdString(Name) + ".png", "PNG", 1) && Saved;
   });
+  if (!Saved) {
+    std::fprintf(stderr, "error: could not write every image to %s\n", Folder.c_str());
+    return 1;
+  }
   std::printf("images written to %s; the hand-written frame shares %.2f%% of the pixels\n",
               Folder.c_str(), 100 * SharedPixels(A, HandWritten));
-  return Saved ? 0 : 1;
+  return 0;
 }
 
 // The pre-shaped frame is a fair reference only while its pixels are the calendar's, all of them.
