@@ -341,6 +341,47 @@ TEST(RasterCanvasBackBufferTest, KeptTextPixelsPaintWhatDrawingPaints) {
   }
 }
 
+// Narrow fills and upright lines on a back buffer are written into its rows; they must paint
+// what the painter paints (a bitmap's canvas), cut at the image's edges.
+TEST(RasterCanvasBackBufferTest, NarrowFillsAndLinesPaintWhatThePainterPaints) {
+  EnsureGuiApp();
+  auto PaintOn = [](TCanvas& C) {
+    C.Brush()->SetColor(clWhite);
+    C.FillRect(Rect(0, 0, 40, 30));
+    C.Brush()->SetColor(clSkyBlue);
+    C.FillRect(Rect(2, 3, 3, 20));     // one pixel wide
+    C.FillRect(Rect(5, -4, 9, 40));    // four, cut at the top and the bottom
+    C.FillRect(Rect(37, 10, 45, 12));  // cut at the right
+    C.FillRect(Rect(12, 2, 17, 9));    // five: the painter's
+    C.Pen()->SetColor(clHighlight);
+    C.MoveTo(20, 1);
+    C.LineTo(20, 29);
+    C.MoveTo(25, 29);
+    C.LineTo(25, -10);
+    C.MoveTo(0, 0);
+    C.LineTo(0, 30);
+    C.MoveTo(39, 5);
+    C.LineTo(39, 6);
+  };
+  TBitmap Reference;
+  Reference.SetSize(40, 30);
+  PaintOn(*Reference.Canvas());
+  Reference.Canvas()->Flush();
+  QImage Image(40, 30, QImage::Format_RGB32);
+  Image.fill(Qt::black);
+  TRasterCanvas Canvas(&Image);
+  PaintOn(Canvas);
+  Canvas.Flush();
+  int Differ = 0;
+  for (int Y = 0; Y < 30; ++Y) {
+    const uint8_t* Row = Reference.ScanLine(Y);
+    for (int X = 0; X < 40; ++X)
+      Differ += Image.pixel(X, Y) != qRgb(Row[X * 4 + 2], Row[X * 4 + 1], Row[X * 4]);
+  }
+  EXPECT_EQ(Differ, 0);
+  EXPECT_EQ(Image.pixel(2, 3), qRgb(0xA6, 0xCA, 0xF0));
+}
+
 // ---- Lines -----------------------------------------------------------------------------------
 
 struct TLineCase {
