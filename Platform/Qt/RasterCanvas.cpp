@@ -431,6 +431,13 @@ struct TRasterCanvas::Impl {
     return std::make_unique<TFontEntry>(F.Name(), F.Height(), F.Style().Bits(), ToQFont(F));
   }
 
+  // Whether a text in E may be copied from its kept pixels instead of drawn: on a back buffer
+  // of whole pixels, in glyphs that Qt draws from its glyph cache (see DoDrawText).
+  bool CopiesText(QPainter& P, const TFontEntry& E) const {
+    return E.Font.pixelSize() < 64 && External && External->format() == QImage::Format_RGB32 &&
+           P.device()->devicePixelRatio() == 1 && P.transform().isIdentity();
+  }
+
   void ApplyFont(QPainter& P, const TFontEntry& E) {
     if (PainterFont == &E) return;
     P.setFont(E.Font);
@@ -542,9 +549,10 @@ struct TRasterCanvas::Impl {
     const QRgb Value = Color.rgba();
     const qsizetype Stride = External->bytesPerLine();
     uchar* Row = External->bits() + Q.top() * Stride + qsizetype(Q.left()) * 4;
-    for (int Y = 0; Y < Q.height(); ++Y, Row += Stride) {
+    const int W = Q.width(), H = Q.height();
+    for (int Y = 0; Y < H; ++Y, Row += Stride) {
       auto* Pixels = reinterpret_cast<QRgb*>(Row);
-      for (int X = 0; X < Q.width(); ++X) Pixels[X] = Value;
+      for (int X = 0; X < W; ++X) Pixels[X] = Value;
     }
     return true;
   }
@@ -812,16 +820,32 @@ void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
   F.Drawn = true;
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  const TShapedText& Shaped = F.Shape(F.Convert(Text));
-  FImpl->Damage(QRectF(X, Y, Shaped.Width, F.LineHeight) |
-                Shaped.Ink.translated(X, double(Y) + F.Ascent));
-  if (Brush()->Style() == bsSolid)
-    P->fillRect(QRectF(X, Y, Shaped.Width, F.LineHeight),
-                FImpl->BrushOf(ToQColor(Brush()->Color())));
-  FImpl->ApplyFont(*P, F);
-  P->setPen(FImpl->TextPenOf(ToQColor(Font()->Color())));
-  const QPointF Baseline(X, double(Y) + F.Ascent);
-  for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
+  const QString& S = F.Convert(Text);
+  const TShapedText& Shaped = F.Shape(S);
+  const bool Solid = Brush()->Style() == bsSolid;
+  const QColor Back = ToQColor(Brush()->Color());
+  const QPoint Baseline(X, Y + F.Ascent);
+  // A text drawn before is copied from its kept pixels when all under its ink is one colour
+  // (the brush's, over a solid brush), as DrawText does; the backing is filled either way.
+  QRect Box, Shown;
+  QRgb Under = 0;
+  bool Copy = false;
+  if (FImpl->CopiesText(*P, F) && !Shaped.Ink.isEmpty() && Shaped.Drawings++ > 0) {
+    Box = Shaped.Ink.translated(Baseline).toAlignedRect();
+    Shown = Box & QRect(0, 0, P->device()->width(), P->device()->height());
+    Copy = !Shown.isEmpty() && FImpl->PlainUnder(Shown, Under) && (!Solid || Under == Back.rgb());
+  }
+  FImpl->Damage(QRectF(X, Y, Shaped.Width, F.LineHeight) | Shaped.Ink.translated(Baseline));
+  if (Solid) P->fillRect(QRectF(X, Y, Shaped.Width, F.LineHeight), FImpl->BrushOf(Back));
+  if (Copy) {
+    const QImage& Pixels =
+        F.TextImage(S, Shaped, ToQColor(Font()->Color()).rgb(), Under, Box.translated(-Baseline));
+    P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
+  } else {
+    FImpl->ApplyFont(*P, F);
+    P->setPen(FImpl->TextPenOf(ToQColor(Font()->Color())));
+    for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
+  }
   FImpl->Done();
 }
 
@@ -871,11 +895,11 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
     // Kept text pixels need a plain background under whole-pixel glyph positions, and glyphs
     // that Qt draws from its glyph cache (below 64 pixels): those blend the same at any whole-
     // pixel offset, while larger ones are filled as outlines, whose rasterisation depends on
-    // the absolute position by a shade here and there.
-    const bool Copies = !Solid && F.Font.pixelSize() < 64 && FImpl->External &&
-                        FImpl->External->format() == QImage::Format_RGB32 &&
-                        P->device()->devicePixelRatio() == 1 && P->transform().isIdentity();
+    // the absolute position by a shade here and there. Over a solid brush the background must
+    // be the brush's colour: the backing is filled as drawing fills it, and the ink goes on it.
+    const bool Copies = FImpl->CopiesText(*P, F);
     const QRgb ForeColor = ToQColor(Font()->Color()).rgb();
+    const QRgb BrushColor = ToQColor(Brush()->Color()).rgb();
     bool Clipped = false;
     Y = double(Top);
     for (const TTextLine& L : Lines) {
@@ -888,8 +912,14 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
       QRgb BackColor = 0;
       if (Copies && Baseline == Baseline.toPoint() && !Shaped.Ink.isEmpty() &&
           Shaped.Drawings++ > 0) {
-        if (Shown.isEmpty()) continue;  // no ink inside the rectangle
-        if (FImpl->PlainUnder(Shown, BackColor)) {
+        if (Shown.isEmpty()) {
+          if (!Solid) continue;  // no ink inside the rectangle
+        } else if (FImpl->PlainUnder(Shown, BackColor) && (!Solid || BackColor == BrushColor)) {
+          if (Solid) {
+            const QRectF Backing = QRectF(X, Baseline.y() - F.Ascent, L.Width, LineHeight) & Bounds;
+            P->fillRect(Backing, Back);
+            FImpl->Damage(Backing);
+          }
           const QImage& Pixels = F.TextImage(L.Text, Shaped, ForeColor, BackColor,
                                              Box.translated(-Baseline.toPoint()));
           P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));

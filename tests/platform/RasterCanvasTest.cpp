@@ -319,6 +319,23 @@ TEST(RasterCanvasBackBufferTest, KeptTextPixelsPaintWhatDrawingPaints) {
     C.Font()->SetColor(clRed);
     C.DrawText("Wg 6", Rect(62, 2, 118, 38), DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     C.DrawText("Cut at the edge", Rect(62, 30, 118, 38), DT_SINGLELINE);
+    // Over a solid brush: of the colour beneath (a header name, a week number, here cut by its
+    // cell so that its backing must be cut too) and of another.
+    C.Brush()->SetColor(clCream);
+    C.FillRect(Rect(30, 66, 60, 80));
+    C.Font()->SetStyle(TFontStyles{fsBold});
+    C.TextOut(32, 67, "Sun");
+    C.Font()->SetStyle(TFontStyles{});
+    C.Brush()->SetColor(clMoneyGreen);
+    C.FillRect(Rect(0, 66, 30, 80));
+    C.DrawText("27 Wednesday", Rect(0, 66, 30, 80), DT_SINGLELINE | DT_VCENTER);
+    C.Brush()->SetColor(clWhite);
+    C.TextOut(64, 44, "Tue");
+    C.Brush()->SetColor(clYellow);
+    C.TextOut(64, 60, "Wed");
+    C.DrawText("Thu", Rect(92, 60, 118, 78), DT_SINGLELINE);
+    C.Brush()->SetStyle(bsClear);
+    C.TextOut(92, 44, "Fri");
   };
   TBitmap Reference;
   Reference.SetSize(120, 80);
