@@ -15,6 +15,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -532,6 +533,16 @@ struct TRasterCanvas::Impl {
     P.fillRect(QRectF(X0 / S, Y0 / S, (X1 - X0) / S, (Y1 - Y0) / S), BrushOf(Color));
   }
 
+  // Whether P draws on the back buffer with nothing in its state (clip, transform, opacity,
+  // composition, a device scale) that changes what an opaque fill or copy stores, so that the
+  // pixels may be written into its rows directly.
+  bool WritesPlainly(QPainter& P) const {
+    return External && P.device() == External && External->format() == QImage::Format_RGB32 &&
+           External->devicePixelRatio() == 1 && !P.hasClipping() && P.opacity() == 1 &&
+           P.transform().isIdentity() &&
+           P.compositionMode() == QPainter::CompositionMode_SourceOver;
+  }
+
   static constexpr int NarrowFill = 4;
   // A narrow opaque fill of Q (inside the image) written straight into the back buffer's rows,
   // which is what QPainter's solid fill stores there, without its per-call set-up (a grid line is
@@ -539,11 +550,7 @@ struct TRasterCanvas::Impl {
   // the fill come out otherwise: the painter then fills.
   bool FillPixels(QPainter& P, const QRect& Q, const QColor& Color) {
     // Wider fills are left to the painter, whose row fill is vectorised.
-    if (Q.width() > NarrowFill || !External || P.device() != External ||
-        External->format() != QImage::Format_RGB32 || Color.alpha() != 255 ||
-        External->devicePixelRatio() != 1 || P.hasClipping() || P.opacity() != 1 ||
-        !P.transform().isIdentity() ||
-        P.compositionMode() != QPainter::CompositionMode_SourceOver ||
+    if (Q.width() > NarrowFill || Color.alpha() != 255 || !WritesPlainly(P) ||
         !External->rect().contains(Q))
       return false;
     const QRgb Value = Color.rgba();
@@ -554,6 +561,22 @@ struct TRasterCanvas::Impl {
       auto* Pixels = reinterpret_cast<QRgb*>(Row);
       for (int X = 0; X < W; ++X) Pixels[X] = Value;
     }
+    return true;
+  }
+
+  // Part of an opaque image (a text's kept pixels) with its top-left corner at To, its rows
+  // copied into the back buffer: what drawImage stores for an opaque source, without its set-up
+  // (a paint copies some eighty small images). False when the painter must draw it.
+  bool CopyImage(QPainter& P, const QPoint& To, const QImage& From, const QRect& Part) {
+    if (From.format() != QImage::Format_RGB32 || !WritesPlainly(P) || !From.rect().contains(Part) ||
+        !External->rect().contains(QRect(To, Part.size())))
+      return false;
+    const qsizetype Stride = External->bytesPerLine(), FromStride = From.bytesPerLine();
+    uchar* Row = External->bits() + To.y() * Stride + qsizetype(To.x()) * 4;
+    const uchar* FromRow = From.constBits() + Part.top() * FromStride + qsizetype(Part.left()) * 4;
+    const size_t Bytes = size_t(Part.width()) * 4;
+    for (int Y = 0; Y < Part.height(); ++Y, Row += Stride, FromRow += FromStride)
+      std::memcpy(Row, FromRow, Bytes);
     return true;
   }
 
@@ -840,7 +863,8 @@ void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
   if (Copy) {
     const QImage& Pixels =
         F.TextImage(S, Shaped, ToQColor(Font()->Color()).rgb(), Under, Box.translated(-Baseline));
-    P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
+    if (!FImpl->CopyImage(*P, Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft())))
+      P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
   } else {
     FImpl->ApplyFont(*P, F);
     P->setPen(FImpl->TextPenOf(ToQColor(Font()->Color())));
@@ -922,7 +946,8 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
           }
           const QImage& Pixels = F.TextImage(L.Text, Shaped, ForeColor, BackColor,
                                              Box.translated(-Baseline.toPoint()));
-          P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
+          if (!FImpl->CopyImage(*P, Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft())))
+            P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
           FImpl->Damage(Shown);
           continue;
         }
