@@ -293,10 +293,15 @@ struct TRasterCanvas::Impl {
     QRgb Color = 0;
     bool Valid = false;
     std::vector<QRect> Damage;
+    // The box around each run of DamageChunk entries: damage comes in drawing order, cell by
+    // cell, so most runs lie far from a new fill and are passed over without their entries.
+    std::vector<QRect> Chunks;
+    static constexpr size_t DamageChunk = 16;
 
     void Forget() {
       Valid = false;
       Damage.clear();
+      Chunks.clear();
     }
     // Whether two rectangles, neither empty, share a pixel. Inline and without branches: a
     // paint asks it thousands of times, each fill against everything drawn since the client
@@ -308,14 +313,25 @@ struct TRasterCanvas::Impl {
     void Add(const QRect& R) {
       if (!Valid || R.isEmpty() || !Overlap(R, Rect)) return;
       if (Damage.size() >= MaxDamage) return Forget();
+      if (Damage.size() % DamageChunk == 0) {
+        Chunks.push_back(R);
+      } else {
+        QRect& Box = Chunks.back();
+        Box.setCoords(std::min(Box.left(), R.left()), std::min(Box.top(), R.top()),
+                      std::max(Box.right(), R.right()), std::max(Box.bottom(), R.bottom()));
+      }
       Damage.push_back(R);
     }
     // Whether every pixel of Q is known to be Color.
     bool Holds(const QRect& Q, QRgb& Out) const {
       if (!Valid || !Rect.contains(Q)) return false;
       if (!Q.isEmpty())  // the damage is never empty
-        for (const QRect& D : Damage)
-          if (Overlap(D, Q)) return false;
+        for (size_t C = 0; C < Chunks.size(); ++C) {
+          if (!Overlap(Chunks[C], Q)) continue;
+          const size_t End = std::min(Damage.size(), (C + 1) * DamageChunk);
+          for (size_t I = C * DamageChunk; I < End; ++I)
+            if (Overlap(Damage[I], Q)) return false;
+        }
       Out = Color;
       return true;
     }
@@ -324,6 +340,7 @@ struct TRasterCanvas::Impl {
       Color = C;
       Valid = true;
       Damage.clear();
+      Chunks.clear();
     }
   };
   static constexpr size_t MaxDamage = 1024;
@@ -557,6 +574,10 @@ struct TRasterCanvas::Impl {
     const qsizetype Stride = External->bytesPerLine();
     uchar* Row = External->bits() + Q.top() * Stride + qsizetype(Q.left()) * 4;
     const int W = Q.width(), H = Q.height();
+    if (W == 1) {  // an upright line
+      for (int Y = 0; Y < H; ++Y, Row += Stride) *reinterpret_cast<QRgb*>(Row) = Value;
+      return true;
+    }
     for (int Y = 0; Y < H; ++Y, Row += Stride) {
       auto* Pixels = reinterpret_cast<QRgb*>(Row);
       for (int X = 0; X < W; ++X) Pixels[X] = Value;
