@@ -919,8 +919,9 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
   if (!Clip.isEmpty()) {
     FImpl->ApplyFont(*P, F);
     const bool Solid = Brush()->Style() == bsSolid;
-    const QBrush& Back = FImpl->BrushOf(ToQColor(Brush()->Color()));
-    const QPen& Fore = FImpl->TextPenOf(ToQColor(Font()->Color()));
+    // Looked up when a line needs them: a line copied from kept pixels needs neither.
+    auto Back = [&]() -> const QBrush& { return FImpl->BrushOf(ToQColor(Brush()->Color())); };
+    auto Fore = [&]() -> const QPen& { return FImpl->TextPenOf(ToQColor(Font()->Color())); };
     auto LineX = [&](const TTextLine& L) -> double {
       if (Format & DT_CENTER) return R.Left + (RectWidth(R) - L.Width) / 2;
       if (Format & DT_RIGHT) return double(R.Right) - L.Width;
@@ -962,7 +963,7 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
         } else if (FImpl->PlainUnder(Shown, BackColor) && (!Solid || BackColor == BrushColor)) {
           if (Solid) {
             const QRectF Backing = QRectF(X, Baseline.y() - F.Ascent, L.Width, LineHeight) & Bounds;
-            P->fillRect(Backing, Back);
+            P->fillRect(Backing, Back());
             FImpl->Damage(Backing);
           }
           const QImage& Pixels = F.TextImage(L.Text, Shaped, ForeColor, BackColor,
@@ -980,11 +981,11 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
       QRectF Drawn = Shaped.Ink.translated(Baseline);
       if (Solid) {
         const QRectF Backing(X, Baseline.y() - F.Ascent, L.Width, LineHeight);
-        P->fillRect(Backing, Back);
+        P->fillRect(Backing, Back());
         Drawn |= Backing;
       }
       FImpl->Damage(Drawn & Bounds);
-      P->setPen(Fore);
+      P->setPen(Fore());
       for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
     }
     if (Clipped) P->setClipping(false);
