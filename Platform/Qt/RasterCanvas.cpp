@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <monthweave/qt/PlacedTextImages.h>
 #include <monthweave/qt/QtConvert.h>
 
 namespace mw {
@@ -111,7 +112,8 @@ struct TTextLine {
 struct TShapedText {
   QList<QGlyphRun> Runs;
   int Width = 0;
-  QRectF Ink;  // where the glyphs put pixels, relative to the start of the baseline
+  QRectF Ink;              // where the glyphs put pixels, relative to the start of the baseline
+  bool Decorated = false;  // underlined, overlined or struck out: lines beyond the ink
   // Lines drawn with these glyphs so far: a text's pixels are kept from its second drawing on,
   // so a text drawn once (a month's new texts) costs no image.
   mutable int Drawings = 0;
@@ -236,6 +238,7 @@ struct TFontEntry {
         // The run's own bounding box stays where the layout put it (and is the line's box,
         // not the ink), so the ink is taken from each glyph at its new place, widened by a
         // pixel for antialiasing.
+        T.Decorated = T.Decorated || Run.underline() || Run.overline() || Run.strikeOut();
         const QRawFont Raw = Run.rawFont();
         const QList<quint32> Glyphs = Run.glyphIndexes();
         for (qsizetype I = 0; I < Glyphs.size() && I < Positions.size(); ++I)
@@ -266,6 +269,9 @@ struct TRasterCanvas::Impl {
   TFontEntry* Current = nullptr;
   uint32_t CurrentGeneration = 0;
   const TFontEntry* PainterFont = nullptr;
+  // Texts too large for Qt's glyph cache, kept as drawn at their exact baselines, in any of
+  // the fonts above (one bound for them all).
+  TPlacedTextImages Placed;
 
   // Brushes and text pens by colour. Made from a colour, a QBrush or QPen allocates its shared
   // data, and a paint sets the same few colours hundreds of times.
@@ -401,6 +407,7 @@ struct TRasterCanvas::Impl {
             std::find_if(Fonts.begin(), Fonts.end(), [](const auto& E) { return !E->Drawn; });
         Fonts.erase(Victim != Fonts.end() ? Victim : Fonts.begin());
         PainterFont = nullptr;  // its entry may be the one just freed
+        Placed.Clear();         // and so may the font of a kept text
       }
       Fonts.push_back(MakeFont(F));
     }
@@ -832,9 +839,11 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
     // that Qt draws from its glyph cache (below 64 pixels): those blend the same at any whole-
     // pixel offset, while larger ones are filled as outlines, whose rasterisation depends on
     // the absolute position by a shade here and there.
-    const bool Copies = !Solid && F.Font.pixelSize() < 64 && FImpl->External &&
-                        FImpl->External->format() == QImage::Format_RGB32 &&
-                        P->device()->devicePixelRatio() == 1 && P->transform().isIdentity();
+    const bool Plain = !Solid && FImpl->External &&
+                       FImpl->External->format() == QImage::Format_RGB32 &&
+                       P->device()->devicePixelRatio() == 1 && P->transform().isIdentity();
+    const bool Outlines = F.Font.pixelSize() >= 64;
+    const bool Copies = Plain && !Outlines;
     const QRgb ForeColor = ToQColor(Font()->Color()).rgb();
     bool Clipped = false;
     Y = double(Top);
@@ -857,6 +866,25 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
           continue;
         }
       }
+      // A text Qt fills as outlines is copied from the pixels its drawing left at this very
+      // baseline, over the same colour; the pixel around the ink box on each side is taken
+      // too, so that the copy shows that the ink stayed inside.
+      const QRect Around = Box.adjusted(-1, -1, 1, 1);
+      const bool Places = Plain && Outlines && !Shaped.Ink.isEmpty() && !Shaped.Decorated &&
+                          Clip.contains(Around) && FImpl->PlainUnder(Around, BackColor);
+      bool Keeps = Places;
+      const TPlacedTextImages::TKey PlacedKey{&F, Places ? L.Text : QString(), Baseline, ForeColor,
+                                              BackColor};
+      if (Places) {
+        if (const QImage* Kept = FImpl->Placed.Find(PlacedKey, FImpl->External->size())) {
+          if (!Kept->isNull()) {
+            P->drawImage(Around.topLeft(), *Kept);
+            FImpl->Damage(Around);
+            continue;
+          }
+          Keeps = false;  // refused before: drawn every time
+        }
+      }
       if (!Inside && !Clipped) {
         P->setClipRect(Clip);
         Clipped = true;
@@ -870,6 +898,7 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
       FImpl->Damage(Drawn & Bounds);
       P->setPen(Fore);
       for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
+      if (Keeps) FImpl->Placed.Keep(PlacedKey, *FImpl->External, Around);
     }
     if (Clipped) P->setClipping(false);
   }
