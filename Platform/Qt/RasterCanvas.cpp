@@ -282,7 +282,8 @@ struct TRasterCanvas::Impl {
   // holds one colour, so a fill of that colour there would change no pixel and is left out: a
   // calendar fills its client and then every cell in the same colour. Kept only for an image
   // owned elsewhere (a window's back buffer), whose pixels nothing else changes while drawing
-  // is pending; forgotten at every flush.
+  // is pending. It is kept over a flush too, while the image is seen unchanged (Untouched):
+  // the next paint's fill of its client then refills only what was drawn over it.
   // The same is kept for the most recent fill (Recent), so that a text drawn on a cell of
   // another colour knows its background too.
   struct TPlainArea {
@@ -322,6 +323,23 @@ struct TRasterCanvas::Impl {
     Plain.Forget();
     Recent.Forget();
   }
+  // The image as the last painter left it. QImage counts every call that may write its pixels
+  // (bits, scanLine, fill, setPixel, a painter's begin) in its cache key, so an equal key on
+  // the same pixels means nobody has drawn on it since; only a write through a pointer taken
+  // before the last paint would go unseen, which a back buffer's owner has no reason for.
+  struct TTargetState {
+    const QImage* Image = nullptr;
+    const uchar* Bits = nullptr;
+    QSize Size;
+    qreal Ratio = 0;
+    qint64 Key = 0;
+    bool operator==(const TTargetState&) const = default;
+  };
+  TTargetState Left;
+  static TTargetState StateOf(const QImage* Image) {
+    if (!Image) return {};
+    return {Image, Image->constBits(), Image->size(), Image->devicePixelRatio(), Image->cacheKey()};
+  }
   void Damage(const QRect& R) {
     Plain.Add(R);
     Recent.Add(R);
@@ -335,6 +353,27 @@ struct TRasterCanvas::Impl {
   bool Unchanging(const QRect& Q, QRgb Color) const {
     QRgb Under = 0;
     return PlainUnder(Q, Under) && Under == Color;
+  }
+  // Fills Q with Color only where something was drawn over the last large fill of that colour
+  // (it holds the colour elsewhere); false when all of Q is to be filled instead. That pays
+  // while the damage is a small part of Q: filling many small rectangles row by row costs more
+  // per pixel than one large fill, which only a buffer too large for the caches makes slow.
+  bool Refill(QPainter& P, const QRect& Q, const QColor& Color) {
+    if (!Plain.Valid || Plain.Color != Color.rgb() || !Plain.Rect.contains(Q) ||
+        P.device()->devicePixelRatio() != 1 || !P.transform().isIdentity())
+      return false;
+    int64_t Area = 0;
+    for (const QRect& D : Plain.Damage) {
+      const QRect Part = D & Q;
+      if (!Part.isEmpty()) Area += int64_t{Part.width()} * Part.height();
+    }
+    if (Area * 4 > int64_t{Q.width()} * Q.height()) return false;
+    const QBrush& B = BrushOf(Color);
+    for (const QRect& D : Plain.Damage) {
+      const QRect Part = D & Q;
+      if (!Part.isEmpty()) P.fillRect(Part, B);
+    }
+    return true;
   }
   void Filled(const QRect& Q, QRgb Color) {
     if (!External) return;
@@ -374,6 +413,7 @@ struct TRasterCanvas::Impl {
   QPainter* Begin() {
     if (Painter.isActive()) return &Painter;
     QImage* T = Target();
+    if (!External || StateOf(External) != Left) Forget();
     if (!T || T->isNull() || !Painter.begin(T)) return nullptr;
     Painter.setRenderHint(QPainter::Antialiasing, false);
     PainterFont = nullptr;
@@ -381,8 +421,8 @@ struct TRasterCanvas::Impl {
   }
 
   void End() {
-    Forget();
     if (Painter.isActive()) Painter.end();
+    Left = StateOf(External);
   }
 
   // Called when a primitive finishes.
@@ -620,6 +660,7 @@ std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap) {
 
 void TRasterCanvas::SetTarget(QImage* Target) {
   FImpl->End();
+  FImpl->Forget();
   FImpl->External = Target;
   FImpl->Bitmap = nullptr;
   FImpl->KeepsPainter = true;
@@ -638,7 +679,7 @@ void TRasterCanvas::DoFillRect(const TRect& R) {
   if (!Q.isEmpty()) {
     const QColor Color = ToQColor(Brush()->Color());
     if (!FImpl->Unchanging(Q, Color.rgb())) {
-      P->fillRect(Q, FImpl->BrushOf(Color));
+      if (!FImpl->Refill(*P, Q, Color)) P->fillRect(Q, FImpl->BrushOf(Color));
       FImpl->Filled(Q, Color.rgb());
     } else {
       FImpl->Recent.Start(Q, Color.rgb());

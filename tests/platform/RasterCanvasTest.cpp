@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -245,7 +246,8 @@ TEST_F(RasterCanvasTest, LinesHaveOneThicknessAtAFractionalScale) {
 }
 
 // On a window's back buffer a fill that cannot change a pixel is left out; whatever was drawn
-// over the first fill since must still be covered by a later fill of the same colour.
+// over the first fill since must still be covered by a later fill of the same colour, in the
+// same paint or the next.
 TEST(RasterCanvasBackBufferTest, AFillOfTheSameColourCoversWhatWasDrawnSince) {
   EnsureGuiApp();
   TBitmap Picture;
@@ -280,21 +282,65 @@ TEST(RasterCanvasBackBufferTest, AFillOfTheSameColourCoversWhatWasDrawnSince) {
       {"copied pixels",
        [&](TCanvas& C) { C.CopyRect(Rect(12, 12, 20, 20), Copied.Canvas(), Rect(0, 0, 8, 8)); }},
   };
+  for (const Case& C : Cases)
+    for (bool NextPaint : {false, true}) {
+      SCOPED_TRACE(std::string(C.Name) + (NextPaint ? ", next paint" : ", same paint"));
+      QImage Image(40, 40, QImage::Format_RGB32);
+      Image.fill(Qt::black);
+      TRasterCanvas Canvas(&Image);
+      Canvas.Brush()->SetColor(clWhite);
+      Canvas.FillRect(Rect(0, 0, 40, 40));
+      Canvas.Pen()->SetColor(clBlack);
+      Canvas.Font()->SetColor(clBlack);
+      Canvas.Brush()->SetStyle(bsClear);
+      C.Draw(Canvas);
+      if (NextPaint) Canvas.Flush();
+      Canvas.Brush()->SetStyle(bsSolid);
+      Canvas.Brush()->SetColor(clWhite);
+      Canvas.FillRect(Rect(10, 10, 30, 30));
+      Canvas.Flush();
+      int Dirty = 0;
+      for (int Y = 0; Y < 40; ++Y)
+        for (int X = 0; X < 40; ++X) Dirty += Image.pixel(X, Y) != qRgb(255, 255, 255);
+      EXPECT_EQ(Dirty, 0);
+    }
+}
+
+// What the canvas knows of a back buffer's pixels lasts from one paint to the next only while
+// nothing else has drawn on the image: a fill of the client must cover whatever was.
+TEST(RasterCanvasBackBufferTest, AFillCoversWhatWasDrawnOnTheImageBetweenPaints) {
+  EnsureGuiApp();
+  struct Case {
+    const char* Name;
+    std::function<void(QImage&)> Touch;
+  };
+  const Case Cases[] = {
+      {"nothing", [](QImage&) {}},
+      {"filled", [](QImage& I) { I.fill(Qt::red); }},
+      {"painted",
+       [](QImage& I) {
+         QPainter P(&I);
+         P.fillRect(5, 5, 10, 10, Qt::red);
+       }},
+      {"a pixel set", [](QImage& I) { I.setPixel(20, 20, qRgb(255, 0, 0)); }},
+      {"a row written", [](QImage& I) { reinterpret_cast<QRgb*>(I.scanLine(30))[3] = 0; }},
+      {"written while shared",
+       [](QImage& I) {
+         const QImage Shared = I;
+         I.setPixel(20, 20, qRgb(255, 0, 0));
+       }},
+  };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     QImage Image(40, 40, QImage::Format_RGB32);
     Image.fill(Qt::black);
     TRasterCanvas Canvas(&Image);
     Canvas.Brush()->SetColor(clWhite);
-    Canvas.FillRect(Rect(0, 0, 40, 40));
-    Canvas.Pen()->SetColor(clBlack);
-    Canvas.Font()->SetColor(clBlack);
-    Canvas.Brush()->SetStyle(bsClear);
-    C.Draw(Canvas);
-    Canvas.Brush()->SetStyle(bsSolid);
-    Canvas.Brush()->SetColor(clWhite);
-    Canvas.FillRect(Rect(10, 10, 30, 30));
-    Canvas.Flush();
+    for (int Paint = 0; Paint < 2; ++Paint) {
+      Canvas.FillRect(Rect(0, 0, 40, 40));
+      Canvas.Flush();
+      if (Paint == 0) C.Touch(Image);
+    }
     int Dirty = 0;
     for (int Y = 0; Y < 40; ++Y)
       for (int X = 0; X < 40; ++X) Dirty += Image.pixel(X, Y) != qRgb(255, 255, 255);
