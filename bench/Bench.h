@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 
 struct TBenchSettings {
@@ -27,6 +28,11 @@ benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* B, dou
 // through them.
 uint64_t AllocationCount();
 uint64_t NewCount();
+
+// Sets State's counter Name to Count per iteration (allocations per paint, for instance).
+inline void CountPerIteration(benchmark::State& State, const char* Name, uint64_t Count) {
+  State.counters[Name] = double(Count) / double(std::max<int64_t>(State.iterations(), 1));
+}
 
 // Each file registers its benchmarks, in the order they are reported.
 void RegisterPaintBenchmarks();

@@ -36,8 +36,7 @@ void PaintPreShaped(benchmark::State& State, TSceneSize Size) {
     Frame.Paint(Target);
     benchmark::DoNotOptimize(Target.constBits());
   }
-  State.counters["mallocs_per_paint"] =
-      double(AllocationCount() - Before) / double(std::max<int64_t>(State.iterations(), 1));
+  CountPerIteration(State, "mallocs_per_paint", AllocationCount() - Before);
 }
 
 void RenderMonthweave(benchmark::State& State) {
@@ -47,8 +46,7 @@ void RenderMonthweave(benchmark::State& State) {
     Scene.Paint();
     benchmark::DoNotOptimize(Scene.Image().constBits());
   }
-  State.counters["mallocs_per_paint"] =
-      double(AllocationCount() - Before) / double(std::max<int64_t>(State.iterations(), 1));
+  CountPerIteration(State, "mallocs_per_paint", AllocationCount() - Before);
 }
 
 // The paint after each NextMonth, whose month brings info texts not painted before; the
@@ -71,8 +69,7 @@ void MonthFirstPaint(benchmark::State& State) {
     State.SetIterationTime(Seconds(TClockTime::now() - Start));
     Mallocs += AllocationCount() - Before;
   }
-  State.counters["mallocs_per_paint"] =
-      double(Mallocs) / double(std::max<int64_t>(State.iterations(), 1));
+  CountPerIteration(State, "mallocs_per_paint", Mallocs);
 }
 
 // The paint after each change of size, 1920 x 1080 and up to 96 pixels smaller each way; the

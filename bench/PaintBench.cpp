@@ -20,9 +20,8 @@ void PaintMonthweave(benchmark::State& State) {
   }
   // Heap allocations of a repeated paint, ours and Qt's together: operator new calls, and
   // every allocation at malloc level.
-  const double Paints = double(std::max<int64_t>(State.iterations(), 1));
-  State.counters["allocs_per_paint"] = double(NewCount() - Before) / Paints;
-  State.counters["mallocs_per_paint"] = double(AllocationCount() - MallocsBefore) / Paints;
+  CountPerIteration(State, "allocs_per_paint", NewCount() - Before);
+  CountPerIteration(State, "mallocs_per_paint", AllocationCount() - MallocsBefore);
 }
 
 void PaintQCalendarWidget(benchmark::State& State) {
@@ -32,8 +31,7 @@ void PaintQCalendarWidget(benchmark::State& State) {
     Scene.Paint();
     benchmark::DoNotOptimize(Scene.Image().constBits());
   }
-  State.counters["mallocs_per_paint"] =
-      double(AllocationCount() - Before) / double(std::max<int64_t>(State.iterations(), 1));
+  CountPerIteration(State, "mallocs_per_paint", AllocationCount() - Before);
 }
 
 void PaintHandWritten(benchmark::State& State) {

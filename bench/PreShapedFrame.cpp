@@ -14,12 +14,7 @@ namespace mw {
 
 namespace {
 
-QColor ToQColor(TColor Color) {
-  const TColor C = ColorToRGB(Color);
-  return QColor(GetRValue(C), GetGValue(C), GetBValue(C));
-}
-
-QRect ToQRect(const TRect& R) { return QRect(R.Left, R.Top, RectWidth(R), RectHeight(R)); }
+using QtHost::ToQColor;
 
 QFont FontOf(const TFont& F, int PixelHeight, bool Bold) {
   QFont Q(QString::fromStdString(F.Name()));

@@ -21,12 +21,7 @@ namespace mw {
 
 namespace {
 
-QColor ToQColor(TColor Color) {
-  const TColor C = ColorToRGB(Color);
-  return QColor(GetRValue(C), GetGValue(C), GetBValue(C));
-}
-
-QRect ToQRect(const TRect& R) { return QRect(R.Left, R.Top, RectWidth(R), RectHeight(R)); }
+using QtHost::ToQColor;
 
 // The font the raster canvas makes for a TFont: same face name, pixel height and weight.
 QFont QFontOf(const TFont& F, bool Bold) {

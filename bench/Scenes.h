@@ -19,10 +19,14 @@
 #include <vector>
 
 #include <monthweave/Monthweave.h>
+#include <monthweave/qt/QtConvert.h>
 #include <monthweave/qt/RasterCanvas.h>
 #include <monthweave/testing/HeadlessHost.h>
 
 namespace mw {
+
+// The Qt rectangle of R (right and bottom exclusive, as ours).
+inline QRect ToQRect(const TRect& R) { return QRect(R.Left, R.Top, RectWidth(R), RectHeight(R)); }
 
 inline constexpr TDateTime Aug6_2003 = 37839.0;
 inline constexpr int32_t DemoClientWidth = 503;  // the demonstration's calendar: outer 507 x 321
