@@ -379,12 +379,13 @@ struct TRasterCanvas::Impl {
         P.device()->devicePixelRatio() != 1 || !P.transform().isIdentity() || P.opacity() != 1 ||
         P.compositionMode() != QPainter::CompositionMode_SourceOver)
       return false;
+    const int64_t Quarter = int64_t{Q.width()} * Q.height() / 4;
     int64_t Area = 0;
     for (const QRect& D : Plain.Damage) {
       const QRect Part = D & Q;
       if (!Part.isEmpty()) Area += int64_t{Part.width()} * Part.height();
+      if (Area > Quarter) return false;
     }
-    if (Area * 4 > int64_t{Q.width()} * Q.height()) return false;
     const QBrush& B = BrushOf(Color);
     for (const QRect& D : Plain.Damage) {
       const QRect Part = D & Q;
