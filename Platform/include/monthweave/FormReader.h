@@ -20,6 +20,8 @@
 
 namespace mw {
 
+// A resource that cannot be read or applied: bad syntax, an unknown class or property, a value
+// of the wrong kind. The message names the line.
 class EReadError : public Exception {
   using Exception::Exception;
 };
