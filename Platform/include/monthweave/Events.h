@@ -10,6 +10,7 @@
 
 namespace mw {
 
+// An event slot for handlers of the call signature Signature, R(Args...).
 template <typename Signature>
 class TEvent;
 
@@ -65,6 +66,7 @@ class TEvent<R(Args...)> {
   std::shared_ptr<const THandler> FHandler;
 };
 
+// The call signature of a function type; defined for std::function.
 template <typename Function>
 struct TSignatureOf;
 // The call signature of a std::function type, for TSlot.
