@@ -73,8 +73,8 @@ class PngWriterTest : public ::testing::Test {
     ASSERT_TRUE(SavePng(Image, Ours, Quality)) << What;
     const QByteArray Expected = ReadAll(Qt), Written = ReadAll(Ours);
     ASSERT_FALSE(Expected.isEmpty()) << What;
-    EXPECT_TRUE(Expected == Written) << What << ": " << Written.size() << " bytes against Qt's "
-                                     << Expected.size();
+    EXPECT_TRUE(Expected == Written)
+        << What << ": " << Written.size() << " bytes against Qt's " << Expected.size();
   }
 
   QTemporaryDir Dir;
@@ -86,14 +86,14 @@ TEST_F(PngWriterTest, WritesQtsBytesForOpaqueImages) {
     std::function<QImage()> Make;
   };
   const TCase Cases[] = {
-      {"noise 64x40", [] { return Noise(64, 40, 1); }},
-      {"noise 17x5 (a row ends inside a vector)", [] { return Noise(17, 5, 2); }},
+      {"noise 301x200 (a row ends inside a vector)", [] { return Noise(301, 200, 1); }},
+      {"noise 64x40 (small: Qt's)", [] { return Noise(64, 40, 2); }},
       {"noise 2x2", [] { return Noise(2, 2, 3); }},
       {"mixed 507x462", [] { return Mixed(507, 462); }},
       {"mixed 333x101", [] { return Mixed(333, 101); }},
       {"flat",
        [] {
-         QImage I(90, 30, QImage::Format_RGB32);
+         QImage I(190, 130, QImage::Format_RGB32);
          I.fill(QColor(212, 208, 200));
          return I;
        }},
@@ -146,8 +146,8 @@ TEST(PngFilterChoice, PicksTheSmallestSumEarliestOnATie) {
   const TCase Cases[] = {
       {"all zero: every sum 0, none first", Grey({0, 0, 0, 0}), Grey({0, 0, 0, 0}), 0},
       {"a ramp: sub (Paeth ties, later)", Grey({0, 10, 20, 30, 40}), Grey({0, 0, 0, 0, 0}), 1},
-      {"the row above again: up (Paeth ties, later)", Grey({9, 80, 3, 200}),
-       Grey({9, 80, 3, 200}), 2},
+      {"the row above again: up (Paeth ties, later)", Grey({9, 80, 3, 200}), Grey({9, 80, 3, 200}),
+       2},
       {"each pixel the mean of its left and upper ones: average",
        Grey({64, 32, 80, 40, 84, 42, 85, 42}), Grey({128, 0, 128, 0, 128, 0, 128, 0}), 3},
       {"flat under flat, then stripes going on from above: Paeth",

@@ -1,6 +1,6 @@
-// Writing a QImage as PNG through libpng directly, byte for byte the file QImage::save writes,
-// without Qt's image-writer machinery (which loads every image-format plug-in to look for a
-// PNG writer) and with libpng's per-row filter choice made in vectors.
+// Writing a QImage as PNG, byte for byte the file QImage::save writes, without Qt's
+// image-writer machinery (which loads every image-format plug-in to look for a PNG writer) and
+// with the row filters chosen and applied in vectors rather than byte by byte.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +18,9 @@ namespace mw {
 int ChoosePngFilter(const uint8_t* Row, const uint8_t* Prev, size_t Bytes, int Bpp);
 
 // Writes Image to FileName as QImage::save(FileName, "PNG", Quality) does, with the same bytes.
-// Opaque 32-bit images (Format_RGB32) without text, colour space or offset, at least 2 pixels
-// each way, go through libpng here; any other image through QImage::save. False if the file
-// cannot be written.
+// Opaque 32-bit images (Format_RGB32) of more than 16 KiB of row data, without text, colour
+// space or offset, are encoded here; any other image goes through QImage::save. False if the
+// file cannot be written.
 bool SavePng(const QImage& Image, const QString& FileName, int Quality);
 
 }  // namespace mw
