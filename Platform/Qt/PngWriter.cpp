@@ -305,7 +305,8 @@ bool SavePng(const QImage& Image, const QString& FileName, int Quality) {
   if (!WrittenHere(Image)) return Image.save(FileName, "PNG", Quality);
   // Qt's mapping of quality to zlib's level; without a quality, zlib's default.
   const int Level = Quality < 0 ? Z_DEFAULT_COMPRESSION : (100 - std::min(Quality, 100)) * 9 / 91;
-  std::FILE* Out = std::fopen(QFile::encodeName(FileName).constData(), "wb");
+  // "e": closed on exec, as Qt opens its files.
+  std::FILE* Out = std::fopen(QFile::encodeName(FileName).constData(), "wbe");
   if (!Out) return false;
   TPngFile File(Out);
   const bool Encoded = Encode(Image, File, Level);
