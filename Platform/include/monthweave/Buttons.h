@@ -7,6 +7,8 @@
 
 namespace mw {
 
+// A small tool button, 23 by 22 pixels; Flat draws it without a frame until the pointer is over
+// it.
 class TSpeedButton : public TWinControl {
  public:
   explicit TSpeedButton(TComponent* AOwner);

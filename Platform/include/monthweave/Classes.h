@@ -83,6 +83,8 @@ class TObjectGuard : public TObjectGuardBase {
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// An object whose state can be copied from another (Assign), as the settings objects and the
+// graphics are; GetOwner names the object it belongs to.
 class TPersistent : public TObject {
  public:
   // Copies Source into this object. The base hands Source its AssignTo, which raises
@@ -97,6 +99,8 @@ class TPersistent : public TObject {
   friend class TPersistentAccess;
 };
 
+// An object with an owner: the owner frees the components it owns when it is freed itself, so
+// a form frees its controls. A nil owner leaves freeing to the caller.
 class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* AOwner);

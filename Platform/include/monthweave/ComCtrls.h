@@ -5,6 +5,7 @@
 
 namespace mw {
 
+// The status bar at the bottom of a form; in simple-panel mode it shows SimpleText.
 class TStatusBar : public TWinControl {
  public:
   explicit TStatusBar(TComponent* AOwner);  // aligned to the bottom, 19 pixels high

@@ -95,6 +95,8 @@ inline constexpr uint32_t WS_CLIPCHILDREN = 0x02000000;
 inline constexpr uint32_t WS_BORDER = 0x00800000;         // a flat one-pixel frame
 inline constexpr uint32_t WS_EX_CLIENTEDGE = 0x00000200;  // a two-pixel sunken edge
 
+// What a window is made from: caption, window styles, bounds, parent and the kind of window.
+// A control fills them in CreateParams before its window is created.
 struct TCreateParams {
   String Caption;
   uint32_t Style = 0;
@@ -169,6 +171,8 @@ class TWindow {
   virtual bool TakesTabFocus() const { return false; }
 };
 
+// Makes the native windows of controls: the Qt host for programs, a headless one for tests.
+// SetWindowHost installs one for the process.
 class TWindowHost {
  public:
   virtual ~TWindowHost() = default;
@@ -183,6 +187,8 @@ TWindowHost* SetWindowHost(TWindowHost* Host);
 
 // ---- Controls --------------------------------------------------------------------------------
 
+// A control: a rectangle in its parent with a font, a colour, a hint and the mouse and
+// keyboard notifications. Bounds are in pixels, relative to the parent's client area.
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* AOwner);
@@ -335,6 +341,8 @@ class TControl : public TComponent {
   bool FUpdatingParentFont = false;
 };
 
+// A control with a native window of its own, created on demand through the window host, and
+// with child controls; it aligns its children (Align, Anchors) in its client area.
 class TWinControl : public TControl {
  public:
   explicit TWinControl(TComponent* AOwner);
@@ -518,6 +526,8 @@ class TControlCanvas : public TCanvas {
   uint32_t FDeviceFontGeneration = 0, FDeviceBrushGeneration = 0, FDevicePenGeneration = 0;
 };
 
+// A windowed control that draws itself: Paint, overridden, draws on Canvas whenever the window
+// needs it. The base of the calendar control.
 class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* AOwner);

@@ -13,6 +13,8 @@ namespace mw {
 template <typename Signature>
 class TEvent;
 
+// An event slot for handlers of type std::function<R(Args...)>: empty or holding one handler,
+// which a call keeps alive until it returns. Controls keep their events in these.
 template <typename R, typename... Args>
 class TEvent<R(Args...)> {
  public:
@@ -59,6 +61,7 @@ class TEvent<R(Args...)> {
 
 template <typename Function>
 struct TSignatureOf;
+// The call signature of a std::function type, for TSlot.
 template <typename Signature>
 struct TSignatureOf<std::function<Signature>> {
   using Type = Signature;

@@ -6,6 +6,8 @@
 
 namespace mw {
 
+// A panel, 185 by 41 pixels at first: a bevelled container whose children are aligned inside
+// the bevels.
 class TPanel : public TWinControl {
  public:
   explicit TPanel(TComponent* AOwner);

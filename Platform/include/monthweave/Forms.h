@@ -63,6 +63,8 @@ class TForm : public TWinControl {
   TSlot<TCloseEvent> FOnClose;
 };
 
+// The program's application: it starts the window system, owns the forms, runs the event loop
+// and reports the errors nobody caught. One exists, Application.
 class TApplication : public TComponent {
  public:
   explicit TApplication(TComponent* AOwner = nullptr);

@@ -131,6 +131,7 @@ inline constexpr TFontCharset DEFAULT_CHARSET = 1;
 // Height = -MulDiv(Size, 96, 72), negative meaning the character height without leading.
 inline constexpr int FontPixelsPerInch = 96;
 
+// A font: family name, size (points, or pixel Height), style, colour, charset and pitch.
 class TFont : public TGraphicsObject {
  public:
   TFont();
@@ -162,6 +163,7 @@ class TFont : public TGraphicsObject {
 
 enum TBrushStyle : uint8_t { bsSolid, bsClear };
 
+// How shapes are filled: a colour, solid or clear (white and solid by default).
 class TBrush : public TGraphicsObject {
  public:
   TColor Color() const { return FColor; }
@@ -178,6 +180,8 @@ class TBrush : public TGraphicsObject {
 
 enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 
+// How lines and outlines are drawn: a colour, a width in pixels and a style (black, 1 pixel,
+// solid by default).
 class TPen : public TGraphicsObject {
  public:
   TColor Color() const { return FColor; }
@@ -210,6 +214,8 @@ inline constexpr uint32_t DT_END_ELLIPSIS = 0x8000;
 
 class TGraphic;
 
+// A drawing surface: shapes, lines, text and images drawn with the current Font, Brush and Pen,
+// in pixel coordinates with right and bottom edges exclusive.
 class TCanvas : public TPersistent {
  public:
   TCanvas();
@@ -299,6 +305,8 @@ enum TPixelFormat : uint8_t { pfDevice, pf24bit, pf32bit };
 // Decoded images larger than this raise EInvalidGraphic instead of being allocated.
 inline constexpr int64_t MaxDecodedImageBytes = int64_t{256} * 1024 * 1024;
 
+// An image of pixels in memory, with a canvas to draw on it and row access to its pixels, in
+// one of the TPixelFormat layouts.
 class TBitmap : public TGraphic {
  public:
   TBitmap();

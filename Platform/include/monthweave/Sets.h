@@ -7,6 +7,7 @@
 
 namespace mw {
 
+// A set of members of Enum, bit n standing for the member of ordinal n in an unsigned Storage.
 template <typename Enum, typename Storage>
 class TSet {
   static_assert(std::is_unsigned_v<Storage>, "a set is stored in an unsigned integer");

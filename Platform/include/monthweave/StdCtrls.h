@@ -10,6 +10,7 @@ namespace mw {
 
 enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
+// A multi-line text edit, 185 by 89 pixels at first; OnChange follows every change of Text.
 class TMemo : public TWinControl {
  public:
   explicit TMemo(TComponent* AOwner);
@@ -40,6 +41,7 @@ class TMemo : public TWinControl {
   TSlot<TNotifyEvent> FOnChange;
 };
 
+// A push button, 75 by 25 pixels at first, showing Caption; a press fires OnClick.
 class TButton : public TWinControl {
  public:
   explicit TButton(TComponent* AOwner);

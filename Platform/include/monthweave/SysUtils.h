@@ -11,6 +11,7 @@
 
 namespace mw {
 
+// The base of every error the platform and the control raise; Message is its text.
 class Exception : public std::runtime_error {
  public:
   explicit Exception(const String& Message) : std::runtime_error(Message) {}

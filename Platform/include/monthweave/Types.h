@@ -9,18 +9,21 @@ namespace mw {
 
 using String = std::string;  // UTF-8 text throughout the platform and the control
 
+// A point in pixels.
 struct TPoint {
   int32_t X = 0;
   int32_t Y = 0;
   friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
+// An extent in pixels: cx wide, cy high.
 struct TSize {
   int32_t cx = 0;
   int32_t cy = 0;
   friend bool operator==(const TSize&, const TSize&) = default;
 };
 
+// A rectangle in pixels, half-open: Right and Bottom are the first pixels outside it.
 struct TRect {
   int32_t Left = 0;
   int32_t Top = 0;

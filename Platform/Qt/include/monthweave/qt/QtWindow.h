@@ -58,6 +58,8 @@ struct TWindowLink {
   TQtWindow* Window = nullptr;
 };
 
+// The window of one TWinControl on Qt: a QWidget in its parent's widget (a THostWidget around
+// the Qt class that fits the control), whose paints, input and focus it passes to the control.
 class TQtWindow : public TWindow {
  public:
   TQtWindow(TWinControl& Control, const TCreateParams& Params);

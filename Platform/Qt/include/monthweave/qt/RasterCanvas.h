@@ -13,6 +13,7 @@ class QImage;
 
 namespace mw {
 
+// A TCanvas drawn with QPainter on a QImage: a window's back buffer or a TBitmap's pixels.
 class TRasterCanvas : public TCanvas {
  public:
   explicit TRasterCanvas(QImage* Target = nullptr);
