@@ -720,6 +720,13 @@ class TCustomMonthweave : public TCustomControl {
   uint32_t FBackgroundGeneration = 0;     // counts changes of the picture
   std::unique_ptr<TBitmap> FBlendBitmap;  // one blended cell, reused
   TDateTime FPaintToday = 0;              // today, read once per paint; 0 outside a paint
+  // The first and last day of Date's month, for the trailing-day test of every cell; found
+  // again when Date is not the one they were found for.
+  struct TDateMonth {
+    bool Valid = false;
+    TDateTime Date = 0, First = 0, Last = 0;
+  };
+  mutable TDateMonth FDateMonth;
   TSize FDigitExtent;
   int32_t FDayFontSize = 0;
   bool FDayFontDirty = false;
