@@ -11,8 +11,10 @@ namespace mw {
 // it.
 class TSpeedButton : public TWinControl {
  public:
+  // A button that is not flat.
   explicit TSpeedButton(TComponent* AOwner);
 
+  // Without a frame until the pointer is over it; off by default.
   bool Flat() const { return FFlat; }
   void SetFlat(bool Value);
 

@@ -10,6 +10,7 @@
 
 namespace mw {
 
+// An event slot for handlers of the call signature Signature, R(Args...).
 template <typename Signature>
 class TEvent;
 
@@ -18,8 +19,12 @@ class TEvent;
 template <typename R, typename... Args>
 class TEvent<R(Args...)> {
  public:
+  // The handler type.
   using THandler = std::function<R(Args...)>;
 
+  // An empty slot, or one holding Handler; assigning a handler replaces the one held, and an
+  // empty function or nullptr empties the slot.
+  // @{
   TEvent() = default;
   TEvent(THandler Handler) { Set(std::move(Handler)); }  // NOLINT: a slot is set from a handler
   TEvent& operator=(THandler Handler) {
@@ -30,7 +35,9 @@ class TEvent<R(Args...)> {
     FHandler.reset();
     return *this;
   }
+  // @}
 
+  // Whether the slot holds a handler.
   explicit operator bool() const { return FHandler != nullptr; }
 
   // The handler (an empty function for an empty slot).
@@ -59,12 +66,13 @@ class TEvent<R(Args...)> {
   std::shared_ptr<const THandler> FHandler;
 };
 
+// The call signature of a function type; defined for std::function.
 template <typename Function>
 struct TSignatureOf;
 // The call signature of a std::function type, for TSlot.
 template <typename Signature>
 struct TSignatureOf<std::function<Signature>> {
-  using Type = Signature;
+  using Type = Signature;  // R(Args...)
 };
 
 // The slot of an event type named by its std::function alias: TSlot<TNotifyEvent>.

@@ -22,12 +22,14 @@ namespace mw {
 
 // The calendar as a Qt widget: one TMonthweave filling it, with the control's selection and
 // month also reported as signals. Unlike a form, it switches keyboard focus, the application's
-// palette and language and the accessible table on for the control.
+// palette and language and the accessible table on for the control. When the signals come
+// among the control's events: docs/EVENTS.md.
 class MonthweaveWidget : public QWidget {
   Q_OBJECT
 
  public:
-  // EInvalidOperation when a window host of another kind than Qt's is installed.
+  // A calendar showing today's month, today selected. EInvalidOperation when a window host of
+  // another kind than Qt's is installed.
   explicit MonthweaveWidget(QWidget* parent = nullptr);
   // Frees the control, which first hands every cell's data to OnFreeDay. A handler of the
   // control may delete the widget (nothing is reported after it); from a handler of a click or
