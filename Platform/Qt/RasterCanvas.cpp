@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <monthweave/qt/PlacedTextImages.h>
+#include "PlacedTextImages.h"
 #include <monthweave/qt/QtConvert.h>
 
 namespace mw {
