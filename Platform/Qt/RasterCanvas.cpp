@@ -233,6 +233,8 @@ struct TFontEntry {
     if (size_t(Shaped.size()) > CacheLimit) Shaped.clear();
     TShapedText T;
     QTextLayout Layout(S, Font);
+    // Without the cache endLayout drops the shaped glyphs, and glyphRuns shapes the text again.
+    Layout.setCacheEnabled(true);
     Layout.beginLayout();
     QTextLine Line = Layout.createLine();
     if (Line.isValid()) Line.setLineWidth(1e6);
@@ -255,7 +257,10 @@ struct TFontEntry {
       }
       if (!T.Ink.isEmpty()) T.Ink.adjust(-1, -1, 1, 1);
     }
-    T.Width = Metrics.horizontalAdvance(S);
+    // The line's advance is the sum QFontMetrics would shape the text once more for; a text
+    // with a line separator has more than this one line, and is measured whole.
+    T.Width = Line.isValid() && Line.textLength() == S.size() ? qRound(Line.horizontalAdvance())
+                                                              : Metrics.horizontalAdvance(S);
     return *Shaped.insert(S, T);
   }
 };
