@@ -104,6 +104,18 @@ QString StripPrefixes(const QString& S) {
   return Out;
 }
 
+// Whether a one-line QTextLayout of S advances as far as QFontMetrics::horizontalAdvance(S)
+// measures: they differ only over these characters.
+bool AdvancesAlike(const QString& S) {
+  for (const QChar C : S) {
+    const char16_t U = C.unicode();
+    if (U == QChar::SoftHyphen || U == QChar::LineSeparator || U == QChar::ParagraphSeparator ||
+        U == 0x9c)
+      return false;
+  }
+  return true;
+}
+
 struct TTextLine {
   QString Text;
   int Width = 0;
@@ -240,7 +252,10 @@ struct TFontEntry {
     if (Line.isValid()) Line.setLineWidth(1e6);
     Layout.endLayout();
     if (Line.isValid()) {
-      T.Runs = Layout.glyphRuns();
+      // The layout's runs are its one line's, merged by font through a hash: with a single run
+      // (one font) the line's own list is the same, without the merging.
+      T.Runs = Line.glyphRuns(0, int(S.size()));
+      if (T.Runs.size() > 1) T.Runs = Layout.glyphRuns();
       const qreal Ascent = Line.ascent();
       for (QGlyphRun& Run : T.Runs) {
         QList<QPointF> Positions = Run.positions();
@@ -257,10 +272,12 @@ struct TFontEntry {
       }
       if (!T.Ink.isEmpty()) T.Ink.adjust(-1, -1, 1, 1);
     }
-    // The line's advance is the sum QFontMetrics would shape the text once more for; a text
-    // with a line separator has more than this one line, and is measured whole.
-    T.Width = Line.isValid() && Line.textLength() == S.size() ? qRound(Line.horizontalAdvance())
-                                                              : Metrics.horizontalAdvance(S);
+    // The line's advance is the sum QFontMetrics would shape the text once more for, except
+    // where the two treat a character apart: separators of lines and paragraphs, soft hyphens,
+    // and QFontMetrics' separator of length variants (it measures only up to it).
+    T.Width = Line.isValid() && Line.textLength() == S.size() && AdvancesAlike(S)
+                  ? qRound(Line.horizontalAdvance())
+                  : Metrics.horizontalAdvance(S);
     return *Shaped.insert(S, T);
   }
 };
