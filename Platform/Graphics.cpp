@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -354,7 +355,16 @@ std::vector<uint8_t> BlackPixels(int32_t Stride, int32_t Height, TPixelFormat Fo
 
 }  // namespace
 
-TBitmap::TBitmap() = default;
+namespace {
+
+uint64_t NewBitmapVersion() {
+  static std::atomic<uint64_t> Last{0};
+  return Last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
+TBitmap::TBitmap() : FVersion(NewBitmapVersion()) {}
 
 // The canvas is freed first: it may still hold a painter on the pixels.
 TBitmap::~TBitmap() { FCanvas.reset(); }
@@ -379,6 +389,7 @@ void TBitmap::Reallocate(int32_t Width, int32_t Height, TPixelFormat Format) {
   FHeight = Height;
   FStride = Stride;
   FPixelFormat = Format;
+  FVersion = NewBitmapVersion();
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat Value) {
@@ -403,12 +414,14 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
   FPixels.swap(Pixels);
   FStride = Stride;
   FPixelFormat = Value;
+  FVersion = NewBitmapVersion();
   Changed();
 }
 
 uint8_t* TBitmap::ScanLine(int32_t Y) {
   if (Y < 0 || Y >= FHeight) throw EInvalidGraphic("Scan line index out of range");
   if (FCanvas) FCanvas->Flush();
+  FVersion = NewBitmapVersion();
   return FPixels.data() + size_t(Y) * size_t(FStride);
 }
 
@@ -435,6 +448,7 @@ void TBitmap::Assign(TPersistent* Source) {
     FHeight = From.FHeight;
     FStride = From.FStride;
     FPixelFormat = From.FPixelFormat;
+    FVersion = NewBitmapVersion();
     Changed();
     return;
   }

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <QRegion>
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
@@ -312,13 +313,54 @@ struct TRasterCanvas::Impl {
   static constexpr size_t MaxDamage = 1024;
   TPlainArea Plain, Recent;
 
+  // The last large opaque bitmap drawn onto an image owned elsewhere, which keeps its pixels
+  // from paint to paint (a window's back buffer), and where anything has been drawn over it
+  // since. Kept across flushes while the image's cacheKey shows that nothing else wrote to it
+  // (QImage takes a new key for every writable access and every painter begun on it). When
+  // the same bitmap, unchanged (TBitmap::Version), is drawn at the same place again, only the
+  // places drawn over are copied again: the pixels come out as a full copy would leave them.
+  struct TKeptDraw {
+    const TBitmap* Source = nullptr;
+    uint64_t Version = 0;
+    QRect At;
+    qint64 TargetKey = 0;  // the image's key when drawing last ended
+    bool Valid = false;
+    std::vector<QRect> Damage;
+
+    void Forget() {
+      Valid = false;
+      Source = nullptr;
+      Damage.clear();
+    }
+    void Add(const QRect& R) {
+      if (!Valid || R.isEmpty() || !R.intersects(At)) return;
+      if (Damage.size() >= MaxKeptDamage) return Forget();
+      Damage.push_back(R & At);
+    }
+  };
+  static constexpr size_t MaxKeptDamage = 512;
+  TKeptDraw Retained;
+  // A fill over the kept bitmap's place, left out until something is drawn there, so that the
+  // bitmap drawn again over it (the usual next step of a paint: client fill, then background)
+  // finds its pixels still in place. Only while the painter is open.
+  struct TDeferredFill {
+    QRect Rect;
+    QRgb Color = 0;
+    bool Valid = false;
+    std::vector<QRect> Done;  // parts filled already
+  } Deferred;
+  static constexpr size_t MaxDeferredParts = 32;
+
   void Forget() {
     Plain.Forget();
     Recent.Forget();
   }
+  // Called before anything is drawn on R (a fill's own rectangle goes through Filled).
   void Damage(const QRect& R) {
+    Touch(R);
     Plain.Add(R);
     Recent.Add(R);
+    Retained.Add(R);
   }
   void Damage(const QRectF& R) { Damage(R.toAlignedRect()); }
   // The one colour every pixel of Q is known to have.
@@ -368,6 +410,9 @@ struct TRasterCanvas::Impl {
   QPainter* Begin() {
     if (Painter.isActive()) return &Painter;
     QImage* T = Target();
+    // Written by someone else since drawing last ended (or another image): nothing is known.
+    if (Retained.Valid && (!External || External->cacheKey() != Retained.TargetKey))
+      Retained.Forget();
     if (!T || T->isNull() || !Painter.begin(T)) return nullptr;
     Painter.setRenderHint(QPainter::Antialiasing, false);
     PainterFont = nullptr;
@@ -376,7 +421,119 @@ struct TRasterCanvas::Impl {
 
   void End() {
     Forget();
-    if (Painter.isActive()) Painter.end();
+    if (Painter.isActive()) {
+      FillDeferred();
+      Painter.end();
+    }
+    if (External && Retained.Valid) Retained.TargetKey = External->cacheKey();
+  }
+
+  // The painter draws as an unclipped, unscaled copy would: the kept pixels are exact.
+  bool PlainPainter(const QPainter& P) const {
+    return External && External->format() == QImage::Format_RGB32 &&
+           P.device()->devicePixelRatio() == 1 && P.transform().isIdentity() && !P.hasClipping() &&
+           P.compositionMode() == QPainter::CompositionMode_SourceOver;
+  }
+
+  // The deferred fill is made where something is about to be drawn (a line at the edge of the
+  // kept place, say), leaving out the parts filled before, which may carry drawing by now.
+  void Touch(const QRect& R) {
+    if (!Deferred.Valid || !R.intersects(Deferred.Rect)) return;
+    if (Deferred.Done.size() >= MaxDeferredParts) return FillDeferred();
+    const QRect Part = R & Deferred.Rect;
+    FillDeferredPart(Part);
+    Deferred.Done.push_back(Part);
+    Retained.Add(Part);
+  }
+  // All of the deferred fill that is left.
+  void FillDeferred() {
+    if (!Deferred.Valid) return;
+    FillDeferredPart(Deferred.Rect);
+    Retained.Add(Deferred.Rect);
+    Deferred.Valid = false;
+    Deferred.Done.clear();
+  }
+  void FillDeferredPart(const QRect& Part) {
+    const QBrush& B = BrushOf(QColor::fromRgb(Deferred.Color));
+    const bool Clipped = Painter.hasClipping();
+    if (Clipped) {
+      Painter.save();
+      Painter.setClipping(false);
+    }
+    if (Deferred.Done.empty()) {
+      Painter.fillRect(Part, B);
+    } else {
+      QRegion Left(Part);
+      for (const QRect& D : Deferred.Done) Left -= D;
+      for (const QRect& Q : Left) Painter.fillRect(Q, B);
+    }
+    if (Clipped) Painter.restore();
+  }
+
+  // A fill of Q covering the kept bitmap's place: what lies outside that place is filled, the
+  // place itself later. False when the fill is made as usual.
+  bool DeferFill(QPainter& P, const QRect& Q, const QColor& Color) {
+    if (!Retained.Valid || Deferred.Valid || !PlainPainter(P)) return false;
+    const QRect A = Retained.At & QRect(QPoint(0, 0), External->size());
+    if (A.isEmpty() || !Q.contains(A)) return false;
+    const QBrush& B = BrushOf(Color);
+    const QRect Parts[] = {QRect(QPoint(Q.left(), Q.top()), QPoint(Q.right(), A.top() - 1)),
+                           QRect(QPoint(Q.left(), A.bottom() + 1), QPoint(Q.right(), Q.bottom())),
+                           QRect(QPoint(Q.left(), A.top()), QPoint(A.left() - 1, A.bottom())),
+                           QRect(QPoint(A.right() + 1, A.top()), QPoint(Q.right(), A.bottom()))};
+    for (const QRect& Part : Parts)
+      if (Part.isValid()) P.fillRect(Part, B);
+    Deferred.Rect = A;
+    Deferred.Color = Color.rgb();
+    Deferred.Valid = true;
+    Deferred.Done.clear();
+    return true;
+  }
+
+  // Draws the kept bitmap again where only the places drawn over since need its pixels.
+  bool DrawKept(QPainter& P, int32_t X, int32_t Y, const TBitmap& B) {
+    if (!Retained.Valid || Retained.Source != &B || Retained.Version != B.Version() ||
+        Retained.At != QRect(X, Y, B.Width(), B.Height()) || !PlainPainter(P))
+      return false;
+    const QRect Q = Retained.At & QRect(QPoint(0, 0), External->size());
+    if (Deferred.Valid && Q.contains(Deferred.Rect)) {  // covered
+      Deferred.Valid = false;
+      Deferred.Done.clear();
+    }
+    Touch(Q);
+    for (const QRect& D : Retained.Damage) CopyBitmap(P, X, Y, B, D & Q);
+    Retained.Damage.clear();
+    Plain.Add(Q);
+    Recent.Add(Q);
+    return true;
+  }
+
+  // Part (in target coordinates) of B drawn at (X, Y), opaque: the rows of a 24-bit bitmap are
+  // converted straight into the back buffer, as drawImage would after converting the whole
+  // bitmap in a new image; a device bitmap is drawn by the painter.
+  void CopyBitmap(QPainter& P, int32_t X, int32_t Y, const TBitmap& B, const QRect& Part) {
+    if (Part.isEmpty()) return;
+    if (B.PixelFormat() == pf24bit) {
+      for (int Row = Part.top(); Row <= Part.bottom(); ++Row)
+        ExpandPixels(B.ScanLine(Row - Y) + size_t(Part.left() - X) * 3,
+                     External->scanLine(Row) + size_t(Part.left()) * 4, size_t(Part.width()));
+      return;
+    }
+    P.drawImage(Part.topLeft(), WrapPixels(B), Part.translated(-X, -Y));
+  }
+
+  // After B was drawn whole at (X, Y): a bitmap covering a good part of the image is kept.
+  void Drew(const QPainter& P, int32_t X, int32_t Y, const TBitmap& B) {
+    if (!PlainPainter(P) || B.PixelFormat() == pf32bit) return;
+    const QRect At(X, Y, B.Width(), B.Height());
+    const QRect Q = At & QRect(QPoint(0, 0), External->size());
+    if (int64_t{Q.width()} * Q.height() * 4 < int64_t{External->width()} * External->height())
+      return;
+    Retained.Forget();
+    Retained.Source = &B;
+    Retained.Version = B.Version();
+    Retained.At = At;
+    Retained.Valid = true;
   }
 
   // Called when a primitive finishes.
@@ -613,6 +770,7 @@ std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap) {
 
 void TRasterCanvas::SetTarget(QImage* Target) {
   FImpl->End();
+  FImpl->Retained.Forget();
   FImpl->External = Target;
   FImpl->Bitmap = nullptr;
   FImpl->KeepsPainter = true;
@@ -631,7 +789,11 @@ void TRasterCanvas::DoFillRect(const TRect& R) {
   if (!Q.isEmpty()) {
     const QColor Color = ToQColor(Brush()->Color());
     if (!FImpl->Unchanging(Q, Color.rgb())) {
-      P->fillRect(Q, FImpl->BrushOf(Color));
+      if (!FImpl->DeferFill(*P, Q, Color)) {
+        FImpl->Touch(Q);
+        P->fillRect(Q, FImpl->BrushOf(Color));
+        FImpl->Retained.Add(Q);
+      }
       FImpl->Filled(Q, Color.rgb());
     } else {
       FImpl->Recent.Start(Q, Color.rgb());
@@ -808,6 +970,7 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
   if (!P) return BlockHeight;
   const QRect Clip = ClipToImage(R, P->device()->width(), P->device()->height());
   if (!Clip.isEmpty()) {
+    FImpl->Touch(Clip);  // every pixel drawn lies inside the rectangle
     FImpl->ApplyFont(*P, F);
     const bool Solid = Brush()->Style() == bsSolid;
     const QBrush& Back = FImpl->BrushOf(ToQColor(Brush()->Color()));
@@ -879,22 +1042,19 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
 
 void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
   const TBitmap& B = Graphic.Pixels();
-  if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && B.PixelFormat() == pf24bit && !B.Empty() &&
+  if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && B.PixelFormat() != pf32bit && !B.Empty() &&
       FImpl->External && FImpl->External->format() == QImage::Format_RGB32) {
-    // A 24-bit bitmap (a blended cell) is opaque: its rows are converted straight into the
-    // back buffer, as drawImage would after converting the whole bitmap in a new image.
+    // An opaque bitmap onto the back buffer: drawn again from what is kept, or whole.
     QPainter* P = FImpl->Begin();
     if (!P) return;
-    if (P->device()->devicePixelRatio() == 1 && P->transform().isIdentity() && !P->hasClipping() &&
-        P->compositionMode() == QPainter::CompositionMode_SourceOver) {
-      QImage& T = *FImpl->External;
+    if (FImpl->PlainPainter(*P)) {
+      if (FImpl->DrawKept(*P, X, Y, B)) return FImpl->Done();
+      const QImage& T = *FImpl->External;
       const QRect Q =
           ClipToImage(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(), T.width(), T.height());
       FImpl->Damage(Q);
-      for (int Row = Q.top(); Row <= Q.bottom(); ++Row) {
-        ExpandPixels(B.ScanLine(Row - Y) + size_t(Q.left() - X) * 3,
-                     T.scanLine(Row) + size_t(Q.left()) * 4, size_t(Q.width()));
-      }
+      FImpl->CopyBitmap(*P, X, Y, B, Q);
+      FImpl->Drew(*P, X, Y, B);
       FImpl->Done();
       return;
     }

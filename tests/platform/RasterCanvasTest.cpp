@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -298,6 +299,122 @@ TEST(RasterCanvasBackBufferTest, AFillOfTheSameColourCoversWhatWasDrawnSince) {
     for (int Y = 0; Y < 40; ++Y)
       for (int X = 0; X < 40; ++X) Dirty += Image.pixel(X, Y) != qRgb(255, 255, 255);
     EXPECT_EQ(Dirty, 0);
+  }
+}
+
+// On a back buffer a large picture drawn again at the same place, unchanged, is copied only
+// where something was drawn over it since, and a fill under it waits for it; each paint must
+// still leave the pixels a paint on a fresh buffer leaves.
+TEST(RasterCanvasBackBufferTest, APictureDrawnAgainPaintsWhatAFreshPaintPaints) {
+  EnsureGuiApp();
+  struct TFrame {
+    TPoint At{10, 8};
+    bool Picture = true;
+    TPoint Over{20, 20};       // a fill, a text and a line drawn over the picture
+    bool DrawnBefore = false;  // lines and a text where the picture goes, before it
+  };
+  auto Paint = [](TCanvas& C, const TBitmap& Picture, const TFrame& F) {
+    C.Brush()->SetStyle(bsSolid);
+    C.Brush()->SetColor(clWhite);
+    C.FillRect(Rect(0, 0, 80, 60));
+    C.Pen()->SetColor(clMaroon);
+    C.MoveTo(F.At.X - 1, 2);  // beside the picture; its pixels may reach into the place
+    C.LineTo(F.At.X - 1, 58);
+    if (F.DrawnBefore) {
+      C.MoveTo(F.At.X + 4, F.At.Y + 2);
+      C.LineTo(F.At.X + 30, F.At.Y + 2);
+      C.MoveTo(F.At.X + 6, F.At.Y + 1);
+      C.LineTo(F.At.X + 6, F.At.Y + 20);
+      C.Brush()->SetStyle(bsClear);
+      C.Font()->SetColor(clBlack);
+      C.DrawText("Wg", Rect(F.At.X + 12, F.At.Y + 6, F.At.X + 40, F.At.Y + 22), DT_SINGLELINE);
+    }
+    if (F.Picture) C.Draw(F.At.X, F.At.Y, &Picture);
+    C.Brush()->SetStyle(bsSolid);
+    C.Brush()->SetColor(clSkyBlue);
+    C.FillRect(Rect(F.Over.X, F.Over.Y, F.Over.X + 9, F.Over.Y + 7));
+    C.Brush()->SetStyle(bsClear);
+    C.Font()->SetColor(clNavy);
+    C.DrawText("31", Rect(F.Over.X + 4, F.Over.Y + 4, F.Over.X + 30, F.Over.Y + 20), DT_SINGLELINE);
+    C.MoveTo(F.Over.X, F.Over.Y + 12);
+    C.LineTo(F.Over.X + 25, F.Over.Y + 12);
+  };
+  auto Shade = [](TBitmap& B, int Seed) {
+    for (int Y = 0; Y < B.Height(); ++Y) {
+      uint8_t* Row = B.ScanLine(Y);
+      for (int I = 0; I < B.Width() * B.BytesPerPixel(); ++I)
+        Row[I] = static_cast<uint8_t>(I * 7 + Y * 13 + Seed);
+      if (B.PixelFormat() == pfDevice)
+        for (int X = 0; X < B.Width(); ++X) Row[X * 4 + 3] = 0xFF;
+    }
+  };
+  struct Case {
+    const char* Name;
+    TPixelFormat Format;
+    TFrame First, Second;
+    std::function<void(TBitmap&, QImage&)> Between;
+  };
+  const auto Nothing = [](TBitmap&, QImage&) {};
+  const Case Cases[] = {
+      {"the same paint again", pfDevice, {}, {}, Nothing},
+      {"other things over it", pfDevice, {}, {.Over = {40, 30}}, Nothing},
+      {"a 24-bit picture", pf24bit, {}, {.Over = {40, 30}}, Nothing},
+      {"drawn on before the picture", pfDevice, {}, {.DrawnBefore = true}, Nothing},
+      {"drawn on before, then not", pfDevice, {.DrawnBefore = true}, {}, Nothing},
+      {"the picture elsewhere", pfDevice, {}, {.At = {12, 9}}, Nothing},
+      {"no picture", pfDevice, {}, {.Picture = false}, Nothing},
+      {"drawn on, then no picture", pfDevice, {}, {.Picture = false, .DrawnBefore = true}, Nothing},
+      {"drawn on each time, then no picture",
+       pfDevice,
+       {.DrawnBefore = true},
+       {.Picture = false, .DrawnBefore = true},
+       Nothing},
+      {"the picture changed", pfDevice, {}, {}, [&](TBitmap& B, QImage&) { Shade(B, 90); }},
+      {"the picture given a pixel",
+       pfDevice,
+       {},
+       {},
+       [](TBitmap& B, QImage&) { B.ScanLine(30)[40] ^= 0xFF; }},
+      {"the buffer written by others",
+       pfDevice,
+       {},
+       {},
+       [](TBitmap&, QImage& I) { I.setPixel(60, 45, qRgb(1, 2, 3)); }},
+      {"the buffer painted by others",
+       pfDevice,
+       {},
+       {},
+       [](TBitmap&, QImage& I) {
+         QPainter P(&I);
+         P.fillRect(QRect(40, 20, 10, 10), Qt::green);
+       }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TBitmap Picture;
+    Picture.SetPixelFormat(C.Format);
+    Picture.SetSize(64, 48);
+    Shade(Picture, 0);
+    QImage Image(80, 60, QImage::Format_RGB32);
+    Image.fill(Qt::black);
+    TRasterCanvas Canvas(&Image);
+    Paint(Canvas, Picture, C.First);
+    Canvas.Flush();
+    Paint(Canvas, Picture, C.First);  // the second paint of a frame already draws from kept
+    Canvas.Flush();
+    C.Between(Picture, Image);
+    Paint(Canvas, Picture, C.Second);
+    Canvas.Flush();
+    QImage Fresh(80, 60, QImage::Format_RGB32);
+    Fresh.fill(Qt::black);
+    {
+      TRasterCanvas Reference(&Fresh);
+      Paint(Reference, Picture, C.Second);
+    }
+    int Differ = 0;
+    for (int Y = 0; Y < 60; ++Y)
+      for (int X = 0; X < 80; ++X) Differ += Image.pixel(X, Y) != Fresh.pixel(X, Y);
+    EXPECT_EQ(Differ, 0);
   }
 }
 

@@ -323,6 +323,10 @@ class TBitmap : public TGraphic {
 
   // A raster canvas over the pixels, created on first use and kept.
   TCanvas* Canvas();
+  // Changes (to a value no bitmap had before) whenever the pixels may change: a new size or
+  // format, Assign, and every writable ScanLine, which the canvas also takes before it draws.
+  // Equal versions of the same bitmap mean the same pixels.
+  uint64_t Version() const { return FVersion; }
 
   void Assign(TPersistent* Source) override;  // another TBitmap: size, format and pixels
   const TBitmap& Pixels() const override { return *this; }
@@ -335,6 +339,7 @@ class TBitmap : public TGraphic {
   int32_t FHeight = 0;
   int32_t FStride = 0;
   TPixelFormat FPixelFormat = pfDevice;
+  uint64_t FVersion;
   std::vector<uint8_t> FPixels;
   std::unique_ptr<TCanvas> FCanvas;
 };
