@@ -537,26 +537,32 @@ void TWinControl::RemoveControl(TControl* Control) {
 
 // ---- TControlCanvas ----------------------------------------------------------------------------
 
+// Each state object is applied when it or the device's copy moved since the last look; a paint
+// changes the font between texts far more often than the brush or the pen.
 TCanvas* TControlCanvas::Device() {
   TWindow* W = FControl.Window();
   if (!W) return nullptr;
   TCanvas* D = &W->DeviceCanvas();
-  if (D != FSynced || FFontGeneration != Font()->Generation() ||
-      FBrushGeneration != Brush()->Generation() || FPenGeneration != Pen()->Generation() ||
-      FDeviceFontGeneration != D->Font()->Generation() ||
-      FDeviceBrushGeneration != D->Brush()->Generation() ||
-      FDevicePenGeneration != D->Pen()->Generation()) {
+  const bool All = D != FSynced;
+  if (All || FFontGeneration != Font()->Generation() ||
+      FDeviceFontGeneration != D->Font()->Generation()) {
     D->Font()->Assign(Font());
-    D->Brush()->Assign(Brush());
-    D->Pen()->Assign(Pen());
-    FSynced = D;
     FFontGeneration = Font()->Generation();
-    FBrushGeneration = Brush()->Generation();
-    FPenGeneration = Pen()->Generation();
     FDeviceFontGeneration = D->Font()->Generation();
+  }
+  if (All || FBrushGeneration != Brush()->Generation() ||
+      FDeviceBrushGeneration != D->Brush()->Generation()) {
+    D->Brush()->Assign(Brush());
+    FBrushGeneration = Brush()->Generation();
     FDeviceBrushGeneration = D->Brush()->Generation();
+  }
+  if (All || FPenGeneration != Pen()->Generation() ||
+      FDevicePenGeneration != D->Pen()->Generation()) {
+    D->Pen()->Assign(Pen());
+    FPenGeneration = Pen()->Generation();
     FDevicePenGeneration = D->Pen()->Generation();
   }
+  FSynced = D;
   return D;
 }
 

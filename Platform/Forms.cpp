@@ -2,9 +2,11 @@
 // command line. The application's window-system side is in Qt/QtApplication.cpp.
 #include <monthweave/Forms.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 
 namespace mw {
 
@@ -72,8 +74,16 @@ const std::vector<String>& TApplication::Params() const {
   // The process has one command line; it is read once, with every argument as given.
   static const std::vector<String> Args = [] {
     std::vector<String> Result;
-    std::ifstream In("/proc/self/cmdline", std::ios::binary);
-    const String All((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    // Read with the system calls: a file stream would set up the C++ locale machinery, which
+    // nothing else in a program of ours needs.
+    String All;
+    if (const int File = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC); File >= 0) {
+      char Chunk[4096];
+      ssize_t Got = 0;
+      while ((Got = read(File, Chunk, sizeof Chunk)) > 0 || (Got < 0 && errno == EINTR))
+        if (Got > 0) All.append(Chunk, size_t(Got));
+      close(File);
+    }
     size_t Start = 0;
     while (Start < All.size()) {
       size_t End = All.find('\0', Start);

@@ -132,8 +132,13 @@ bool TCustomMonthweave::IsToday(PDayCell Cell) const {
   return Cell->Date == (FPaintToday != 0 ? FPaintToday : DateOf(Today()));
 }
 
+// A paint asks this of every cell up to three times: Date's month is kept as its span of days,
+// so each question is one comparison (days are consecutive, so the span is the month).
 bool TCustomMonthweave::IsTrailingDay(PDayCell Cell) const {
-  return YearOf(Cell->Date) != CurrentYear() || MonthOf(Cell->Date) != CurrentMonth();
+  const TDateTime Day = DateOf(Cell->Date);
+  if (!FDateMonth.Valid || FDateMonth.Date != FDate)
+    FDateMonth = {true, FDate, StartOfTheMonth(FDate), DateOf(EndOfTheMonth(FDate))};
+  return Day < FDateMonth.First || Day > FDateMonth.Last;
 }
 
 uint16_t TCustomMonthweave::CurrentMonth() const { return MonthOf(FDate); }

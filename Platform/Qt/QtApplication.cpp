@@ -1,9 +1,11 @@
 // The window system TApplication runs on: the QApplication and its event loop, the message box
 // for errors, the off-screen screenshot and the screen's work area.
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QInputDevice>
 #include <QMessageBox>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 
 #include <monthweave/Forms.h>
+#include <monthweave/qt/PngWriter.h>
 #include <monthweave/qt/QtBackend.h>
 #include <monthweave/qt/QtWindow.h>
 #include <monthweave/qt/QtWindowHost.h>
@@ -65,6 +68,23 @@ int TreePaintCount(const TWinControl& Control) {
     if (auto* W = dynamic_cast<const TWinControl*>(Control.Controls(I)))
       Count += TreePaintCount(*W);
   return Count;
+}
+
+// The window's picture as it is now. Painted once more into the window's back buffer when that
+// is an image of the window's size and an opaque format (as on the off-screen platform), that
+// image is the picture, shared rather than copied; otherwise the window is rendered into an
+// image of its own, as QWidget::grab does.
+QImage WindowPicture(QWidget& W) {
+  if (QBackingStore* Store = W.backingStore()) {
+    W.repaint();
+    QPaintDevice* Device = Store->paintDevice();
+    const QSize Pixels = (QSizeF(W.size()) * W.devicePixelRatio()).toSize();
+    if (Device && Device->devType() == QInternal::Image) {
+      const QImage& Buffer = *static_cast<const QImage*>(Device);
+      if (Buffer.size() == Pixels && Buffer.format() == QImage::Format_RGB32) return Buffer;
+    }
+  }
+  return W.grab().toImage();
 }
 
 // QImage's PNG quality 80 is zlib compression level 1.
@@ -144,11 +164,11 @@ class TQtWindowSystem final : public TWindowSystem {
       if (StillMain() && TreePaintCount(Form) == 0) QThread::msleep(5);
     }
     if (!StillMain()) return "The main form went away before its screenshot was taken";
-    const QPixmap Shot = W->grab();
+    const QImage Shot = WindowPicture(*W);
     Form.Hide();
     W->setAttribute(Qt::WA_DontShowOnScreen, false);
     // zlib's fastest level: a screenshot is written to be looked at, not archived.
-    if (Shot.isNull() || !Shot.save(QString::fromStdString(FileName), "PNG", FastPngQuality))
+    if (Shot.isNull() || !SavePng(Shot, QString::fromStdString(FileName), FastPngQuality))
       return "Cannot write the screenshot to " + FileName;
     return String();
   }

@@ -27,6 +27,7 @@ class TPaintWidget : public THostWidget<QWidget> {
   void paintEvent(QPaintEvent* E) override {
     if (TQtWindow* W = HostWindow()) W->Painting(E);
   }
+  void hideEvent(QHideEvent* E) override;
 };
 
 // The back buffer has the limit of a decoded picture: a window larger than that (Qt allows
@@ -51,6 +52,11 @@ class TCustomWindow : public TQtWindow {
     Attach(W);
   }
   ~TCustomWindow() override { FCanvas.SetTarget(nullptr); }
+  // A hidden window keeps no back buffer; the next paint makes one again.
+  void ReleaseBuffer() {
+    FCanvas.SetTarget(nullptr);
+    FBuffer = QImage();
+  }
 
  protected:
   bool ClicksOnRelease() const override { return true; }
@@ -109,6 +115,11 @@ class TCustomWindow : public TQtWindow {
  private:
   QImage FBuffer;
 };
+
+void TPaintWidget::hideEvent(QHideEvent* E) {
+  THostWidget::hideEvent(E);
+  if (auto* W = dynamic_cast<TCustomWindow*>(HostWindow())) W->ReleaseBuffer();
+}
 
 // A windowed control without a paint of its own: its colour, and its border if it has one.
 class TPlainWidget : public THostWidget<QWidget> {

@@ -159,7 +159,13 @@ struct TLayoutKeyEqual {
 // elide, wrap, draw) is most of what a paint costs. Each cache is bounded.
 struct TFontEntry {
   TFontEntry(String AName, int AHeight, uint8_t AStyle, const QFont& AFont)
-      : Name(std::move(AName)), Height(AHeight), Style(AStyle), Font(AFont), Metrics(AFont) {}
+      : Name(std::move(AName)),
+        Height(AHeight),
+        Style(AStyle),
+        Font(AFont),
+        Metrics(AFont),
+        Ascent(Metrics.ascent()),
+        LineHeight(Metrics.height()) {}
 
   String Name;
   int Height;
@@ -167,6 +173,8 @@ struct TFontEntry {
   bool Drawn = false;  // drawn with, not only measured
   QFont Font;
   QFontMetrics Metrics;
+  // Asked for at every line drawn; QFontMetrics looks them up in the font engine each time.
+  int Ascent, LineHeight;
   QHash<QString, TShapedText> Shaped;
   std::unordered_map<String, QString> Converted;
   std::unordered_map<TLayoutKey, std::vector<TTextLine>, TLayoutKeyHash, TLayoutKeyEqual> Layouts;
@@ -290,16 +298,24 @@ struct TRasterCanvas::Impl {
       Valid = false;
       Damage.clear();
     }
+    // Whether two rectangles, neither empty, share a pixel. Inline and without branches: a
+    // paint asks it thousands of times, each fill against everything drawn since the client
+    // was filled.
+    static bool Overlap(const QRect& A, const QRect& B) {
+      return (A.left() <= B.right()) & (B.left() <= A.right()) & (A.top() <= B.bottom()) &
+             (B.top() <= A.bottom());
+    }
     void Add(const QRect& R) {
-      if (!Valid || R.isEmpty() || !R.intersects(Rect)) return;
+      if (!Valid || R.isEmpty() || !Overlap(R, Rect)) return;
       if (Damage.size() >= MaxDamage) return Forget();
       Damage.push_back(R);
     }
     // Whether every pixel of Q is known to be Color.
     bool Holds(const QRect& Q, QRgb& Out) const {
       if (!Valid || !Rect.contains(Q)) return false;
-      for (const QRect& D : Damage)
-        if (D.intersects(Q)) return false;
+      if (!Q.isEmpty())  // the damage is never empty
+        for (const QRect& D : Damage)
+          if (Overlap(D, Q)) return false;
       Out = Color;
       return true;
     }
@@ -572,6 +588,13 @@ struct TRasterCanvas::Impl {
     return std::make_unique<TFontEntry>(F.Name(), F.Height(), F.Style().Bits(), ToQFont(F));
   }
 
+  // Whether a text in E may be copied from its kept pixels instead of drawn: on a back buffer
+  // of whole pixels, in glyphs that Qt draws from its glyph cache (see DoDrawText).
+  bool CopiesText(QPainter& P, const TFontEntry& E) const {
+    return E.Font.pixelSize() < 64 && External && External->format() == QImage::Format_RGB32 &&
+           P.device()->devicePixelRatio() == 1 && P.transform().isIdentity();
+  }
+
   void ApplyFont(QPainter& P, const TFontEntry& E) {
     if (PainterFont == &E) return;
     P.setFont(E.Font);
@@ -656,7 +679,7 @@ struct TRasterCanvas::Impl {
   void FillSpan(QPainter& P, const QRect& Q, bool Vertical, const QColor& Color) {
     const qreal S = P.device() ? P.device()->devicePixelRatio() : 1.0;
     if (S == std::floor(S)) {
-      P.fillRect(Q, BrushOf(Color));
+      if (!FillPixels(P, Q, Color)) P.fillRect(Q, BrushOf(Color));
       return;
     }
     const int Thickness = std::max(1, int(std::floor(S)));
@@ -664,6 +687,31 @@ struct TRasterCanvas::Impl {
     int X1 = qRound((Q.right() + 1) * S), Y1 = qRound((Q.bottom() + 1) * S);
     (Vertical ? X1 : Y1) = (Vertical ? X0 : Y0) + Thickness;
     P.fillRect(QRectF(X0 / S, Y0 / S, (X1 - X0) / S, (Y1 - Y0) / S), BrushOf(Color));
+  }
+
+  static constexpr int NarrowFill = 4;
+  // A narrow opaque fill of Q (inside the image) written straight into the back buffer's rows,
+  // which is what QPainter's solid fill stores there, without its per-call set-up (a grid line is
+  // hundreds of one-pixel spans to the rasteriser). False when the painter's state could make
+  // the fill come out otherwise: the painter then fills.
+  bool FillPixels(QPainter& P, const QRect& Q, const QColor& Color) {
+    // Wider fills are left to the painter, whose row fill is vectorised.
+    if (Q.width() > NarrowFill || !External || P.device() != External ||
+        External->format() != QImage::Format_RGB32 || Color.alpha() != 255 ||
+        External->devicePixelRatio() != 1 || P.hasClipping() || P.opacity() != 1 ||
+        !P.transform().isIdentity() ||
+        P.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        !External->rect().contains(Q))
+      return false;
+    const QRgb Value = Color.rgba();
+    const qsizetype Stride = External->bytesPerLine();
+    uchar* Row = External->bits() + Q.top() * Stride + qsizetype(Q.left()) * 4;
+    const int W = Q.width(), H = Q.height();
+    for (int Y = 0; Y < H; ++Y, Row += Stride) {
+      auto* Pixels = reinterpret_cast<QRgb*>(Row);
+      for (int X = 0; X < W; ++X) Pixels[X] = Value;
+    }
+    return true;
   }
 
   // Lines of Text as DrawText lays them out in R, at most as many as start inside R's height
@@ -791,7 +839,7 @@ void TRasterCanvas::DoFillRect(const TRect& R) {
     if (!FImpl->Unchanging(Q, Color.rgb())) {
       if (!FImpl->DeferFill(*P, Q, Color)) {
         FImpl->Touch(Q);
-        P->fillRect(Q, FImpl->BrushOf(Color));
+        if (!FImpl->FillPixels(*P, Q, Color)) P->fillRect(Q, FImpl->BrushOf(Color));
         FImpl->Retained.Add(Q);
       }
       FImpl->Filled(Q, Color.rgb());
@@ -934,31 +982,47 @@ void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
   F.Drawn = true;
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  const TShapedText& Shaped = F.Shape(F.Convert(Text));
-  FImpl->Damage(QRectF(X, Y, Shaped.Width, F.Metrics.height()) |
-                Shaped.Ink.translated(X, double(Y) + F.Metrics.ascent()));
-  if (Brush()->Style() == bsSolid)
-    P->fillRect(QRectF(X, Y, Shaped.Width, F.Metrics.height()),
-                FImpl->BrushOf(ToQColor(Brush()->Color())));
-  FImpl->ApplyFont(*P, F);
-  P->setPen(FImpl->TextPenOf(ToQColor(Font()->Color())));
-  const QPointF Baseline(X, double(Y) + F.Metrics.ascent());
-  for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
+  const QString& S = F.Convert(Text);
+  const TShapedText& Shaped = F.Shape(S);
+  const bool Solid = Brush()->Style() == bsSolid;
+  const QColor Back = ToQColor(Brush()->Color());
+  const QPoint Baseline(X, Y + F.Ascent);
+  // A text drawn before is copied from its kept pixels when all under its ink is one colour
+  // (the brush's, over a solid brush), as DrawText does; the backing is filled either way.
+  QRect Box, Shown;
+  QRgb Under = 0;
+  bool Copy = false;
+  if (FImpl->CopiesText(*P, F) && !Shaped.Ink.isEmpty() && Shaped.Drawings++ > 0) {
+    Box = Shaped.Ink.translated(Baseline).toAlignedRect();
+    Shown = Box & QRect(0, 0, P->device()->width(), P->device()->height());
+    Copy = !Shown.isEmpty() && FImpl->PlainUnder(Shown, Under) && (!Solid || Under == Back.rgb());
+  }
+  FImpl->Damage(QRectF(X, Y, Shaped.Width, F.LineHeight) | Shaped.Ink.translated(Baseline));
+  if (Solid) P->fillRect(QRectF(X, Y, Shaped.Width, F.LineHeight), FImpl->BrushOf(Back));
+  if (Copy) {
+    const QImage& Pixels =
+        F.TextImage(S, Shaped, ToQColor(Font()->Color()).rgb(), Under, Box.translated(-Baseline));
+    P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
+  } else {
+    FImpl->ApplyFont(*P, F);
+    P->setPen(FImpl->TextPenOf(ToQColor(Font()->Color())));
+    for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
+  }
   FImpl->Done();
 }
 
 TSize TRasterCanvas::DoTextExtent(const String& Text) {
   TFontEntry& F = FImpl->Font();
   // The same advance the shaped text keeps; a font only measured keeps no shapes.
-  if (!F.Drawn) return TSize{F.Metrics.horizontalAdvance(F.Convert(Text)), F.Metrics.height()};
-  return TSize{F.Shape(F.Convert(Text)).Width, F.Metrics.height()};
+  if (!F.Drawn) return TSize{F.Metrics.horizontalAdvance(F.Convert(Text)), F.LineHeight};
+  return TSize{F.Shape(F.Convert(Text)).Width, F.LineHeight};
 }
 
 int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t Format) {
   TFontEntry& F = FImpl->Font();
   F.Drawn = true;
   const std::vector<TTextLine>& Lines = FImpl->CachedLayout(Text, R, Format, F);
-  const int LineHeight = F.Metrics.height();
+  const int LineHeight = F.LineHeight;
   const int BlockHeight = LineHeight * int(Lines.size());
   int64_t Top = R.Top;
   if (Format & DT_BOTTOM)
@@ -986,7 +1050,7 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
     double Y = double(Top);
     for (const TTextLine& L : Lines) {
       const double X = LineX(L);
-      const QRectF Ink = F.Shape(L.Text).Ink.translated(X, Y + F.Metrics.ascent());
+      const QRectF Ink = F.Shape(L.Text).Ink.translated(X, Y + F.Ascent);
       Inside = Inside && Bounds.contains(Ink) &&
                (!Solid || Bounds.contains(QRectF(X, Y, L.Width, LineHeight)));
       Y += LineHeight;
@@ -994,16 +1058,16 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
     // Kept text pixels need a plain background under whole-pixel glyph positions, and glyphs
     // that Qt draws from its glyph cache (below 64 pixels): those blend the same at any whole-
     // pixel offset, while larger ones are filled as outlines, whose rasterisation depends on
-    // the absolute position by a shade here and there.
-    const bool Copies = !Solid && F.Font.pixelSize() < 64 && FImpl->External &&
-                        FImpl->External->format() == QImage::Format_RGB32 &&
-                        P->device()->devicePixelRatio() == 1 && P->transform().isIdentity();
+    // the absolute position by a shade here and there. Over a solid brush the background must
+    // be the brush's colour: the backing is filled as drawing fills it, and the ink goes on it.
+    const bool Copies = FImpl->CopiesText(*P, F);
     const QRgb ForeColor = ToQColor(Font()->Color()).rgb();
+    const QRgb BrushColor = ToQColor(Brush()->Color()).rgb();
     bool Clipped = false;
     Y = double(Top);
     for (const TTextLine& L : Lines) {
       const double X = LineX(L);
-      const QPointF Baseline(X, Y + F.Metrics.ascent());
+      const QPointF Baseline(X, Y + F.Ascent);
       const TShapedText& Shaped = F.Shape(L.Text);
       Y += LineHeight;
       const QRect Box = Shaped.Ink.translated(Baseline).toAlignedRect();
@@ -1011,8 +1075,14 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
       QRgb BackColor = 0;
       if (Copies && Baseline == Baseline.toPoint() && !Shaped.Ink.isEmpty() &&
           Shaped.Drawings++ > 0) {
-        if (Shown.isEmpty()) continue;  // no ink inside the rectangle
-        if (FImpl->PlainUnder(Shown, BackColor)) {
+        if (Shown.isEmpty()) {
+          if (!Solid) continue;  // no ink inside the rectangle
+        } else if (FImpl->PlainUnder(Shown, BackColor) && (!Solid || BackColor == BrushColor)) {
+          if (Solid) {
+            const QRectF Backing = QRectF(X, Baseline.y() - F.Ascent, L.Width, LineHeight) & Bounds;
+            P->fillRect(Backing, Back);
+            FImpl->Damage(Backing);
+          }
           const QImage& Pixels = F.TextImage(L.Text, Shaped, ForeColor, BackColor,
                                              Box.translated(-Baseline.toPoint()));
           P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
@@ -1026,7 +1096,7 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
       }
       QRectF Drawn = Shaped.Ink.translated(Baseline);
       if (Solid) {
-        const QRectF Backing(X, Baseline.y() - F.Metrics.ascent(), L.Width, LineHeight);
+        const QRectF Backing(X, Baseline.y() - F.Ascent, L.Width, LineHeight);
         P->fillRect(Backing, Back);
         Drawn |= Backing;
       }

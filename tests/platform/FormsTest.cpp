@@ -16,6 +16,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,25 @@ class TTestForm : public TForm {
 };
 
 TTestForm* MainRef = nullptr;
+
+// Stripes of two colours across a custom control: a picture whose rows are not all alike.
+class TStripes : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+
+ protected:
+  void Paint() override {
+    for (int32_t X = 0; X < Width(); X += 8) {
+      Canvas()->Brush()->SetColor(X % 16 != 0 ? clNavy : clSkyBlue);
+      Canvas()->FillRect(Rect(X, 0, X + 8, Height()));
+    }
+  }
+};
+
+std::string ReadFile(const std::string& Name) {
+  std::ifstream In(Name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
 
 // Checks in OnCreate that the form variable already holds it, as a form's handlers expect.
 class TSelfWatching;
@@ -312,6 +333,28 @@ TEST_F(FormsTest, ScreenshotWritesTheMainFormsWindowAsPng) {
   EXPECT_NE(Application->RunScreenshot("/nonexistent-dir/shot.png"), 0);
   const std::string Err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Err, "Cannot write the screenshot to /nonexistent-dir/shot.png\n");
+}
+
+TEST_F(FormsTest, ScreenshotIsTheFileQtWritesOfTheFormsPicture) {
+  auto* Stripes = new TStripes(Form);
+  Stripes->SetParent(Form);
+  Stripes->SetBounds(140, 10, 50, 100);
+  const std::string Dir = std::string(MONTHWEAVE_BINARY_DIR);
+  const std::string Shot = Dir + "/forms-screenshot-ours.png", Grab = Dir + "/forms-grab-qt.png";
+  ASSERT_EQ(Application->RunScreenshot(Shot), 0);
+  // Hidden again, the custom control has let its back buffer go; shown once more off screen
+  // the form paints the same picture, which Qt's grab and PNG writer make the same file of.
+  QWidget* W = TQtWindowHost::WidgetOf(*Form);
+  W->setAttribute(Qt::WA_DontShowOnScreen, true);
+  Form->Show();
+  ASSERT_TRUE(W->grab().save(QString::fromStdString(Grab), "PNG", 80));
+  Form->Hide();
+  W->setAttribute(Qt::WA_DontShowOnScreen, false);
+  const std::string Written = ReadFile(Shot);
+  EXPECT_FALSE(Written.empty());
+  EXPECT_TRUE(Written == ReadFile(Grab)) << "the screenshot differs from Qt's file";
+  std::filesystem::remove(Shot);
+  std::filesystem::remove(Grab);
 }
 
 TEST_F(FormsTest, HandleExceptionGoesToOnExceptionElseToOneLineOfStderr) {

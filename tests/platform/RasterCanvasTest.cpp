@@ -436,6 +436,23 @@ TEST(RasterCanvasBackBufferTest, KeptTextPixelsPaintWhatDrawingPaints) {
     C.Font()->SetColor(clRed);
     C.DrawText("Wg 6", Rect(62, 2, 118, 38), DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     C.DrawText("Cut at the edge", Rect(62, 30, 118, 38), DT_SINGLELINE);
+    // Over a solid brush: of the colour beneath (a header name, a week number, here cut by its
+    // cell so that its backing must be cut too) and of another.
+    C.Brush()->SetColor(clCream);
+    C.FillRect(Rect(30, 66, 60, 80));
+    C.Font()->SetStyle(TFontStyles{fsBold});
+    C.TextOut(32, 67, "Sun");
+    C.Font()->SetStyle(TFontStyles{});
+    C.Brush()->SetColor(clMoneyGreen);
+    C.FillRect(Rect(0, 66, 30, 80));
+    C.DrawText("27 Wednesday", Rect(0, 66, 30, 80), DT_SINGLELINE | DT_VCENTER);
+    C.Brush()->SetColor(clWhite);
+    C.TextOut(64, 44, "Tue");
+    C.Brush()->SetColor(clYellow);
+    C.TextOut(64, 60, "Wed");
+    C.DrawText("Thu", Rect(92, 60, 118, 78), DT_SINGLELINE);
+    C.Brush()->SetStyle(bsClear);
+    C.TextOut(92, 44, "Fri");
   };
   TBitmap Reference;
   Reference.SetSize(120, 80);
@@ -456,6 +473,47 @@ TEST(RasterCanvasBackBufferTest, KeptTextPixelsPaintWhatDrawingPaints) {
     }
     EXPECT_EQ(Differ, 0);
   }
+}
+
+// Narrow fills and upright lines on a back buffer are written into its rows; they must paint
+// what the painter paints (a bitmap's canvas), cut at the image's edges.
+TEST(RasterCanvasBackBufferTest, NarrowFillsAndLinesPaintWhatThePainterPaints) {
+  EnsureGuiApp();
+  auto PaintOn = [](TCanvas& C) {
+    C.Brush()->SetColor(clWhite);
+    C.FillRect(Rect(0, 0, 40, 30));
+    C.Brush()->SetColor(clSkyBlue);
+    C.FillRect(Rect(2, 3, 3, 20));     // one pixel wide
+    C.FillRect(Rect(5, -4, 9, 40));    // four, cut at the top and the bottom
+    C.FillRect(Rect(37, 10, 45, 12));  // cut at the right
+    C.FillRect(Rect(12, 2, 17, 9));    // five: the painter's
+    C.Pen()->SetColor(clHighlight);
+    C.MoveTo(20, 1);
+    C.LineTo(20, 29);
+    C.MoveTo(25, 29);
+    C.LineTo(25, -10);
+    C.MoveTo(0, 0);
+    C.LineTo(0, 30);
+    C.MoveTo(39, 5);
+    C.LineTo(39, 6);
+  };
+  TBitmap Reference;
+  Reference.SetSize(40, 30);
+  PaintOn(*Reference.Canvas());
+  Reference.Canvas()->Flush();
+  QImage Image(40, 30, QImage::Format_RGB32);
+  Image.fill(Qt::black);
+  TRasterCanvas Canvas(&Image);
+  PaintOn(Canvas);
+  Canvas.Flush();
+  int Differ = 0;
+  for (int Y = 0; Y < 30; ++Y) {
+    const uint8_t* Row = Reference.ScanLine(Y);
+    for (int X = 0; X < 40; ++X)
+      Differ += Image.pixel(X, Y) != qRgb(Row[X * 4 + 2], Row[X * 4 + 1], Row[X * 4]);
+  }
+  EXPECT_EQ(Differ, 0);
+  EXPECT_EQ(Image.pixel(2, 3), qRgb(0xA6, 0xCA, 0xF0));
 }
 
 // ---- Lines -----------------------------------------------------------------------------------

@@ -32,11 +32,13 @@ class TWindowSystem {
   virtual void Stop() = 0;
   // Runs the event loop until Exit; returns its exit status.
   virtual int Exec() = 0;
+  // Ends the running Exec once the event being handled is done.
   virtual void Exit() = 0;
   // Handles the events waiting now.
   virtual void ProcessEvents() = 0;
   // Whether there is an event loop that Post can queue to.
   virtual bool Running() const = 0;
+  // Queues Work to run in the event loop, after the events waiting now.
   virtual void Post(std::function<void()> Work) = 0;
   // Whether one of the window host's event handlers is running now.
   virtual bool Dispatching() const = 0;
@@ -51,20 +53,26 @@ class TWindowSystem {
 
 // The installed window system; nil until a back end installs one. The system is not owned and
 // must live as long as the process.
+// SetWindowSystem installs System and returns the previous one.
+// @{
 TWindowSystem* WindowSystem();
 TWindowSystem* SetWindowSystem(TWindowSystem* System);
+// @}
 
-// Makes the canvas of a bitmap's pixels (TBitmap::Canvas).
+// Makes the canvas of a bitmap's pixels (TBitmap::Canvas); setting one returns the previous.
+// @{
 using TBitmapCanvasFactory = std::unique_ptr<TCanvas> (*)(TBitmap& Bitmap);
 TBitmapCanvasFactory SetBitmapCanvasFactory(TBitmapCanvasFactory Factory);
+// @}
 // A canvas from the installed factory; EInvalidOperation when no back end installed one.
 std::unique_ptr<TCanvas> MakeBitmapCanvas(TBitmap& Bitmap);
 
 // A picture format TPicture reads: Matches tells from the first bytes whether data is of the
 // format; Decode decodes it whole or raises EInvalidGraphic "<Name>: <reason>".
 struct TPictureFormat {
-  const char* Name;
-  bool (*Matches)(const uint8_t* Data, size_t Size);
+  const char* Name;                                   // "JPEG", "PNG", ...
+  bool (*Matches)(const uint8_t* Data, size_t Size);  // whether Data is of the format
+  // Name names the data in errors.
   std::unique_ptr<TGraphic> (*Decode)(const void* Data, size_t Size, const String& Name);
 };
 // Adds a format; data is tried against the formats in the order they were registered. A format
@@ -74,23 +82,34 @@ void RegisterPictureFormat(const TPictureFormat& Format);
 const std::vector<TPictureFormat>& PictureFormats();
 
 // The user's short date format for DateToStr; without one, DateToStr writes yyyy-mm-dd.
+// SetShortDateFormatter installs one and returns the previous; FormatShortDate formats a date
+// with the installed one.
+// @{
 using TDateFormatter = String (*)(int Year, int Month, int Day);
 TDateFormatter SetShortDateFormatter(TDateFormatter Formatter);
 String FormatShortDate(int Year, int Month, int Day);
+// @}
 
 // The application's palette as system colours (indexed like clScrollBar .. clInfoBk): fills
 // what it knows and returns true, or returns false (no palette) and leaves Colors alone.
+// SetSystemPaletteReader installs one and returns the previous; ReadSystemPalette asks the
+// installed one (false without one).
+// @{
 using TSystemPaletteReader = bool (*)(std::array<TColor, SystemColorCount>& Colors);
 TSystemPaletteReader SetSystemPaletteReader(TSystemPaletteReader Reader);
 bool ReadSystemPalette(std::array<TColor, SystemColorCount>& Colors);
+// @}
 
 // The locale's names of the weekdays (Day 1 Monday .. 7 Sunday, short or long) and its long
 // date ("Wednesday, 6 August 2003"); without a formatter, English.
+// The setters install one and return the previous; the Format... calls use the installed ones.
+// @{
 using TDayNameFormatter = String (*)(int Day, bool Long);
 using TLongDateFormatter = String (*)(int Year, int Month, int Day);
 TDayNameFormatter SetDayNameFormatter(TDayNameFormatter Formatter);
 TLongDateFormatter SetLongDateFormatter(TLongDateFormatter Formatter);
 String FormatDayName(int Day, bool Long);
 String FormatLongDate(int Year, int Month, int Day);
+// @}
 
 }  // namespace mw

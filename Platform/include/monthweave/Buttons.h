@@ -7,10 +7,14 @@
 
 namespace mw {
 
+// A small tool button, 23 by 22 pixels; Flat draws it without a frame until the pointer is over
+// it.
 class TSpeedButton : public TWinControl {
  public:
+  // A button that is not flat.
   explicit TSpeedButton(TComponent* AOwner);
 
+  // Without a frame until the pointer is over it; off by default.
   bool Flat() const { return FFlat; }
   void SetFlat(bool Value);
 

@@ -56,9 +56,10 @@ class TObjectGuardBase {
   TObjectGuardBase& operator=(const TObjectGuardBase&) = delete;
 
  protected:
+  // Watches Object (nil: watches nothing) until the guard ends.
   explicit TObjectGuardBase(TObject* Object);
   ~TObjectGuardBase();
-  TObject* FObject;
+  TObject* FObject;  // the object; nil once it is destroyed
 
  private:
   friend class TObject;
@@ -75,14 +76,22 @@ class TObjectGuardBase {
 template <typename T>
 class TObjectGuard : public TObjectGuardBase {
  public:
+  // Guards Object (nil: a guard that stays nil).
   explicit TObjectGuard(T* Object) : TObjectGuardBase(Object) {}
+  // The object; nil once it is destroyed.
+  // @{
   T* Get() const { return static_cast<T*>(FObject); }
   T* operator->() const { return Get(); }
+  // @}
+  // Whether the object still lives.
   explicit operator bool() const { return FObject != nullptr; }
 };
 
+// The plain event: something happened to Sender (OnClick, OnChange, OnResize, ...).
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// An object whose state can be copied from another (Assign), as the settings objects and the
+// graphics are; GetOwner names the object it belongs to.
 class TPersistent : public TObject {
  public:
   // Copies Source into this object. The base hands Source its AssignTo, which raises
@@ -90,31 +99,44 @@ class TPersistent : public TObject {
   virtual void Assign(TPersistent* Source);
 
  protected:
+  // Copies this object into Dest, for a Dest whose Assign does not know this class; the base
+  // raises Dest's assignment error.
   virtual void AssignTo(TPersistent* Dest);
+  // The object this one belongs to; nil in the base.
   virtual TPersistent* GetOwner();
+  // Raises EConvertError "Cannot assign a <Source class> to a <this class>".
   [[noreturn]] void AssignError(TPersistent* Source);
 
   friend class TPersistentAccess;
 };
 
+// An object with an owner: the owner frees the components it owns when it is freed itself, so
+// a form frees its controls. A nil owner leaves freeing to the caller.
 class TComponent : public TPersistent {
  public:
+  // A component owned by AOwner, which frees it; nil for none.
   explicit TComponent(TComponent* AOwner);
   // Frees every owned component, the most recently inserted first.
   ~TComponent() override;
 
   // Frees the owned components now (each through Free), the most recently inserted first. A
-  // derived class whose
-  // components call back into it (event handlers bound to its methods) calls this from its own
-  // destructor, while it is still whole.
+  // derived class whose components call back into it (event handlers bound to its methods)
+  // calls this from its own destructor, while it is still whole.
   void DestroyComponents();
 
+  // The owner; nil for none.
   TComponent* Owner() const { return FOwner; }
+  // The components this one owns, in the order they were made; Components raises EListError
+  // outside 0 .. ComponentCount - 1.
+  // @{
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
   TComponent* Components(int Index) const;
+  // @}
 
+  // The name form resources know the component by; empty by default, and not checked.
   const String& Name() const { return FName; }
   void SetName(const String& Value) { FName = Value; }
+  // A number for the application's own use; 0 by default.
   intptr_t Tag() const { return FTag; }
   void SetTag(intptr_t Value) { FTag = Value; }
 
@@ -123,6 +145,7 @@ class TComponent : public TPersistent {
   bool Destroying() const { return FDestroying; }
 
  protected:
+  // The owner.
   TPersistent* GetOwner() override { return FOwner; }
 
  private:
@@ -143,31 +166,41 @@ class TComponent : public TPersistent {
 template <typename T>
 class TList {
  public:
+  // The number of entries.
   int Count() const { return static_cast<int>(FItems.size()); }
+  // Entry Index.
   T* Items(int Index) const {
     if (Index < 0 || Index >= Count()) ListIndexError(Index);
     return FItems[static_cast<size_t>(Index)];
   }
+  // The first and the last entry; EListError for an empty list.
+  // @{
   T* First() const { return Items(0); }
   T* Last() const { return Items(Count() - 1); }
+  // @}
+  // Appends Item (nil and repeats too) and returns its index.
   int Add(T* Item) {
     FItems.push_back(Item);
     return Count() - 1;
   }
+  // The index of Item's first entry; -1 when it is not in the list.
   int IndexOf(const T* Item) const {
     for (size_t I = 0; I < FItems.size(); ++I)
       if (FItems[I] == Item) return static_cast<int>(I);
     return -1;
   }
+  // Removes entry Index; the later ones move up.
   void Delete(int Index) {
     if (Index < 0 || Index >= Count()) ListIndexError(Index);
     FItems.erase(FItems.begin() + Index);
   }
+  // Removes Item's first entry and returns its index; -1, removing nothing, when absent.
   int Remove(const T* Item) {
     int I = IndexOf(Item);
     if (I >= 0) Delete(I);
     return I;
   }
+  // Removes every entry; the room stays.
   void Clear() { FItems.clear(); }
   // Keeps room for Capacity entries so that adding up to it allocates nothing.
   void SetCapacity(int Capacity) { FItems.reserve(static_cast<size_t>(Capacity)); }

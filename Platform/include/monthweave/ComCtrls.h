@@ -5,15 +5,18 @@
 
 namespace mw {
 
+// The status bar at the bottom of a form; in simple-panel mode it shows SimpleText.
 class TStatusBar : public TWinControl {
  public:
   explicit TStatusBar(TComponent* AOwner);  // aligned to the bottom, 19 pixels high
 
+  // Whether the bar shows SimpleText across its width; off by default.
   bool SimplePanel() const { return FSimplePanel; }
   void SetSimplePanel(bool Value);
   // Shown while SimplePanel is on.
   const String& SimpleText() const { return FSimpleText; }
   void SetSimpleText(const String& Value);
+  // Whether the bar shows a grip for resizing the window at its right end; on by default.
   bool SizeGrip() const { return FSizeGrip; }
   void SetSizeGrip(bool Value);
 

@@ -11,35 +11,48 @@
 
 namespace mw {
 
+// A date and time: days since 30 December 1899, the fraction the time of day.
 using TDateTime = double;
+// A date: a TDateTime meant as a whole day.
 using TDate = TDateTime;
 
+// Milliseconds in a day.
 inline constexpr double MSecsPerDay = 86400000.0;
 inline constexpr TDateTime MinDateTime = -693593.0;         // 1 January 0001, 00:00
 inline constexpr TDateTime MaxDateTime = 2958465.99999999;  // 31 December 9999, 23:59:59.999
 
+// Whether D is finite and within MinDateTime .. MaxDateTime.
 bool IsValidDateTime(TDateTime D);
 // Raises EConvertError naming the value unless IsValidDateTime(D).
 void CheckDateTime(TDateTime D);
 
+// A date from its year, month and day, and back.
+// @{
 TDateTime EncodeDate(int Year, int Month, int Day);  // EConvertError for an invalid date
 void DecodeDate(TDateTime D, int& Year, int& Month, int& Day);
+// @}
 
 TDateTime DateOf(TDateTime D);  // the whole day D falls on
 TDateTime Today();              // the local date, no time of day
 TDateTime Now();                // local date and time
 
+// The year, month, day and weekday of the day D falls on.
+// @{
 uint16_t YearOf(TDateTime D);
 uint16_t MonthOf(TDateTime D);       // 1..12
 uint16_t DayOf(TDateTime D);         // 1..31
 uint16_t DayOfTheWeek(TDateTime D);  // 1 Monday .. 7 Sunday
+// @}
 
 TDateTime StartOfTheMonth(TDateTime D);  // the 1st, 00:00
 TDateTime EndOfTheMonth(TDateTime D);    // the last day, 23:59:59.999
 TDateTime StartOfTheYear(TDateTime D);   // 1 January, 00:00
 
+// D moved by N days or N weeks (back for negative N), the time of day kept.
+// @{
 TDateTime IncDay(TDateTime D, int32_t N);
 TDateTime IncWeek(TDateTime D, int32_t N);
+// @}
 // The same day N months later (earlier for negative N), clamped to the target month's last day;
 // the time of day is kept. EConvertError when the result leaves the years 1..9999.
 TDateTime IncMonth(TDateTime D, int32_t N);

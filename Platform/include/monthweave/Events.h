@@ -10,14 +10,21 @@
 
 namespace mw {
 
+// An event slot for handlers of the call signature Signature, R(Args...).
 template <typename Signature>
 class TEvent;
 
+// An event slot for handlers of type std::function<R(Args...)>: empty or holding one handler,
+// which a call keeps alive until it returns. Controls keep their events in these.
 template <typename R, typename... Args>
 class TEvent<R(Args...)> {
  public:
+  // The handler type.
   using THandler = std::function<R(Args...)>;
 
+  // An empty slot, or one holding Handler; assigning a handler replaces the one held, and an
+  // empty function or nullptr empties the slot.
+  // @{
   TEvent() = default;
   TEvent(THandler Handler) { Set(std::move(Handler)); }  // NOLINT: a slot is set from a handler
   TEvent& operator=(THandler Handler) {
@@ -28,7 +35,9 @@ class TEvent<R(Args...)> {
     FHandler.reset();
     return *this;
   }
+  // @}
 
+  // Whether the slot holds a handler.
   explicit operator bool() const { return FHandler != nullptr; }
 
   // The handler (an empty function for an empty slot).
@@ -57,11 +66,13 @@ class TEvent<R(Args...)> {
   std::shared_ptr<const THandler> FHandler;
 };
 
+// The call signature of a function type; defined for std::function.
 template <typename Function>
 struct TSignatureOf;
+// The call signature of a std::function type, for TSlot.
 template <typename Signature>
 struct TSignatureOf<std::function<Signature>> {
-  using Type = Signature;
+  using Type = Signature;  // R(Args...)
 };
 
 // The slot of an event type named by its std::function alias: TSlot<TNotifyEvent>.

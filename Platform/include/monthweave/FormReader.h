@@ -20,16 +20,20 @@
 
 namespace mw {
 
+// A resource that cannot be read or applied: bad syntax, an unknown class or property, a value
+// of the wrong kind. The message names the line.
 class EReadError : public Exception {
   using Exception::Exception;
 };
 
 // One property value of a resource.
 struct TResourceValue {
+  // What was written: a number with or without a fraction, a quoted string, an identifier, a
+  // set in [ ], a list in ( ), or a { hex } block.
   enum TKind : uint8_t { vkInteger, vkFloat, vkString, vkIdent, vkSet, vkList, vkBinary };
-  TKind Kind = vkInteger;
-  int64_t Integer = 0;
-  double Float = 0;
+  TKind Kind = vkInteger;  // which of the fields below holds the value
+  int64_t Integer = 0;     // vkInteger
+  double Float = 0;        // vkFloat
   String Text;  // vkString: the text; vkIdent: the identifier; vkBinary: the bytes of { hex }
   std::vector<String> Items;  // vkSet: the members; vkList: string items
 
@@ -69,12 +73,16 @@ class TFormReader;
 // The published interface of the classes a resource may name.
 class TClassRegistry {
  public:
+  // Makes a component of a class, owned by Owner.
   using TFactory = std::function<TComponent*(TComponent* Owner)>;
+  // Applies Value to a property of Instance; false when Instance is not of the setter's class.
   using TSetter =
       std::function<bool(TComponent& Instance, const TResourceValue& Value, TFormReader& Reader)>;
 
+  // The registry of the process.
   static TClassRegistry& Instance();
 
+  // Makes ClassName known to resources; registering it again replaces the factory.
   void RegisterClass(const String& ClassName, TFactory Factory);
   // A setter for Property on every instance that is a T (or derives from it).
   template <typename T, typename F>
@@ -97,6 +105,7 @@ class TClassRegistry {
     FPublished.insert(FPublished.begin(), std::move(P));  // the latest, most derived, first
   }
 
+  // A new component of ClassName owned by Owner; EReadError for a class not registered.
   TComponent* Create(const String& ClassName, TComponent* Owner) const;
   // EReadError when no setter of that name applies to Instance.
   void SetProperty(TComponent& Instance, const String& Property, const TResourceValue& Value,
@@ -118,9 +127,11 @@ class TClassRegistry {
 // fields are bound by name as the children are created.
 class TFormReader {
  public:
+  // A reader for resources of Root.
   explicit TFormReader(TComponent& Root);
 
   // The root's component fields and event handlers, by the names the resource uses.
+  // @{
   template <typename T>
   void BindField(const String& Name, T*& Field) {
     FFields[Name] = [&Field](TComponent* C) {
@@ -132,6 +143,7 @@ class TFormReader {
   void BindMethod(const String& Name, TEvent Handler) {
     FMethods[Name] = std::move(Handler);
   }
+  // @}
   // The handler named Name, of the event type TEvent (EReadError when there is none).
   template <typename TEvent>
   TEvent Method(const String& Name) const {

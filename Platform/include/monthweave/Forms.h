@@ -13,10 +13,13 @@
 
 namespace mw {
 
+// Where a form appears when first shown: at its Left and Top, or centred on the primary screen.
 enum TPosition : uint8_t { poDesigned, poScreenCenter };
 // What closing a form does: nothing, hide it, free it (soon after), or minimise it (here: hide).
 enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
+// OnClose: Action comes in as caHide; what the handler leaves there is done.
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+// OnException: an error nobody caught, to be shown or logged.
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 
 class TApplication;
@@ -28,21 +31,29 @@ class TForm : public TWinControl {
   explicit TForm(TComponent* AOwner);  // hidden, 320 x 240
   ~TForm() override;
 
+  // The client area's width and height (the form's own, frame not counted); read them with
+  // ClientWidth and ClientHeight.
+  // @{
   void SetClientWidth(int32_t Value) { SetClientSize(Value, ClientHeight()); }
   void SetClientHeight(int32_t Value) { SetClientSize(ClientWidth(), Value); }
+  // @}
+  // Where the form appears when shown; poDesigned by default.
   TPosition Position() const { return FPosition; }
   void SetPosition(TPosition Value) { FPosition = Value; }
   // Kept for forms that set it; nothing is scaled (pixel sizes are fixed at 96 DPI).
   bool Scaled() const { return FScaled; }
   void SetScaled(bool Value) { FScaled = Value; }
 
+  // Once the form is made and its reference assigned (TApplication::CreateForm).
   const TNotifyEvent& OnCreate() const { return FOnCreate; }
   void SetOnCreate(TNotifyEvent Handler) { FOnCreate = std::move(Handler); }
+  // When the form is asked to close (Close, or the window's close button).
   const TCloseEvent& OnClose() const { return FOnClose; }
   void SetOnClose(TCloseEvent Handler) { FOnClose = std::move(Handler); }
 
   // Makes the window if needed and shows it; poScreenCenter centres it on the primary screen.
   void Show();
+  // Hides the form (Visible off); it stays, and Show brings it back.
   void Hide() { SetVisible(false); }
   // Asks OnClose (caHide unless it says otherwise) and acts on the answer. Closing the main
   // form ends the application's event loop.
@@ -63,8 +74,11 @@ class TForm : public TWinControl {
   TSlot<TCloseEvent> FOnClose;
 };
 
+// The program's application: it starts the window system, owns the forms, runs the event loop
+// and reports the errors nobody caught. One exists, Application.
 class TApplication : public TComponent {
  public:
+  // The application; the program makes one (Application) and it owns the forms.
   explicit TApplication(TComponent* AOwner = nullptr);
   ~TApplication() override;  // frees the forms before the window system goes
 
@@ -86,6 +100,7 @@ class TApplication : public TComponent {
     }
     static_cast<TForm*>(Form)->DoCreate();
   }
+  // The first form CreateForm made; nil before.
   TForm* MainForm() const { return FMainForm; }
 
   // Shows the main form and runs the event loop until it closes; returns the exit status.
@@ -95,6 +110,7 @@ class TApplication : public TComponent {
   // as PNG; 0 on success, non-zero with one line on standard error otherwise.
   int RunScreenshot(const String& FileName);
   void Terminate();  // ends Run's event loop
+  // Whether Terminate was called (or the main form closed) since the main form was made.
   bool Terminated() const { return FTerminated; }
   // Handles the events waiting now, then frees the forms released meanwhile.
   void ProcessMessages();
@@ -102,12 +118,16 @@ class TApplication : public TComponent {
   // Shows an error: OnException when set; else a message box over the main form when it has a
   // window on a real display; else one line on standard error. Never raises.
   void HandleException(const std::exception& E);
+  // Shows or logs the errors HandleException receives, in place of the message box.
   const TExceptionEvent& OnException() const { return FOnException; }
   void SetOnException(TExceptionEvent Handler) { FOnException = std::move(Handler); }
 
-  // The command line: 0 is the program; "" past the end.
+  // The command line: ParamStr(0) is the program, "" past the end; ParamCount counts the
+  // arguments after the program.
+  // @{
   String ParamStr(int Index) const;
   int ParamCount() const;
+  // @}
 
  private:
   friend class TForm;

@@ -6,6 +6,7 @@
 
 namespace mw {
 
+// A popup menu component: kept for forms and for the controls that name it, never shown.
 class TPopupMenu : public TComponent {
  public:
   using TComponent::TComponent;

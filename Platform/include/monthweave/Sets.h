@@ -7,27 +7,39 @@
 
 namespace mw {
 
+// A set of members of Enum, bit n standing for the member of ordinal n in an unsigned Storage.
 template <typename Enum, typename Storage>
 class TSet {
   static_assert(std::is_unsigned_v<Storage>, "a set is stored in an unsigned integer");
 
  public:
+  // The enumeration whose members the set holds.
   using TMember = Enum;
 
+  // The empty set, and a set of the members listed: TShiftState{ssShift, ssCtrl}.
+  // @{
   constexpr TSet() = default;
   constexpr TSet(std::initializer_list<Enum> Members) {
     for (Enum M : Members) Include(M);
   }
+  // @}
 
+  // The set stored as Bits, and the bits of a set: bit n is the member of ordinal n.
+  // @{
   static constexpr TSet FromBits(Storage Bits) {
     TSet S;
     S.FBits = Bits;
     return S;
   }
   constexpr Storage Bits() const { return FBits; }
+  // @}
 
+  // Whether M is in the set.
   constexpr bool Contains(Enum M) const { return (FBits & Bit(M)) != 0; }
+  // Whether the set has no member.
   constexpr bool Empty() const { return FBits == 0; }
+  // Adds M, or takes it out; each returns the set.
+  // @{
   constexpr TSet& Include(Enum M) {
     FBits = static_cast<Storage>(FBits | Bit(M));
     return *this;
@@ -36,13 +48,17 @@ class TSet {
     FBits = static_cast<Storage>(FBits & ~Bit(M));
     return *this;
   }
+  // @}
 
+  // Union, difference and intersection, and equality.
+  // @{
   constexpr TSet operator+(TSet O) const { return FromBits(static_cast<Storage>(FBits | O.FBits)); }
   constexpr TSet operator-(TSet O) const {
     return FromBits(static_cast<Storage>(FBits & ~O.FBits));
   }
   constexpr TSet operator*(TSet O) const { return FromBits(static_cast<Storage>(FBits & O.FBits)); }
   friend constexpr bool operator==(TSet A, TSet B) { return A.FBits == B.FBits; }
+  // @}
 
  private:
   static constexpr Storage Bit(Enum M) {

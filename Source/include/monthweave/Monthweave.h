@@ -1,7 +1,8 @@
 // Monthweave: a month calendar control. TCustomMonthweave draws one month as a grid of day
 // cells (Sunday to Saturday, four to six rows) with a weekday header and a week-number bar,
 // and leaves what is in each cell to the application: data, texts, colours and drawing come
-// through the hooks and events below. TMonthweave is the class forms place.
+// through the hooks and events below. TMonthweave is the class forms place. When each event
+// fires, and in which order, is in docs/EVENTS.md.
 #pragma once
 
 #include <array>
@@ -24,7 +25,10 @@ namespace mw {
 
 using TWeek = uint8_t;  // 1 Monday .. 7 Sunday
 
+// What the control keeps of a cell: dcRectsValid, its rectangles are those of the current layout;
+// dcSelected, it is selected; dcInitialized, OnInitializeDay has given it data.
 enum TDayCellState : uint8_t { dcRectsValid, dcSelected, dcInitialized };
+// The states of one cell (TDayCell::States). The control sets them; handlers only read them.
 using TDayCellStates = TSet<TDayCellState, uint8_t>;
 
 // One day of the grid. The control owns 42 of them for its whole life; a PDayCell stays valid as
@@ -36,35 +40,48 @@ struct TDayCell {
   TRect DayRect;       // the day number
   TRect StaticRect;    // the static text; empty when there is no room
   TRect InfoRect;      // the info text; empty when there is no room
+  // What the control keeps of the cell (dcSelected for a selected day).
   TDayCellStates States;
   void* Data = nullptr;  // the application's, from OnInitializeDay until OnFreeDay
 };
+// How the control hands out a cell: a pointer into its 42 cells, never null in an event.
 using PDayCell = TDayCell*;
 
+// The three texts of a cell: ttDayText, the day number at the top left (DayRect); ttStaticText,
+// one line beside it at the top right, cut with an ellipsis (StaticRect); ttInfoText, the rest
+// of the cell below, wrapped at words (InfoRect).
 enum TMWTextType : uint8_t { ttDayText, ttStaticText, ttInfoText };
+// The roles of a colour set, as the colour events ask for them: ctBackgroundColor fills the
+// cell (the header cell, the week bar); ctForegroundColor is the day number's (the weekday
+// name's, the week number's); ctStaticsColor and ctInfoColor are the static and info texts'.
 enum TMWColorType : uint8_t { ctBackgroundColor, ctForegroundColor, ctStaticsColor, ctInfoColor };
 
+// The switches of TCustomMonthweave::Options.
 enum TMonthweaveOption : uint8_t {
-  moTrailingDays,
-  moBackground,
-  moAlphaBlendingSelection,
-  moLines,
-  moHint,
-  moDayOnly,
-  moAutoFontSize,
-  moRightClickSelect,
-  moClickTrailingDay
+  moTrailingDays,            // the other months' days show their texts and take clicks
+  moBackground,              // BackgroundImage behind the days; only selected days are filled
+  moAlphaBlendingSelection,  // with moBackground, a selected day is blended, not filled
+  moLines,                   // grid lines between the days, in Colors->Line()
+  moHint,                    // a hint for each day from OnGetHintText; sets ShowHint
+  moDayOnly,                 // the day number alone: no static or info text, no OnGetText
+  moAutoFontSize,            // the day number grows to fill its rectangle, else Font's size
+  moRightClickSelect,        // a right press selects like a left one
+  moClickTrailingDay         // selecting another month's day shows that month
 };
+// The options of the control; moTrailingDays, moLines, moAutoFontSize and moClickTrailingDay by
+// default.
 using TMonthweaveOptions = TSet<TMonthweaveOption, uint16_t>;
 
+// Where BackgroundImage lies in the day grid (the area below the header and right of the week
+// bar); what it leaves free is BackgroundImageColor.
 enum TMonthweaveBackgroundDisplay : uint8_t {
-  dsLeftTop,
-  dsLeftBottom,
-  dsRightTop,
-  dsRightBottom,
-  dsCenter,
-  dsTile,
-  dsStretch
+  dsLeftTop,      // in the top left corner, as it is (the default)
+  dsLeftBottom,   // in the bottom left corner
+  dsRightTop,     // in the top right corner
+  dsRightBottom,  // in the bottom right corner
+  dsCenter,       // centred; a picture larger than the grid is cut at the right and bottom
+  dsTile,         // repeated from the top left corner
+  dsStretch       // scaled to the whole grid
 };
 
 // The span of one month's grid, from any date of the month: Sunday on or before the 1st to
@@ -74,11 +91,12 @@ struct TMonthGrid {
   TDateTime MonthStart = 0;  // the 1st of the month shown
   TDateTime StartDate = 0;   // cell 0
   TDateTime EndDate = 0;     // the last cell
-  int32_t FirstWeekDay = 0;  // TWeek of the 1st and of the last day of the month
-  int32_t LastWeekDay = 0;
-  int32_t CellCount = 0;
-  int32_t RowCount = 0;
+  int32_t FirstWeekDay = 0;  // TWeek of the 1st of the month
+  int32_t LastWeekDay = 0;   // TWeek of the month's last day
+  int32_t CellCount = 0;     // cells in use: RowCount * 7
+  int32_t RowCount = 0;      // 4 to 6
 
+  // The grid of D's month; D's time of day does not matter.
   static TMonthGrid Of(TDateTime D);
   // Both ends are dates the platform can represent (not so for January of year 1 or December
   // 9999).
@@ -89,29 +107,51 @@ struct TMonthGrid {
 
 class TCustomMonthweave;
 
-// The events. In/out parameters are references: what a handler leaves there is the answer.
+// OnInitializeDay: a cell of the month shown is about to be painted and has no data yet; set
+// Cell->Data for Cell->Date. Left nil, the cell is offered again at the next paint.
 using TMWInitializeDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
+// OnFreeDay: Cell->Data goes back to the application, because another month is built or the
+// control ends; release what it points to. It fires only for a cell whose Data is set.
 using TMWFreeDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
+// OnGetHeaderText: the header's text for weekday Day. Text comes in empty; left empty, the
+// built-in name is shown (Sun .. Sat, or the user's language with LocaleDayNames).
 using TMWGetHeaderTextEvent =
     std::function<void(TCustomMonthweave* Sender, TWeek Day, String& Text)>;
+// OnGetText: a cell's static or info text (TextType ttStaticText or ttInfoText). Text comes in
+// empty, and an empty text draws nothing. Asked at every paint, and by CellDescription.
 using TMWGetTextEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell,
                                            TMWTextType TextType, String& Text)>;
+// OnGetHintText: the hint for the cell under the mouse, with moHint. Text comes in empty.
 using TMWGetHintTextEvent =
     std::function<void(TCustomMonthweave* Sender, PDayCell Cell, String& Text)>;
+// OnGetHeaderColor: the background or text colour of weekday Day's header cell. Color comes in
+// as Header's colour set has it.
 using TMWGetHeaderColorEvent = std::function<void(TCustomMonthweave* Sender, TWeek Day,
                                                   TMWColorType ColorType, TColor& Color)>;
+// OnGetWeekbarColor: the week bar's background or number colour. Color comes in as WeekBar's
+// colour set has it.
 using TMWGetWeekbarColorEvent =
     std::function<void(TCustomMonthweave* Sender, TMWColorType ColorType, TColor& Color)>;
+// OnGetColor: a cell's colour in one role. Color comes in from the colour set of the cell's
+// kind: Selectday, Today, TrailingDay, Saturday, Sunday or Day, the first that applies.
 using TMWGetColorEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell,
                                             TMWColorType ColorType, TColor& Color)>;
+// OnPaintHeader: weekday Day's header cell, DayRect, is filled and the canvas's font set (colour,
+// boldness); set Handled to draw DayText yourself instead of the control's centred text.
 using TMWPaintHeaderEvent =
     std::function<void(TCustomMonthweave* Sender, TCanvas* TargetCanvas, TWeek Day, String DayText,
                        TRect DayRect, bool& Handled)>;
+// OnPaintWeekBar: one row's number in the week bar. Week counts whole weeks from 1 January of
+// the month's year, from 1; WeekRect is the row's part of the bar. Handled replaces the number.
 using TMWPaintWeekBarEvent = std::function<void(TCustomMonthweave* Sender, TCanvas* TargetCanvas,
                                                 int32_t Week, TRect WeekRect, bool& Handled)>;
+// OnPaintText: one text of a cell, in Cell->DayRect, StaticRect or InfoRect, with the canvas's
+// font in the text's colour; set Handled to draw it yourself instead of the control.
 using TMWPaintTextEvent =
     std::function<void(TCustomMonthweave* Sender, PDayCell Cell, TCanvas* TargetCanvas,
                        TMWTextType TextType, bool& Handled)>;
+// OnSelectDay: Cell is now the selected day, by a click, a key, navigation or SetDate (also when
+// the date stays the same).
 using TMWSelectDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
 
 // ---- Appearance settings ---------------------------------------------------------------------
@@ -119,23 +159,30 @@ using TMWSelectDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell
 // One colour set: background, foreground (day number), static text and info text.
 class TMonthweaveColor : public TPersistent {
  public:
+  // clWindow, clWindowText, clGray and clNavy; the control's sets start from other defaults.
   TMonthweaveColor();
 
   // Copies the four colours from another TMonthweaveColor (each change fires OnChange);
   // any other source raises the assignment error and changes nothing.
   void Assign(TPersistent* Source) override;
 
+  // The colour of role Index: 0 background, 1 foreground, 2 static, 3 info (form resources
+  // reach the roles this way). A change fires OnChange; setting the same colour does not.
   TColor GetColor(int Index) const { return FColorValues[static_cast<size_t>(Index)]; }
   void SetColor(int Index, TColor Value);
   // The colour of a role; a value outside the four roles gives BackgroundColor.
   TColor ColorOf(TMWColorType ColorType) const;
 
+  // The fill of the cell (role ctBackgroundColor).
   TColor BackgroundColor() const { return GetColor(0); }
   void SetBackgroundColor(TColor Value) { SetColor(0, Value); }
+  // The day number, or the header's and week bar's text (role ctForegroundColor).
   TColor ForegroundColor() const { return GetColor(1); }
   void SetForegroundColor(TColor Value) { SetColor(1, Value); }
+  // The static text at the top right of a cell (role ctStaticsColor).
   TColor StaticColor() const { return GetColor(2); }
   void SetStaticColor(TColor Value) { SetColor(2, Value); }
+  // The info text in the lower part of a cell (role ctInfoColor).
   TColor InfoColor() const { return GetColor(3); }
   void SetInfoColor(TColor Value) { SetColor(3, Value); }
 
@@ -144,6 +191,7 @@ class TMonthweaveColor : public TPersistent {
   void SetOnChange(TNotifyEvent Handler) { FOnChange = std::move(Handler); }
 
  protected:
+  // Fires OnChange; called after every change of a colour.
   void Changed();
 
  private:
@@ -155,32 +203,44 @@ class TMonthweaveColor : public TPersistent {
 // Without an owner it is a plain source for SetColors: changeable, notifying nobody.
 class TMonthweaveColors : public TPersistent {
  public:
+  // The defaults: Line clBtnFace; Sunday's day numbers red, Saturday's green; TrailingDay's
+  // numbers and info texts clBtnFace; Selectday clSkyBlue with yellow numbers and white info
+  // texts; every other colour a TMonthweaveColor's default. AOwner may be nil.
   explicit TMonthweaveColors(TCustomMonthweave* AOwner);
   ~TMonthweaveColors() override;
 
   // Copies Line (silently) and the six sets from another TMonthweaveColors.
   void Assign(TPersistent* Source) override;
 
+  // The colour of the grid lines (moLines). A change repaints only while the lines are drawn.
   TColor Line() const { return FLine; }
-  // Requests a repaint only while the grid lines are drawn.
   void SetLine(TColor Value);
 
+  // The set of day kind Index, 0 to 5: Sunday, Saturday, Today, Day, TrailingDay, Selectday.
+  // The sets are owned: setting one copies Value into it, and the object stays.
+  // @{
   TMonthweaveColor* GetColorSet(int Index) const {
     return FColorSets[static_cast<size_t>(Index)].get();
   }
-  // Copies Value into the owned set at Index; the owned object stays.
   void SetColorSet(int Index, TMonthweaveColor* Value);
+  // @}
 
+  // Sundays of the month shown.
   TMonthweaveColor* Sunday() const { return GetColorSet(0); }
   void SetSunday(TMonthweaveColor* Value) { SetColorSet(0, Value); }
+  // Saturdays of the month shown.
   TMonthweaveColor* Saturday() const { return GetColorSet(1); }
   void SetSaturday(TMonthweaveColor* Value) { SetColorSet(1, Value); }
+  // Today's cell, unless selected.
   TMonthweaveColor* Today() const { return GetColorSet(2); }
   void SetToday(TMonthweaveColor* Value) { SetColorSet(2, Value); }
+  // Monday to Friday of the month shown.
   TMonthweaveColor* Day() const { return GetColorSet(3); }
   void SetDay(TMonthweaveColor* Value) { SetColorSet(3, Value); }
+  // The days of the months before and after, unless selected or today.
   TMonthweaveColor* TrailingDay() const { return GetColorSet(4); }
   void SetTrailingDay(TMonthweaveColor* Value) { SetColorSet(4, Value); }
+  // Selected days; it wins over every other kind.
   TMonthweaveColor* Selectday() const { return GetColorSet(5); }
   void SetSelectday(TMonthweaveColor* Value) { SetColorSet(5, Value); }
 
@@ -199,34 +259,42 @@ class TMonthweaveBarOption : public TPersistent {
  public:
   ~TMonthweaveBarOption() override;
 
+  // A flat look: the week bar's edge is one light line instead of a raised light and gray pair,
+  // and the header separates its weekdays with light lines. Off by default.
   bool Flat() const { return FFlat; }
   void SetFlat(bool Value);
+  // The bar's colours: BackgroundColor fills it, ForegroundColor is its text. Owned: setting
+  // copies Value into it.
   TMonthweaveColor* Color() const { return FColor.get(); }
   void SetColor(TMonthweaveColor* Value);
+  // Whether the bar is shown; a change lays the control out again. On by default.
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
 
  protected:
+  // AOwner may be nil: a plain source for SetHeader and SetWeekBar.
   explicit TMonthweaveBarOption(TCustomMonthweave* AOwner);
+  // The owning control; nil for a plain source.
   TPersistent* GetOwner() override;
   // Tells the owner, if any; Relayout when the regions change.
   virtual void Changed(bool Relayout) = 0;
 
-  TCustomMonthweave* FOwner;
-  bool FVisible = true;
-  bool FFlat = false;
-  std::unique_ptr<TMonthweaveColor> FColor;
+  TCustomMonthweave* FOwner;                 // nil for a plain source
+  bool FVisible = true;                      // Visible
+  bool FFlat = false;                        // Flat
+  std::unique_ptr<TMonthweaveColor> FColor;  // Color, owned
 };
 
 // The week-number bar at the left.
 class TMonthweaveWeekBarOption : public TMonthweaveBarOption {
  public:
+  // Visible, not flat, 25 pixels wide, gray numbers on clBtnFace. AOwner may be nil.
   explicit TMonthweaveWeekBarOption(TCustomMonthweave* AOwner);
 
   // Copies Visible, Flat, the colours and Width; notifies only through changed colours.
   void Assign(TPersistent* Source) override;
 
-  // Stored as given; the layout uses at least 25 pixels.
+  // In pixels, stored as given; the layout uses at least 25. A change lays the control out again.
   int32_t Width() const { return FWidth; }
   void SetWidth(int32_t Value);
 
@@ -240,14 +308,16 @@ class TMonthweaveWeekBarOption : public TMonthweaveBarOption {
 // The weekday header row at the top.
 class TMonthweaveHeaderOption : public TMonthweaveBarOption {
  public:
+  // Visible, not flat, bold, 20 pixels high, white names on gray. AOwner may be nil.
   explicit TMonthweaveHeaderOption(TCustomMonthweave* AOwner);
 
   // Copies Visible, Flat, Height, the colours and Bold; notifies only through changed colours.
   void Assign(TPersistent* Source) override;
 
+  // The weekday names in bold. On by default.
   bool Bold() const { return FBold; }
   void SetBold(bool Value);
-  // Stored as given; the layout uses at least 20 pixels.
+  // In pixels, stored as given; the layout uses at least 20. A change lays the control out again.
   int32_t Height() const { return FHeight; }
   void SetHeight(int32_t Value);
 
@@ -261,9 +331,20 @@ class TMonthweaveHeaderOption : public TMonthweaveBarOption {
 
 // ---- The control -----------------------------------------------------------------------------
 
+// The calendar control. It shows the month of Date as four to six rows of seven day cells under
+// a weekday header and beside a week-number bar; at first 200 by 150 pixels, white, with a
+// single border and a 9-point font. The application gives each day its data (OnInitializeDay,
+// OnFreeDay), texts (OnGetText), colours (Colors, OnGetColor) and, if it likes, its drawing
+// (OnPaintText); a descendant overrides the Do... hooks instead. Events fire synchronously from
+// inside the call that caused them; a handler may free the control, set another date or change
+// properties, and the control then stops what it was doing. Each event is a slot holding one
+// handler; an empty function clears it. When each event fires, and in which order:
+// docs/EVENTS.md.
 class TCustomMonthweave : public TCustomControl {
  public:
+  // The cells the control owns: six rows of seven days.
   static constexpr int MaxCells = 42;
+  // The frame of the focused day: a mid blue (red 0x31, green 0x69, blue 0xC6).
   static constexpr TColor FocusFrameColor = 0xC66931;
 
   // Builds today's month and selects today (SetDate), and sets the font, whose change
@@ -280,58 +361,99 @@ class TCustomMonthweave : public TCustomControl {
   // ApplicationHandleException and the other cells are still offered.
   ~TCustomMonthweave() override;
 
-  // Date: the selected date; its month and year are the control's current month and year.
+  // The selected date; its month and year are the month shown (CurrentMonth, CurrentYear).
   // SetDate raises EConvertError, before anything changes, for a value that is no date of the
   // years 1 to 9999, or whose month's grid would reach outside them (January 1, December 9999)
   // unless the date is already on the grid, which then stays.
   TDate Date() const { return FDate; }
   void SetDate(TDate Value);
 
+  // SetDate for a month or a year later or earlier (the day kept, or the month's last day when
+  // it has fewer), or for today. The layout follows when the number of rows changes; at the
+  // ends of the years 1 to 9999 they raise SetDate's EConvertError.
+  // @{
   void NextMonth();
   void PrevMonth();
   void NextYear();
   void PrevYear();
   void GoToday();
+  // @}
 
   // The cell drawn with the focus frame; nil for none.
   PDayCell FocusedCell() const { return FFocusedCell; }
 
-  // Cell lookup: nil when no cell in use matches.
+  // The cell in use at a client point; nil outside the day grid.
   PDayCell CellAt(int32_t X, int32_t Y) const;  // by CellRect, right/bottom exclusive
-  PDayCell FindCell(TDateTime D) const;         // exact date; a time of day never matches
+  // The cell of a date; nil when no cell in use holds it.
+  PDayCell FindCell(TDateTime D) const;  // exact date; a time of day never matches
+  // The month (1 to 12) and the year of Date: the month shown.
+  // @{
   uint16_t CurrentMonth() const;
   uint16_t CurrentYear() const;
+  // @}
+  // Whether Cell is selected (dcSelected in its States).
   bool IsSelected(PDayCell Cell) const;
+  // Whether Cell holds today; within a paint, the day the paint began on.
   bool IsToday(PDayCell Cell) const;
+  // Whether Cell holds a day of another month than Date's.
   bool IsTrailingDay(PDayCell Cell) const;  // measured against Date, not the month built
 
-  // Selection. Selected(Index) is nil at or past SelectedCount; a negative Index raises EListError.
+  // Adds Cell to the selection; without MultiSelect it replaces the selection. Like the other
+  // selection calls it fires no OnSelectDay and leaves Date alone.
   void SelectCell(PDayCell Cell);
+  // Takes Cell out of the selection.
   void UnselectCell(PDayCell Cell);
+  // Takes every cell out of the selection, one by one; the focused cell stays.
   void UnselectAll();
+  // Empties the selection and drops the focus; repaints when a day was selected.
   void ClearSelection();
+  // The number of selected cells; at most 1 without MultiSelect.
   int32_t SelectedCount() const { return FSelection.Count(); }
+  // The selected cells in the order they were selected. Selected(Index) is nil at or past
+  // SelectedCount; a negative Index raises EListError.
   PDayCell Selected(int32_t Index) const;
 
-  // Read-only state of the grid and the layout.
+  // The grid of the month shown (see TMonthGrid).
   const TMonthGrid& Grid() const { return FGrid; }
+  // Grid's fields one by one: the cells and rows in use, the TWeek of the month's first and
+  // last day, and the dates of the first and the last cell.
+  // @{
   int32_t CellCount() const { return FGrid.CellCount; }
   int32_t RowCount() const { return FGrid.RowCount; }
   int32_t FirstWeekDay() const { return FGrid.FirstWeekDay; }
   int32_t LastWeekDay() const { return FGrid.LastWeekDay; }
   TDateTime StartDate() const { return FGrid.StartDate; }
   TDateTime EndDate() const { return FGrid.EndDate; }
+  // @}
+  // Cell Index, 0 to MaxCells - 1 (std::out_of_range outside); cells at or past CellCount are
+  // not in use.
+  // @{
   PDayCell Cells(int32_t Index) { return &FCells.at(static_cast<size_t>(Index)); }
   const TDayCell& Cells(int32_t Index) const { return FCells.at(static_cast<size_t>(Index)); }
+  // @}
+  // The regions of the last layout, in client coordinates: the day grid, the header row and the
+  // week bar. A hidden bar's rectangle is not updated.
+  // @{
   TRect DaysRect() const { return FDaysRect; }
   TRect HeaderRect() const { return FHeaderRect; }
   TRect WeekBarRect() const { return FWeekBarRect; }
+  // @}
+  // The size of a cell in pixels: DaysRect's width / 7 and its height / RowCount, rounded down.
+  // @{
   int32_t CellWidth() const { return FCellWidth; }
   int32_t CellHeight() const { return FCellHeight; }
+  // @}
+  // The size of the day numbers: the largest at which "31" fits the day rectangle with
+  // moAutoFontSize, else the font's size.
   int32_t DayFontSize() const { return FDayFontSize; }
+  // The extent of "31" in the control's font, measured when the window is created. A cell less
+  // than three times as wide shows only its day number, one less than twice as high no info text.
   TSize DigitExtent() const { return FDigitExtent; }
+  // Header()->Visible() and WeekBar()->Visible().
+  // @{
   bool HeaderVisible() const;
   bool WeekBarVisible() const;
+  // @}
   // False until the first layout, and again when the month's number of rows changes.
   bool LayoutValid() const { return FLayoutValid; }
 
@@ -339,26 +461,38 @@ class TCustomMonthweave : public TCustomControl {
   // and a bitmap's or a test's canvas takes it as well. Every step draws on ACanvas.
   void PaintTo(TCanvas* ACanvas);
 
-  // Published properties. Object-valued setters copy into the control's own objects.
+  // The weekday header row. The control owns it, as every object-valued property: the setter
+  // copies Value into the control's own object.
   TMonthweaveHeaderOption* Header() const { return FHeader.get(); }
   void SetHeader(TMonthweaveHeaderOption* Value);
+  // The week-number bar at the left; the setter copies.
   TMonthweaveWeekBarOption* WeekBar() const { return FWeekBar.get(); }
   void SetWeekBar(TMonthweaveWeekBarOption* Value);
+  // The picture behind the days with moBackground; empty by default. The setter copies, and a
+  // change of the picture itself repaints too.
   TPicture* BackgroundImage() const { return FBackgroundImage.get(); }
   void SetBackgroundImage(TPicture* Value);
+  // The day grid's colour where the background picture leaves it free; clWindow by default.
   TColor BackgroundImageColor() const { return FBackgroundImageColor; }
   void SetBackgroundImageColor(TColor Value);
+  // Where the background picture lies in the day grid; dsLeftTop by default.
   TMonthweaveBackgroundDisplay BackgroundDisplay() const { return FBackgroundDisplay; }
   void SetBackgroundDisplay(TMonthweaveBackgroundDisplay Value);
+  // bsSingle (the default) gives a sunken edge, or a flat frame without Ctl3D; bsNone no border.
+  // A change re-creates the window.
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
+  // The colour sets of the day kinds and the grid line colour; the setter copies.
   TMonthweaveColors* Colors() const { return FColors.get(); }
   void SetColors(TMonthweaveColors* Value);
+  // Whether Ctrl with a click adds a day to the selection (or takes a selected one out); off by
+  // default. Switching it either way keeps only the most recently selected cell selected, and
+  // nothing is focused.
   bool MultiSelect() const { return FMultiSelect; }
-  // Either way, only the most recently selected cell stays selected, and nothing is focused.
   void SetMultiSelect(bool Value);
+  // The option switches (TMonthweaveOption). A change repaints and switches ShowHint with
+  // moHint; it recomputes no layout.
   TMonthweaveOptions Options() const { return FOptions; }
-  // Repaints and switches ShowHint with moHint; recomputes no layout.
   void SetOptions(TMonthweaveOptions Value);
   // Colours from the system colours (the application's palette when the platform takes them
   // from it), each text colour adjusted to keep 4.5:1 against its background, and taken again
@@ -373,46 +507,63 @@ class TCustomMonthweave : public TCustomControl {
   void SetLocaleDayNames(bool Value);
   // The header's text for a day (OnGetHeaderText first, then the built-in names).
   String HeaderText(TWeek Day);
-  // What assistive technology reads of a cell in use: its full date in the user's language
-  // ("Wednesday, 6 August 2003"), and its static and info texts (from OnGetText), one a line.
+  // What assistive technology reads of a cell in use: its name is its full date in the user's
+  // language ("Wednesday, 6 August 2003"); nil gives an empty text.
   String CellName(PDayCell Cell) const;
+  // A cell's static and info texts (from OnGetText), one a line; empty with moDayOnly.
   String CellDescription(PDayCell Cell);
 
-  // Corner size of the rounded focus shape; 0 or less gives square corners.
+  // The corner size in pixels of the focused day's rounded fill and frame; 0 (the default) or
+  // less gives square corners.
   int32_t SelectionEllipse() const { return FSelectionEllipse; }
   void SetSelectionEllipse(int32_t Value);
 
-  // Events, in their published order.
+  // Before a cell's first paint in a month: give it its data (Cell->Data). The events follow in
+  // their published order; their handler types say what each is asked.
   const TMWInitializeDayEvent& OnInitializeDay() const { return FOnInitializeDay; }
   void SetOnInitializeDay(TMWInitializeDayEvent H) { FOnInitializeDay = std::move(H); }
+  // When a cell's data goes back, at a change of month and at the control's end.
   const TMWFreeDayEvent& OnFreeDay() const { return FOnFreeDay; }
   void SetOnFreeDay(TMWFreeDayEvent H) { FOnFreeDay = std::move(H); }
+  // At each paint of the header, for each weekday's name.
   const TMWGetHeaderTextEvent& OnGetHeaderText() const { return FOnGetHeaderText; }
   void SetOnGetHeaderText(TMWGetHeaderTextEvent H) { FOnGetHeaderText = std::move(H); }
+  // At each paint of a cell, for its static and its info text.
   const TMWGetTextEvent& OnGetText() const { return FOnGetText; }
   void SetOnGetText(TMWGetTextEvent H) { FOnGetText = std::move(H); }
+  // When a hint is shown for a cell (moHint), for its text.
   const TMWGetHintTextEvent& OnGetHintText() const { return FOnGetHintText; }
   void SetOnGetHintText(TMWGetHintTextEvent H) { FOnGetHintText = std::move(H); }
+  // At each paint of the header, for each weekday's background and text colour.
   const TMWGetHeaderColorEvent& OnGetHeaderColor() const { return FOnGetHeaderColor; }
   void SetOnGetHeaderColor(TMWGetHeaderColorEvent H) { FOnGetHeaderColor = std::move(H); }
+  // At each paint of the week bar, for its background and number colour.
   const TMWGetWeekbarColorEvent& OnGetWeekbarColor() const { return FOnGetWeekbarColor; }
   void SetOnGetWeekbarColor(TMWGetWeekbarColorEvent H) { FOnGetWeekbarColor = std::move(H); }
+  // At each paint of a cell, for the colour of each part drawn.
   const TMWGetColorEvent& OnGetColor() const { return FOnGetColor; }
   void SetOnGetColor(TMWGetColorEvent H) { FOnGetColor = std::move(H); }
+  // At each paint of the header, to draw a weekday's name in place of the control.
   const TMWPaintHeaderEvent& OnPaintHeader() const { return FOnPaintHeader; }
   void SetOnPaintHeader(TMWPaintHeaderEvent H) { FOnPaintHeader = std::move(H); }
+  // At each paint of the week bar, to draw a row's week number in place of the control.
   const TMWPaintWeekBarEvent& OnPaintWeekBar() const { return FOnPaintWeekBar; }
   void SetOnPaintWeekBar(TMWPaintWeekBarEvent H) { FOnPaintWeekBar = std::move(H); }
+  // At each paint of a cell, to draw one of its texts in place of the control.
   const TMWPaintTextEvent& OnPaintText() const { return FOnPaintText; }
   void SetOnPaintText(TMWPaintTextEvent H) { FOnPaintText = std::move(H); }
+  // When a day is selected by a click, a key, navigation or SetDate.
   const TMWSelectDayEvent& OnSelectDay() const { return FOnSelectDay; }
   void SetOnSelectDay(TMWSelectDayEvent H) { FOnSelectDay = std::move(H); }
 
  protected:
-  // Platform overrides.
+  // The border of BorderStyle: a client edge (bsSingle with Ctl3D), WS_BORDER or none.
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;  // measures "31" after the window exists
+  // PaintTo(Canvas()).
   void Paint() override;
+  // OnMouseDown, then the click on the day under the point: a right press only with
+  // moRightClickSelect, another month's day only with moTrailingDays.
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
   void Resize() override;
   void CMFontChanged() override;
@@ -420,15 +571,25 @@ class TCustomMonthweave : public TCustomControl {
   // Keyboard and wheel (see MonthweaveKeyboard.cpp): each key acts as the matching click or
   // navigation call; the wheel moves by a month while TabStop is on.
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  // A month back for each whole notch turned away from the user, a month on for each notch
+  // towards; parts of a notch add up. Only while TabStop is on.
   bool DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos) override;
   void CMSysColorChange() override;
+  // Gaining and losing the focus repaint the focused day's frame; losing it also drops a part
+  // of a wheel notch.
+  // @{
   void DoEnter() override;
   void DoExit() override;
+  // @}
 
-  // The hooks, in this order. Colour hooks put the default in first, then call the handler;
-  // text hooks receive an empty text; paint hooks return what the handler left in Handled.
-  // Whatever a handler raises passes through unchanged.
+  // Blends a selected day's part of the background picture (moAlphaBlendingSelection) with its
+  // background colour: every byte halfway towards Color, in 24 bits.
   virtual void AlphaBlend(TBitmap* Bitmap, TColor Color);
+  // The hooks behind the events, in the events' order: each fires its event, and a descendant
+  // overrides them to answer without one. Colour hooks put the default in first, then call the
+  // handler; text hooks receive an empty text; paint hooks return what the handler left in
+  // Handled. Whatever a handler raises passes through unchanged.
+  // @{
   virtual void DoInitializeDay(PDayCell Cell);
   virtual void DoFreeDay(PDayCell Cell);
   virtual void DoGetHeaderText(TWeek Day, String& Text);
@@ -441,6 +602,7 @@ class TCustomMonthweave : public TCustomControl {
   virtual bool DoPaintWeekBar(TCanvas* TargetCanvas, int32_t Week, TRect WeekRect);
   virtual bool DoPaintText(TCanvas* TargetCanvas, TMWTextType TextType, PDayCell Cell);
   virtual void DoSelectDay(PDayCell Cell);
+  // @}
   // After the set of selected cells changed, also in the middle of an operation; it fires no
   // event. Subclasses observe the selection here.
   virtual void SelectionChanged() {}
@@ -448,32 +610,48 @@ class TCustomMonthweave : public TCustomControl {
   // The colour set of the cell's day kind (selected, today, trailing, Saturday, Sunday, day).
   TMonthweaveColor* GetDayColors(PDayCell Cell) const;
 
-  // The month grid.
+  // Marks every cell unused: no rectangles, states or data.
   void ResetCells();
   // Releases the data, empties the selection, fills the cells. False when it stopped because a
   // handler of the release freed the control or built another month meanwhile.
   bool BuildMonth(TDateTime D);
+  // Hands every cell's Data back through DoFreeDay, in cell order (see BuildMonth).
   void FreeDays();
+  // Before a paint, for every cell in use: its rectangles when stale, then DoInitializeDay when
+  // it has no data.
   void PrepareCells();  // rectangles and application data, lazily, before painting
 
-  // Layout.
+  // The layout from the client rectangle: the regions, the cell size, and every cell's
+  // rectangles marked stale.
   void CalcLayout();  // regions and cell size; "Assertion failure" when no month is built
+  // Marks every cell's rectangles stale; they are computed again before the next paint.
   void InvalidateCellRects();
+  // Computes a cell's four rectangles from the layout, or with Reset only marks them stale.
   void CalcCellRects(PDayCell Cell, bool Reset);
+  // Finds DayFontSize for a day rectangle (see DayFontSize).
   void CalcDayFontSize(const TRect& DayRect);
 
-  // Day-cell painting.
+  // Paints one cell: its fill or blend, its focus frame, and its three texts with their events.
   void PaintCell(TCanvas* ACanvas, PDayCell Cell);
+  // Paints one text of a cell in its rectangle: its colour from DoGetColor, then DoPaintText,
+  // then the control's drawing unless the handler did it.
+  // @{
   void PaintDayText(TCanvas* ACanvas, PDayCell Cell, const String& Text);
   void PaintStaticText(TCanvas* ACanvas, PDayCell Cell, const String& Text);
   void PaintInfoText(TCanvas* ACanvas, PDayCell Cell, const String& Text);
+  // @}
+  // Sets the canvas's font to the control's, in the colour of TextType's role for Cell.
   void PrepareTextFont(TCanvas* ACanvas, TMWTextType TextType, PDayCell Cell);
 
-  // Reactions to the settings objects.
+  // Reactions to the settings objects: a colour changed (repaint); the header or the week bar
+  // changed (lay out again when Relayout, and repaint); the background picture changed, perhaps
+  // in place (compose the background again, and repaint).
+  // @{
   void ColorsChanged();
   void HeaderChanged(bool Relayout);
   void WeekBarChanged(bool Relayout);
   void BackgroundImageChanged(TObject* Sender);
+  // @}
 
  private:
   friend class TMonthweaveColors;
@@ -553,7 +731,14 @@ class TCustomMonthweave : public TCustomControl {
     TBitmap Pixels;
   };
   std::vector<std::unique_ptr<TKeptBlend>> FKeptBlends;
-  TDateTime FPaintToday = 0;  // today, read once per paint; 0 outside a paint
+  TDateTime FPaintToday = 0;              // today, read once per paint; 0 outside a paint
+  // The first and last day of Date's month, for the trailing-day test of every cell; found
+  // again when Date is not the one they were found for.
+  struct TDateMonth {
+    bool Valid = false;
+    TDateTime Date = 0, First = 0, Last = 0;
+  };
+  mutable TDateMonth FDateMonth;
   TSize FDigitExtent;
   int32_t FDayFontSize = 0;
   bool FDayFontDirty = false;

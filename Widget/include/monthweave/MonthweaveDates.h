@@ -11,9 +11,13 @@
 
 namespace mw {
 
+// The day of D as a QDate.
 QDate ToQDate(TDateTime D);
+// The QDate's day as a TDate (a whole number of days).
 TDate FromQDate(QDate D);
+// The day of D as a <chrono> calendar date.
 std::chrono::year_month_day ToYearMonthDay(TDateTime D);
+// The <chrono> calendar date's day as a TDate.
 TDate FromYearMonthDay(std::chrono::year_month_day D);
 
 }  // namespace mw

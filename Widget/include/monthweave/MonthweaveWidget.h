@@ -20,11 +20,16 @@ class QResizeEvent;
 
 namespace mw {
 
+// The calendar as a Qt widget: one TMonthweave filling it, with the control's selection and
+// month also reported as signals. Unlike a form, it switches keyboard focus, the application's
+// palette and language and the accessible table on for the control. When the signals come
+// among the control's events: docs/EVENTS.md.
 class MonthweaveWidget : public QWidget {
   Q_OBJECT
 
  public:
-  // EInvalidOperation when a window host of another kind than Qt's is installed.
+  // A calendar showing today's month, today selected. EInvalidOperation when a window host of
+  // another kind than Qt's is installed.
   explicit MonthweaveWidget(QWidget* parent = nullptr);
   // Frees the control, which first hands every cell's data to OnFreeDay. A handler of the
   // control may delete the widget (nothing is reported after it); from a handler of a click or
@@ -35,15 +40,18 @@ class MonthweaveWidget : public QWidget {
   // The control, for every property and event. The widget owns it and decides its bounds.
   TMonthweave* control() const;
 
-  // The control's Date. setDate is its SetDate: EConvertError for a date it cannot show.
+  // The control's Date. setDate is its SetDate (OnSelectDay and daySelected follow):
+  // EConvertError for a date it cannot show.
   QDate date() const;
   void setDate(QDate date);
 
   // From the control's metrics (the extent of the day digits, the header and the week bar),
   // for six rows so that every month fits: the minimum has room for the day numbers, the hint
   // for each cell's static and info texts too.
+  // @{
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // @}
 
  signals:
   // Whenever OnSelectDay fires: by a click, a key, navigation or SetDate; after the handler.
@@ -54,6 +62,7 @@ class MonthweaveWidget : public QWidget {
   void monthChanged(int year, int month);
 
  protected:
+  // The control is kept at the widget's size.
   void resizeEvent(QResizeEvent* event) override;
   // A change of the widget's palette (its own, or the application's it inherits) recolours it.
   void changeEvent(QEvent* event) override;

@@ -21,6 +21,8 @@ inline constexpr int64_t MaxJpegScanPixels = int64_t{1} << 32;
 // True when Data starts with a JPEG start-of-image marker (FF D8 FF).
 bool IsJpegData(const void* Data, size_t Size);
 
+// A JPEG image: its data decodes into a pf24bit bitmap when loaded, and drawing uses that
+// bitmap.
 class TJPEGImage : public TGraphic {
  public:
   TJPEGImage();

@@ -21,8 +21,10 @@ TWindowSystem& QtWindowSystem();
 // The locale's short date format.
 String QtShortDate(int Year, int Month, int Day);
 // The default locale's (QLocale()) weekday names (1 Monday .. 7 Sunday) and long date format.
+// @{
 String QtDayName(int Day, bool Long);
 String QtLongDate(int Year, int Month, int Day);
+// @}
 // The application's QPalette as system colours; false without a QGuiApplication.
 bool QtSystemPalette(std::array<TColor, SystemColorCount>& Colors);
 // Any palette (a widget's) as system colours.

@@ -10,11 +10,15 @@
 
 namespace mw::QtHost {
 
+// UTF-8 text to Qt's and back.
+// @{
 inline QString ToQString(const String& S) {
   return QString::fromUtf8(S.data(), qsizetype(S.size()));
 }
 inline String FromQString(const QString& S) { return S.toStdString(); }
+// @}
 
+// The colour a TColor is drawn in (system colours resolved), opaque.
 inline QColor ToQColor(TColor Color) {
   const TColor C = ColorToRGB(Color);
   return QColor(GetRValue(C), GetGValue(C), GetBValue(C));

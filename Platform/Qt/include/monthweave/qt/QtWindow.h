@@ -40,6 +40,7 @@ class TDispatchScope {
   TDispatchScope(const TDispatchScope&) = delete;
   TDispatchScope& operator=(const TDispatchScope&) = delete;
 };
+// Whether Qt is delivering an event to one of the host's widgets (a TDispatchScope is open).
 bool Dispatching();
 
 // Runs Action in a dispatch scope; what it raises is handed to Application->HandleException.
@@ -55,26 +56,34 @@ class TQtWindow;
 
 // Shared by a window and its widget: the widget stops reaching the window once it is gone.
 struct TWindowLink {
-  TQtWindow* Window = nullptr;
+  TQtWindow* Window = nullptr;  // nil once the window is gone
 };
 
+// The window of one TWinControl on Qt: a QWidget in its parent's widget (a THostWidget around
+// the Qt class that fits the control), whose paints, input and focus it passes to the control.
 class TQtWindow : public TWindow {
  public:
+  // The window of Control, made from Params; a subclass makes the widget and Attaches it.
   TQtWindow(TWinControl& Control, const TCreateParams& Params);
   // Deletes the widget, or hides it and deletes it later when Qt is delivering an event.
   ~TQtWindow() override;
   TQtWindow(const TQtWindow&) = delete;
   TQtWindow& operator=(const TQtWindow&) = delete;
 
+  // The widget; nil once Qt has deleted it (with its parent).
   QWidget* Widget() const { return FWidget; }
+  // The control the window belongs to.
   TWinControl& Control() const { return FControl; }
+  // What the window was made from.
   const TCreateParams& Params() const { return FParams; }
   // The client area's (0, 0) in widget coordinates: inside the border of the window styles.
   QPoint ClientOrigin() const { return QPoint(FBorder, FBorder); }
+  // The pixels the frame takes from each side (BorderWidthOf the params).
   int Border() const { return FBorder; }
   // The frame around the client area: the styles' border, then BorderWidth in the control's
   // colour.
   void DrawFrame(QPainter& Painter) const;
+  // The paints the widget has had, for tests.
   int PaintCount() const { return FPaintCount; }
 
   void SetBounds(const TRect& BoundsInParent) override;
@@ -88,23 +97,32 @@ class TQtWindow : public TWindow {
   void ControlChanged() override { ApplyProperties(); }
 
   // Event hooks for THostWidget. None of them touches the window after the control ran.
+  // @{
   void MousePressed(QMouseEvent* E, bool Double);
   void MouseReleased(QMouseEvent* E);
   void MouseMoved(QMouseEvent* E);
+  // @}
   // A hint shown by this window stays, without asking the control again, while the pointer is
   // inside the rectangle it was shown for and has not left the widget or pressed.
   void ToolTipRequested(QHelpEvent* E);
+  // The pointer left, pressed or the widget hid: the next hint asks the control again.
   void HintEnded() { FHintShown = false; }
   void GeometryChangedByQt();  // a top-level window moved or resized from outside
   // True when the control handled the key or the wheel; otherwise Qt's handling goes on.
+  // @{
   bool KeyPressed(QKeyEvent* E);
   bool WheelTurned(QWheelEvent* E);
+  // @}
+  // The widget gained (true) or lost the keyboard focus; the control's DoEnter or DoExit runs.
   void FocusChanged(bool Gained);
   void PaletteChanged();  // the application's palette changed: the system colours may follow
   // Tab in a top-level window: the focus moves in the form's tab order. False when no control
   // of the form takes it, so that Qt's own chain goes on.
   bool TabPressed(bool Forward);
+  // The user asked a top-level window to close: the base hides it (the control's Visible goes
+  // off); a form's window asks the form instead.
   virtual void CloseRequested(QCloseEvent* E);
+  // The widget is painted: counts the paint and runs PaintRequested.
   void Painting(QPaintEvent* E) {
     ++FPaintCount;
     PaintRequested(E);
@@ -116,9 +134,12 @@ class TQtWindow : public TWindow {
   void Attach(QWidget* Widget);
   // The font, colours and whatever else the widget shows of the control.
   virtual void ApplyProperties();
+  // Paints the widget; the base leaves it to the Qt class. A custom control's window overrides
+  // it: the control's PaintWindow draws on a back buffer, which is drawn inside the frame.
   virtual void PaintRequested(QPaintEvent* E) { (void)E; }
   // A left press and release inside the client area make the control's click.
   virtual bool ClicksOnRelease() const { return false; }
+  // The link a subclass hands to the THostWidget it makes.
   const std::shared_ptr<TWindowLink>& Link() const { return FLink; }
   // The widget of the parent control's window; nil for a top-level window.
   QWidget* ParentWidget() const;
@@ -146,6 +167,7 @@ class TQtWindow : public TWindow {
 class THostedWidget {
  public:
   virtual ~THostedWidget() = default;
+  // The window; nil once it is gone.
   virtual TQtWindow* HostWindow() const = 0;
 };
 
@@ -156,6 +178,7 @@ TQtWindow* HostWindowOf(QWidget* Widget);
 template <typename Base>
 class THostWidget : public Base, public THostedWidget {
  public:
+  // A Base made from Args, reaching its window through Link.
   template <typename... TArgs>
   explicit THostWidget(std::shared_ptr<TWindowLink> Link, TArgs&&... Args)
       : Base(std::forward<TArgs>(Args)...), FLink(std::move(Link)) {}
@@ -163,6 +186,10 @@ class THostWidget : public Base, public THostedWidget {
   TQtWindow* HostWindow() const override { return FLink->Window; }
 
  protected:
+  // Qt's events, each handed to the window's hook while the window lives, and to Base as Qt
+  // would: a key or a wheel the control handled goes no further, a press or a release is the
+  // widget's (not its parent's), and a top-level widget reports its moves, resizes and closes.
+  // @{
   void keyPressEvent(QKeyEvent* E) override {
     if (TQtWindow* W = HostWindow(); W && W->KeyPressed(E)) {
       E->accept();
@@ -241,6 +268,7 @@ class THostWidget : public Base, public THostedWidget {
     else
       Base::closeEvent(E);
   }
+  // @}
 
  private:
   std::shared_ptr<TWindowLink> FLink;

@@ -41,6 +41,7 @@ class TQtWindowHost : public TWindowHost {
 // asks at every window it makes, so a recreated window lands there too.
 class TQtEmbedded {
  public:
+  // The widget the control's window goes into while the control has no parent control.
   virtual QWidget* EmbeddingWidget() const = 0;
 
  protected:

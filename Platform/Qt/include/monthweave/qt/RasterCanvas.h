@@ -13,8 +13,10 @@ class QImage;
 
 namespace mw {
 
+// A TCanvas drawn with QPainter on a QImage: a window's back buffer or a TBitmap's pixels.
 class TRasterCanvas : public TCanvas {
  public:
+  // A canvas drawing on Target (see SetTarget); nil draws nothing.
   explicit TRasterCanvas(QImage* Target = nullptr);
   // A canvas over Bitmap's pixels. The bitmap's own Canvas() keeps its painter open, as the
   // bitmap flushes it before its pixels move; any other canvas made this way ends its painter
