@@ -731,7 +731,7 @@ class TCustomMonthweave : public TCustomControl {
     TBitmap Pixels;
   };
   std::vector<std::unique_ptr<TKeptBlend>> FKeptBlends;
-  TDateTime FPaintToday = 0;              // today, read once per paint; 0 outside a paint
+  TDateTime FPaintToday = 0;  // today, read once per paint; 0 outside a paint
   // The first and last day of Date's month, for the trailing-day test of every cell; found
   // again when Date is not the one they were found for.
   struct TDateMonth {
