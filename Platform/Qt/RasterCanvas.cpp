@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <monthweave/qt/PlacedTextImages.h>
 #include <monthweave/qt/QtConvert.h>
 
 namespace mw {
@@ -112,7 +113,8 @@ struct TTextLine {
 struct TShapedText {
   QList<QGlyphRun> Runs;
   int Width = 0;
-  QRectF Ink;  // where the glyphs put pixels, relative to the start of the baseline
+  QRectF Ink;              // where the glyphs put pixels, relative to the start of the baseline
+  bool Decorated = false;  // underlined, overlined or struck out: lines beyond the ink
   // Lines drawn with these glyphs so far: a text's pixels are kept from its second drawing on,
   // so a text drawn once (a month's new texts) costs no image.
   mutable int Drawings = 0;
@@ -245,6 +247,7 @@ struct TFontEntry {
         // The run's own bounding box stays where the layout put it (and is the line's box,
         // not the ink), so the ink is taken from each glyph at its new place, widened by a
         // pixel for antialiasing.
+        T.Decorated = T.Decorated || Run.underline() || Run.overline() || Run.strikeOut();
         const QRawFont Raw = Run.rawFont();
         const QList<quint32> Glyphs = Run.glyphIndexes();
         for (qsizetype I = 0; I < Glyphs.size() && I < Positions.size(); ++I)
@@ -275,6 +278,9 @@ struct TRasterCanvas::Impl {
   TFontEntry* Current = nullptr;
   uint32_t CurrentGeneration = 0;
   const TFontEntry* PainterFont = nullptr;
+  // Texts too large for Qt's glyph cache, kept as drawn at their exact baselines, in any of
+  // the fonts above (one bound for them all).
+  TPlacedTextImages Placed;
 
   // Brushes and text pens by colour. Made from a colour, a QBrush or QPen allocates its shared
   // data, and a paint sets the same few colours hundreds of times.
@@ -285,7 +291,8 @@ struct TRasterCanvas::Impl {
   // holds one colour, so a fill of that colour there would change no pixel and is left out: a
   // calendar fills its client and then every cell in the same colour. Kept only for an image
   // owned elsewhere (a window's back buffer), whose pixels nothing else changes while drawing
-  // is pending; forgotten at every flush.
+  // is pending. It is kept over a flush too, while the image is seen unchanged (Untouched):
+  // the next paint's fill of its client then refills only what was drawn over it.
   // The same is kept for the most recent fill (Recent), so that a text drawn on a cell of
   // another colour knows its background too.
   struct TPlainArea {
@@ -331,15 +338,13 @@ struct TRasterCanvas::Impl {
 
   // The last large opaque bitmap drawn onto an image owned elsewhere, which keeps its pixels
   // from paint to paint (a window's back buffer), and where anything has been drawn over it
-  // since. Kept across flushes while the image's cacheKey shows that nothing else wrote to it
-  // (QImage takes a new key for every writable access and every painter begun on it). When
-  // the same bitmap, unchanged (TBitmap::Version), is drawn at the same place again, only the
-  // places drawn over are copied again: the pixels come out as a full copy would leave them.
+  // since. Kept across flushes while the image is seen unchanged (Left, below). When the same
+  // bitmap, unchanged (TBitmap::Version), is drawn at the same place again, only the places
+  // drawn over are copied again: the pixels come out as a full copy would leave them.
   struct TKeptDraw {
     const TBitmap* Source = nullptr;
     uint64_t Version = 0;
     QRect At;
-    qint64 TargetKey = 0;  // the image's key when drawing last ended
     bool Valid = false;
     std::vector<QRect> Damage;
 
@@ -371,6 +376,23 @@ struct TRasterCanvas::Impl {
     Plain.Forget();
     Recent.Forget();
   }
+  // The image as the last painter left it. QImage counts every call that may write its pixels
+  // (bits, scanLine, fill, setPixel, a painter's begin) in its cache key, so an equal key on
+  // the same pixels means nobody has drawn on it since; only a write through a pointer taken
+  // before the last paint would go unseen, which a back buffer's owner has no reason for.
+  struct TTargetState {
+    const QImage* Image = nullptr;
+    const uchar* Bits = nullptr;
+    QSize Size;
+    qreal Ratio = 0;
+    qint64 Key = 0;
+    bool operator==(const TTargetState&) const = default;
+  };
+  TTargetState Left;
+  static TTargetState StateOf(const QImage* Image) {
+    if (!Image) return {};
+    return {Image, Image->constBits(), Image->size(), Image->devicePixelRatio(), Image->cacheKey()};
+  }
   // Called before anything is drawn on R (a fill's own rectangle goes through Filled).
   void Damage(const QRect& R) {
     Touch(R);
@@ -387,6 +409,29 @@ struct TRasterCanvas::Impl {
   bool Unchanging(const QRect& Q, QRgb Color) const {
     QRgb Under = 0;
     return PlainUnder(Q, Under) && Under == Color;
+  }
+  // Fills Q with Color only where something was drawn over the last large fill of that colour
+  // (it holds the colour elsewhere); false when all of Q is to be filled instead. That pays
+  // while the damage is a small part of Q: filling many small rectangles row by row costs more
+  // per pixel than one large fill, which only a buffer too large for the caches makes slow.
+  bool Refill(QPainter& P, const QRect& Q, const QColor& Color) {
+    if (!Plain.Valid || Plain.Color != Color.rgb() || !Plain.Rect.contains(Q) ||
+        P.device()->devicePixelRatio() != 1 || !P.transform().isIdentity() || P.opacity() != 1 ||
+        P.compositionMode() != QPainter::CompositionMode_SourceOver)
+      return false;
+    const int64_t Quarter = int64_t{Q.width()} * Q.height() / 4;
+    int64_t Area = 0;
+    for (const QRect& D : Plain.Damage) {
+      const QRect Part = D & Q;
+      if (!Part.isEmpty()) Area += int64_t{Part.width()} * Part.height();
+      if (Area > Quarter) return false;
+    }
+    const QBrush& B = BrushOf(Color);
+    for (const QRect& D : Plain.Damage) {
+      const QRect Part = D & Q;
+      if (!Part.isEmpty() && !FillPixels(P, Part, Color)) P.fillRect(Part, B);
+    }
+    return true;
   }
   void Filled(const QRect& Q, QRgb Color) {
     if (!External) return;
@@ -427,8 +472,10 @@ struct TRasterCanvas::Impl {
     if (Painter.isActive()) return &Painter;
     QImage* T = Target();
     // Written by someone else since drawing last ended (or another image): nothing is known.
-    if (Retained.Valid && (!External || External->cacheKey() != Retained.TargetKey))
+    if (!External || StateOf(External) != Left) {
+      Forget();
       Retained.Forget();
+    }
     if (!T || T->isNull() || !Painter.begin(T)) return nullptr;
     Painter.setRenderHint(QPainter::Antialiasing, false);
     PainterFont = nullptr;
@@ -436,12 +483,11 @@ struct TRasterCanvas::Impl {
   }
 
   void End() {
-    Forget();
     if (Painter.isActive()) {
       FillDeferred();
       Painter.end();
     }
-    if (External && Retained.Valid) Retained.TargetKey = External->cacheKey();
+    Left = StateOf(External);
   }
 
   // The painter draws as an unclipped, unscaled copy would: the kept pixels are exact.
@@ -574,6 +620,7 @@ struct TRasterCanvas::Impl {
             std::find_if(Fonts.begin(), Fonts.end(), [](const auto& E) { return !E->Drawn; });
         Fonts.erase(Victim != Fonts.end() ? Victim : Fonts.begin());
         PainterFont = nullptr;  // its entry may be the one just freed
+        Placed.Clear();         // and so may the font of a kept text
       }
       Fonts.push_back(MakeFont(F));
     }
@@ -818,6 +865,7 @@ std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap) {
 
 void TRasterCanvas::SetTarget(QImage* Target) {
   FImpl->End();
+  FImpl->Forget();
   FImpl->Retained.Forget();
   FImpl->External = Target;
   FImpl->Bitmap = nullptr;
@@ -839,7 +887,8 @@ void TRasterCanvas::DoFillRect(const TRect& R) {
     if (!FImpl->Unchanging(Q, Color.rgb())) {
       if (!FImpl->DeferFill(*P, Q, Color)) {
         FImpl->Touch(Q);
-        if (!FImpl->FillPixels(*P, Q, Color)) P->fillRect(Q, FImpl->BrushOf(Color));
+        if (!FImpl->Refill(*P, Q, Color) && !FImpl->FillPixels(*P, Q, Color))
+          P->fillRect(Q, FImpl->BrushOf(Color));
         FImpl->Retained.Add(Q);
       }
       FImpl->Filled(Q, Color.rgb());
@@ -1061,6 +1110,10 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
     // the absolute position by a shade here and there. Over a solid brush the background must
     // be the brush's colour: the backing is filled as drawing fills it, and the ink goes on it.
     const bool Copies = FImpl->CopiesText(*P, F);
+    // Larger ones are kept for their exact place instead, over a clear brush.
+    const bool Places = !Solid && F.Font.pixelSize() >= 64 && FImpl->External &&
+                        FImpl->External->format() == QImage::Format_RGB32 &&
+                        P->device()->devicePixelRatio() == 1 && P->transform().isIdentity();
     const QRgb ForeColor = ToQColor(Font()->Color()).rgb();
     const QRgb BrushColor = ToQColor(Brush()->Color()).rgb();
     bool Clipped = false;
@@ -1090,6 +1143,25 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
           continue;
         }
       }
+      // A text Qt fills as outlines is copied from the pixels its drawing left at this very
+      // baseline, over the same colour; the pixel around the ink box on each side is taken
+      // too, so that the copy shows that the ink stayed inside.
+      const QRect Around = Box.adjusted(-1, -1, 1, 1);
+      const bool Placed = Places && !Shaped.Ink.isEmpty() && !Shaped.Decorated &&
+                          Clip.contains(Around) && FImpl->PlainUnder(Around, BackColor);
+      bool Keeps = Placed;
+      const TPlacedTextImages::TKey PlacedKey{&F, Placed ? L.Text : QString(), Baseline, ForeColor,
+                                              BackColor};
+      if (Placed) {
+        if (const QImage* Kept = FImpl->Placed.Find(PlacedKey, FImpl->External->size())) {
+          if (!Kept->isNull()) {
+            P->drawImage(Around.topLeft(), *Kept);
+            FImpl->Damage(Around);
+            continue;
+          }
+          Keeps = false;  // refused before: drawn every time
+        }
+      }
       if (!Inside && !Clipped) {
         P->setClipRect(Clip);
         Clipped = true;
@@ -1103,6 +1175,7 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
       FImpl->Damage(Drawn & Bounds);
       P->setPen(Fore);
       for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
+      if (Keeps) FImpl->Placed.Keep(PlacedKey, *FImpl->External, Around);
     }
     if (Clipped) P->setClipping(false);
   }

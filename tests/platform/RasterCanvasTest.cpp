@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "GuiApp.h"
 #include <monthweave/qt/RasterCanvas.h>
@@ -245,7 +246,8 @@ TEST_F(RasterCanvasTest, LinesHaveOneThicknessAtAFractionalScale) {
 }
 
 // On a window's back buffer a fill that cannot change a pixel is left out; whatever was drawn
-// over the first fill since must still be covered by a later fill of the same colour.
+// over the first fill since must still be covered by a later fill of the same colour, in the
+// same paint or the next.
 TEST(RasterCanvasBackBufferTest, AFillOfTheSameColourCoversWhatWasDrawnSince) {
   EnsureGuiApp();
   TBitmap Picture;
@@ -280,21 +282,65 @@ TEST(RasterCanvasBackBufferTest, AFillOfTheSameColourCoversWhatWasDrawnSince) {
       {"copied pixels",
        [&](TCanvas& C) { C.CopyRect(Rect(12, 12, 20, 20), Copied.Canvas(), Rect(0, 0, 8, 8)); }},
   };
+  for (const Case& C : Cases)
+    for (bool NextPaint : {false, true}) {
+      SCOPED_TRACE(std::string(C.Name) + (NextPaint ? ", next paint" : ", same paint"));
+      QImage Image(40, 40, QImage::Format_RGB32);
+      Image.fill(Qt::black);
+      TRasterCanvas Canvas(&Image);
+      Canvas.Brush()->SetColor(clWhite);
+      Canvas.FillRect(Rect(0, 0, 40, 40));
+      Canvas.Pen()->SetColor(clBlack);
+      Canvas.Font()->SetColor(clBlack);
+      Canvas.Brush()->SetStyle(bsClear);
+      C.Draw(Canvas);
+      if (NextPaint) Canvas.Flush();
+      Canvas.Brush()->SetStyle(bsSolid);
+      Canvas.Brush()->SetColor(clWhite);
+      Canvas.FillRect(Rect(10, 10, 30, 30));
+      Canvas.Flush();
+      int Dirty = 0;
+      for (int Y = 0; Y < 40; ++Y)
+        for (int X = 0; X < 40; ++X) Dirty += Image.pixel(X, Y) != qRgb(255, 255, 255);
+      EXPECT_EQ(Dirty, 0);
+    }
+}
+
+// What the canvas knows of a back buffer's pixels lasts from one paint to the next only while
+// nothing else has drawn on the image: a fill of the client must cover whatever was.
+TEST(RasterCanvasBackBufferTest, AFillCoversWhatWasDrawnOnTheImageBetweenPaints) {
+  EnsureGuiApp();
+  struct Case {
+    const char* Name;
+    std::function<void(QImage&)> Touch;
+  };
+  const Case Cases[] = {
+      {"nothing", [](QImage&) {}},
+      {"filled", [](QImage& I) { I.fill(Qt::red); }},
+      {"painted",
+       [](QImage& I) {
+         QPainter P(&I);
+         P.fillRect(5, 5, 10, 10, Qt::red);
+       }},
+      {"a pixel set", [](QImage& I) { I.setPixel(20, 20, qRgb(255, 0, 0)); }},
+      {"a row written", [](QImage& I) { reinterpret_cast<QRgb*>(I.scanLine(30))[3] = 0; }},
+      {"written while shared",
+       [](QImage& I) {
+         const QImage Shared = I;
+         I.setPixel(20, 20, qRgb(255, 0, 0));
+       }},
+  };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     QImage Image(40, 40, QImage::Format_RGB32);
     Image.fill(Qt::black);
     TRasterCanvas Canvas(&Image);
     Canvas.Brush()->SetColor(clWhite);
-    Canvas.FillRect(Rect(0, 0, 40, 40));
-    Canvas.Pen()->SetColor(clBlack);
-    Canvas.Font()->SetColor(clBlack);
-    Canvas.Brush()->SetStyle(bsClear);
-    C.Draw(Canvas);
-    Canvas.Brush()->SetStyle(bsSolid);
-    Canvas.Brush()->SetColor(clWhite);
-    Canvas.FillRect(Rect(10, 10, 30, 30));
-    Canvas.Flush();
+    for (int Paint = 0; Paint < 2; ++Paint) {
+      Canvas.FillRect(Rect(0, 0, 40, 40));
+      Canvas.Flush();
+      if (Paint == 0) C.Touch(Image);
+    }
     int Dirty = 0;
     for (int Y = 0; Y < 40; ++Y)
       for (int X = 0; X < 40; ++X) Dirty += Image.pixel(X, Y) != qRgb(255, 255, 255);
@@ -469,6 +515,83 @@ TEST(RasterCanvasBackBufferTest, KeptTextPixelsPaintWhatDrawingPaints) {
     for (int Y = 0; Y < 80; ++Y) {
       const uint8_t* Row = Reference.ScanLine(Y);
       for (int X = 0; X < 120; ++X)
+        Differ += Image.pixel(X, Y) != qRgb(Row[X * 4 + 2], Row[X * 4 + 1], Row[X * 4]);
+    }
+    EXPECT_EQ(Differ, 0);
+  }
+}
+
+// Texts above Qt's glyph-cache size are filled as outlines; on a back buffer their pixels are
+// kept where they were drawn and copied back. What that paints must be what filling paints
+// (a bitmap's canvas, which keeps none) from paint to paint: when a text moves by a pixel and
+// back (at 100 pixels, "27" rasterises apart at x = 91 and 92), changes colour, lies on another
+// colour or on something drawn before it, and where a copy would lose ink (cut by its rectangle
+// at the same baseline as uncut, cut by the image, underlined).
+TEST(RasterCanvasBackBufferTest, LargeTextsPaintWhatFillingTheirOutlinesPaints) {
+  EnsureGuiApp();
+  constexpr int W = 480, H = 260;
+  struct TPaint {
+    const char* Name;
+    int Shift;
+    TColor Fore, Back;
+    bool Crossed;  // a line under the text on the right
+    bool Cut;      // the text at the bottom left cut by its rectangle
+    bool Bold;     // the text at the top left in another font, at the same baseline
+  };
+  const TPaint Paints[] = {
+      {"first paint", 0, clNavy, clSkyBlue, false, false, false},
+      {"kept pixels", 0, clNavy, clSkyBlue, false, false, false},
+      {"moved by a pixel", 1, clNavy, clSkyBlue, false, false, false},
+      {"moved back", 0, clNavy, clSkyBlue, false, false, false},
+      {"another colour", 0, clGreen, clSkyBlue, false, false, false},
+      {"on another colour", 0, clNavy, clYellow, false, false, false},
+      {"over a line", 0, clNavy, clSkyBlue, true, false, false},
+      {"cut", 0, clNavy, clSkyBlue, false, true, false},
+      {"bold", 0, clNavy, clSkyBlue, false, false, true},
+      {"kept pixels again", 0, clNavy, clSkyBlue, false, false, false},
+  };
+  auto PaintOn = [](TCanvas& C, const TPaint& Paint) {
+    C.Brush()->SetStyle(bsSolid);
+    C.Brush()->SetColor(clWhite);
+    C.FillRect(Rect(0, 0, W, H));
+    C.Brush()->SetColor(Paint.Back);
+    C.FillRect(Rect(240, 0, W, 120));
+    if (Paint.Crossed) {
+      C.Pen()->SetColor(clBlack);
+      C.MoveTo(240, 60);
+      C.LineTo(W, 60);
+    }
+    C.Brush()->SetStyle(bsClear);
+    C.Font()->SetHeight(100);
+    C.Font()->SetColor(Paint.Fore);
+    const int Shift = Paint.Shift;
+    const uint32_t Centred = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+    if (Paint.Bold) C.Font()->SetStyle({fsBold});
+    C.DrawText("27", Rect(91 + Shift, 0, 240, 120), DT_SINGLELINE | DT_VCENTER);
+    C.Font()->SetStyle({});
+    C.DrawText("6", Rect(240, Shift, W, 120 + Shift), Centred);
+    C.Font()->SetColor(clRed);
+    C.DrawText("31", Paint.Cut ? Rect(20, 130, 90, 180) : Rect(20, 130, 200, H), DT_SINGLELINE);
+    C.DrawText("48", Rect(420 + Shift, 150, 560, H), DT_SINGLELINE);  // cut by the image
+    C.Font()->SetStyle({fsUnderline});
+    C.DrawText("19", Rect(200, 130, W, H), Centred);
+    C.Font()->SetStyle({});
+  };
+  QImage Image(W, H, QImage::Format_RGB32);
+  TRasterCanvas Canvas(&Image);
+  for (const TPaint& Paint : Paints) {
+    SCOPED_TRACE(Paint.Name);
+    TBitmap Reference;
+    Reference.SetSize(W, H);
+    PaintOn(*Reference.Canvas(), Paint);
+    Reference.Canvas()->Flush();
+    Image.fill(Qt::black);
+    PaintOn(Canvas, Paint);
+    Canvas.Flush();
+    int Differ = 0;
+    for (int Y = 0; Y < H; ++Y) {
+      const uint8_t* Row = Reference.ScanLine(Y);
+      for (int X = 0; X < W; ++X)
         Differ += Image.pixel(X, Y) != qRgb(Row[X * 4 + 2], Row[X * 4 + 1], Row[X * 4]);
     }
     EXPECT_EQ(Differ, 0);
