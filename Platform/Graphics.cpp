@@ -362,12 +362,24 @@ uint64_t NewBitmapVersion() {
   return Last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+std::atomic<TBitmap::TPixelsWatcher> GPixelsWatcher{nullptr};
+
 }  // namespace
+
+void TBitmap::SetPixelsWatcher(TPixelsWatcher Watcher) { GPixelsWatcher.store(Watcher); }
+
+void TBitmap::Changing() {
+  if (const TPixelsWatcher W = GPixelsWatcher.load(std::memory_order_relaxed)) W(*this);
+  FVersion = NewBitmapVersion();
+}
 
 TBitmap::TBitmap() : FVersion(NewBitmapVersion()) {}
 
 // The canvas is freed first: it may still hold a painter on the pixels.
-TBitmap::~TBitmap() { FCanvas.reset(); }
+TBitmap::~TBitmap() {
+  if (const TPixelsWatcher W = GPixelsWatcher.load(std::memory_order_relaxed)) W(*this);
+  FCanvas.reset();
+}
 
 int32_t TBitmap::BytesPerPixel() const { return BytesPerPixelOf(FPixelFormat); }
 
@@ -384,12 +396,12 @@ void TBitmap::Reallocate(int32_t Width, int32_t Height, TPixelFormat Format) {
   const int32_t Stride = static_cast<int32_t>(StrideOf(Width, Format));
   std::vector<uint8_t> Pixels = BlackPixels(Stride, Height, Format);
   if (FCanvas) FCanvas->Flush();
+  Changing();
   FPixels.swap(Pixels);
   FWidth = Width;
   FHeight = Height;
   FStride = Stride;
   FPixelFormat = Format;
-  FVersion = NewBitmapVersion();
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat Value) {
@@ -411,17 +423,17 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
       if (NewBpp == 4) D[3] = 0xFF;
     }
   }
+  Changing();
   FPixels.swap(Pixels);
   FStride = Stride;
   FPixelFormat = Value;
-  FVersion = NewBitmapVersion();
   Changed();
 }
 
 uint8_t* TBitmap::ScanLine(int32_t Y) {
   if (Y < 0 || Y >= FHeight) throw EInvalidGraphic("Scan line index out of range");
   if (FCanvas) FCanvas->Flush();
-  FVersion = NewBitmapVersion();
+  Changing();
   return FPixels.data() + size_t(Y) * size_t(FStride);
 }
 
@@ -443,12 +455,12 @@ void TBitmap::Assign(TPersistent* Source) {
     if (From.FCanvas) From.FCanvas->Flush();
     std::vector<uint8_t> Pixels = From.FPixels;
     if (FCanvas) FCanvas->Flush();
+    Changing();
     FPixels.swap(Pixels);
     FWidth = From.FWidth;
     FHeight = From.FHeight;
     FStride = From.FStride;
     FPixelFormat = From.FPixelFormat;
-    FVersion = NewBitmapVersion();
     Changed();
     return;
   }

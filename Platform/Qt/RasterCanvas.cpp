@@ -371,6 +371,42 @@ struct TRasterCanvas::Impl {
     std::vector<QRect> Done;  // parts filled already
   } Deferred;
   static constexpr size_t MaxDeferredParts = 32;
+  // After the kept bitmap was drawn again: the places drawn over in the paint before, still to
+  // be copied from it. A place is copied before anything is drawn on it, left out when an opaque
+  // bitmap covers it (a blended cell drawn again), and copied at the end of drawing at the
+  // latest, or when the bitmap is about to change or go (TBitmap's pixels watcher).
+  struct TLazyCopy {
+    const TBitmap* Source = nullptr;
+    int32_t X = 0, Y = 0;
+    std::vector<QRect> Parts;
+    bool Watched = false;  // in this thread's list of canvases holding copies
+  } Lazy;
+  // Smaller opaque bitmaps drawn on the back buffer, each with where it was drawn over since:
+  // one drawn again, unchanged, at its place is copied only there (a blended cell, whose texts
+  // are drawn over it again). Kept and forgotten with the large one.
+  struct TPlacedBitmap {
+    const TBitmap* Source = nullptr;
+    uint64_t Version = 0;
+    QRect At;
+    std::vector<QRect> Damage;
+  };
+  std::vector<TPlacedBitmap> Opaque;
+  static constexpr size_t MaxOpaque = 64, MaxOpaqueDamage = 64;
+  void OpaqueDamage(const QRect& R, const TPlacedBitmap* Except = nullptr) {
+    if (R.isEmpty()) return;
+    for (TPlacedBitmap& O : Opaque) {
+      if (&O == Except || !O.At.intersects(R)) continue;
+      if (O.Damage.size() >= MaxOpaqueDamage)
+        O.Damage.assign(1, O.At);
+      else
+        O.Damage.push_back(R & O.At);
+    }
+  }
+  // Pixels of R are about to be written.
+  void Wrote(const QRect& R) {
+    Retained.Add(R);
+    OpaqueDamage(R);
+  }
 
   void Forget() {
     Plain.Forget();
@@ -398,7 +434,7 @@ struct TRasterCanvas::Impl {
     Touch(R);
     Plain.Add(R);
     Recent.Add(R);
-    Retained.Add(R);
+    Wrote(R);
   }
   void Damage(const QRectF& R) { Damage(R.toAlignedRect()); }
   // The one colour every pixel of Q is known to have.
@@ -475,6 +511,7 @@ struct TRasterCanvas::Impl {
     if (!External || StateOf(External) != Left) {
       Forget();
       Retained.Forget();
+      Opaque.clear();
     }
     if (!T || T->isNull() || !Painter.begin(T)) return nullptr;
     Painter.setRenderHint(QPainter::Antialiasing, false);
@@ -484,9 +521,11 @@ struct TRasterCanvas::Impl {
 
   void End() {
     if (Painter.isActive()) {
+      CopyLazy();
       FillDeferred();
       Painter.end();
     }
+    Unwatch();
     Left = StateOf(External);
   }
 
@@ -500,18 +539,58 @@ struct TRasterCanvas::Impl {
   // The deferred fill is made where something is about to be drawn (a line at the edge of the
   // kept place, say), leaving out the parts filled before, which may carry drawing by now.
   void Touch(const QRect& R) {
+    if (!Lazy.Parts.empty()) CopyLazy(&R);
     if (!Deferred.Valid || !R.intersects(Deferred.Rect)) return;
     if (Deferred.Done.size() >= MaxDeferredParts) return FillDeferred();
     const QRect Part = R & Deferred.Rect;
     FillDeferredPart(Part);
     Deferred.Done.push_back(Part);
-    Retained.Add(Part);
+    Wrote(Part);
   }
+  // The places still to be copied that meet *Within (all of them without it).
+  void CopyLazy(const QRect* Within = nullptr) {
+    if (Lazy.Parts.empty() || !Painter.isActive()) return;
+    const bool Clipped = Painter.hasClipping();
+    if (Clipped) {
+      Painter.save();
+      Painter.setClipping(false);
+    }
+    std::erase_if(Lazy.Parts, [&](const QRect& Part) {
+      if (Within && !Part.intersects(*Within)) return false;
+      OpaqueDamage(Part);
+      CopyBitmap(Painter, Lazy.X, Lazy.Y, *Lazy.Source, Part);
+      return true;
+    });
+    if (Clipped) Painter.restore();
+  }
+  // An opaque drawing is about to replace every pixel of R: the places inside need no copy.
+  void Cover(const QRect& R) {
+    std::erase_if(Lazy.Parts, [&](const QRect& Part) { return R.contains(Part); });
+  }
+  static thread_local std::vector<Impl*> Watching;
+  static void PixelsChanging(const TBitmap& B) {
+    for (Impl* I : Watching)
+      if (I->Lazy.Source == &B) I->CopyLazy();
+  }
+  void Watch() {
+    static const bool Installed = (TBitmap::SetPixelsWatcher(&PixelsChanging), true);
+    (void)Installed;
+    if (Lazy.Watched) return;
+    Watching.push_back(this);
+    Lazy.Watched = true;
+  }
+  void Unwatch() {
+    Lazy.Parts.clear();
+    if (!Lazy.Watched) return;
+    std::erase(Watching, this);
+    Lazy.Watched = false;
+  }
+
   // All of the deferred fill that is left.
   void FillDeferred() {
     if (!Deferred.Valid) return;
     FillDeferredPart(Deferred.Rect);
-    Retained.Add(Deferred.Rect);
+    Wrote(Deferred.Rect);
     Deferred.Valid = false;
     Deferred.Done.clear();
   }
@@ -535,7 +614,7 @@ struct TRasterCanvas::Impl {
   // A fill of Q covering the kept bitmap's place: what lies outside that place is filled, the
   // place itself later. False when the fill is made as usual.
   bool DeferFill(QPainter& P, const QRect& Q, const QColor& Color) {
-    if (!Retained.Valid || Deferred.Valid || !PlainPainter(P)) return false;
+    if (!Retained.Valid || Deferred.Valid || !Lazy.Parts.empty() || !PlainPainter(P)) return false;
     const QRect A = Retained.At & QRect(QPoint(0, 0), External->size());
     if (A.isEmpty() || !Q.contains(A)) return false;
     const QBrush& B = BrushOf(Color);
@@ -544,7 +623,10 @@ struct TRasterCanvas::Impl {
                            QRect(QPoint(Q.left(), A.top()), QPoint(A.left() - 1, A.bottom())),
                            QRect(QPoint(A.right() + 1, A.top()), QPoint(Q.right(), A.bottom()))};
     for (const QRect& Part : Parts)
-      if (Part.isValid()) P.fillRect(Part, B);
+      if (Part.isValid()) {
+        OpaqueDamage(Part);
+        P.fillRect(Part, B);
+      }
     Deferred.Rect = A;
     Deferred.Color = Color.rgb();
     Deferred.Valid = true;
@@ -562,11 +644,36 @@ struct TRasterCanvas::Impl {
       Deferred.Valid = false;
       Deferred.Done.clear();
     }
+    if (Lazy.Source != &B) CopyLazy();
     Touch(Q);
-    for (const QRect& D : Retained.Damage) CopyBitmap(P, X, Y, B, D & Q);
+    Lazy.Source = &B;
+    Lazy.X = X;
+    Lazy.Y = Y;
+    for (const QRect& D : Retained.Damage)
+      if (const QRect Part = D & Q; !Part.isEmpty()) Lazy.Parts.push_back(Part);
+    if (!Lazy.Parts.empty()) Watch();
     Retained.Damage.clear();
     Plain.Add(Q);
     Recent.Add(Q);
+    return true;
+  }
+
+  // Draws a smaller bitmap again where only the places drawn over since need its pixels.
+  bool DrawPlaced(QPainter& P, int32_t X, int32_t Y, const TBitmap& B) {
+    if (!PlainPainter(P)) return false;
+    const QRect At(X, Y, B.Width(), B.Height());
+    auto It = std::find_if(Opaque.begin(), Opaque.end(), [&](const TPlacedBitmap& O) {
+      return O.At == At && O.Source == &B && O.Version == B.Version();
+    });
+    if (It == Opaque.end()) return false;
+    Cover(At);
+    Touch(At);  // copies and fills that cross the edge count as drawn over it
+    Plain.Add(At);
+    Recent.Add(At);
+    Retained.Add(At);
+    OpaqueDamage(At, &*It);
+    for (const QRect& D : It->Damage) CopyBitmap(P, X, Y, B, D);
+    It->Damage.clear();
     return true;
   }
 
@@ -589,8 +696,13 @@ struct TRasterCanvas::Impl {
     if (!PlainPainter(P) || B.PixelFormat() == pf32bit) return;
     const QRect At(X, Y, B.Width(), B.Height());
     const QRect Q = At & QRect(QPoint(0, 0), External->size());
-    if (int64_t{Q.width()} * Q.height() * 4 < int64_t{External->width()} * External->height())
+    if (int64_t{Q.width()} * Q.height() * 4 < int64_t{External->width()} * External->height()) {
+      if (Q != At) return;  // wholly inside the image only
+      std::erase_if(Opaque, [&](const TPlacedBitmap& O) { return O.At == At; });
+      if (Opaque.size() >= MaxOpaque) Opaque.erase(Opaque.begin());
+      Opaque.push_back(TPlacedBitmap{&B, B.Version(), At, {}});
       return;
+    }
     Retained.Forget();
     Retained.Source = &B;
     Retained.Version = B.Version();
@@ -846,6 +958,8 @@ struct TRasterCanvas::Impl {
   }
 };
 
+thread_local std::vector<TRasterCanvas::Impl*> TRasterCanvas::Impl::Watching;
+
 TRasterCanvas::TRasterCanvas(QImage* Target) : FImpl(std::make_unique<Impl>(*this)) {
   FImpl->External = Target;
 }
@@ -867,6 +981,7 @@ void TRasterCanvas::SetTarget(QImage* Target) {
   FImpl->End();
   FImpl->Forget();
   FImpl->Retained.Forget();
+  FImpl->Opaque.clear();
   FImpl->External = Target;
   FImpl->Bitmap = nullptr;
   FImpl->KeepsPainter = true;
@@ -889,7 +1004,7 @@ void TRasterCanvas::DoFillRect(const TRect& R) {
         FImpl->Touch(Q);
         if (!FImpl->Refill(*P, Q, Color) && !FImpl->FillPixels(*P, Q, Color))
           P->fillRect(Q, FImpl->BrushOf(Color));
-        FImpl->Retained.Add(Q);
+        FImpl->Wrote(Q);
       }
       FImpl->Filled(Q, Color.rgb());
     } else {
@@ -1191,10 +1306,11 @@ void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
     QPainter* P = FImpl->Begin();
     if (!P) return;
     if (FImpl->PlainPainter(*P)) {
-      if (FImpl->DrawKept(*P, X, Y, B)) return FImpl->Done();
+      if (FImpl->DrawKept(*P, X, Y, B) || FImpl->DrawPlaced(*P, X, Y, B)) return FImpl->Done();
       const QImage& T = *FImpl->External;
       const QRect Q =
           ClipToImage(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(), T.width(), T.height());
+      FImpl->Cover(Q);
       FImpl->Damage(Q);
       FImpl->CopyBitmap(*P, X, Y, B, Q);
       FImpl->Drew(*P, X, Y, B);
