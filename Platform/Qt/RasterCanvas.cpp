@@ -762,6 +762,20 @@ struct TRasterCanvas::Impl {
 
   // A pen line from From up to, not including, To: pixel i of n (n = the longer axis) lies at
   // From + i * (To - From) / n, rounded half up. Only the pixels near the target are visited.
+  // The pixels of a solid one-pixel line along an axis, which Line fills as one span; false for
+  // any other line (its pixels are then only known to lie near it).
+  bool SpanOf(QPainter& P, TPoint From, TPoint To, QRect& Q) const {
+    TPen& Pen = *Owner.Pen();
+    if (Pen.Style() != psSolid || Pen.Width() > 1 || (From.X != To.X && From.Y != To.Y) ||
+        P.device()->devicePixelRatio() != std::floor(P.device()->devicePixelRatio()))
+      return false;
+    const int64_t FX = From.X, FY = From.Y, TX = To.X, TY = To.Y;
+    const int W = P.device()->width(), H = P.device()->height();
+    Q = FX == TX ? ClipToImage(FX, std::min(FY, TY + 1), FX + 1, std::max(FY + 1, TY), W, H)
+                 : ClipToImage(std::min(FX, TX + 1), FY, std::max(FX + 1, TX), FY + 1, W, H);
+    return true;
+  }
+
   void Line(QPainter& P, TPoint From, TPoint To) {
     TPen& Pen = *Owner.Pen();
     if (Pen.Style() == psClear) return;
@@ -1130,7 +1144,11 @@ void TRasterCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t El
 void TRasterCanvas::DoLine(TPoint From, TPoint To) {
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  {
+  if (QRect Span; FImpl->SpanOf(*P, From, To, Span)) {
+    // Exactly its pixels: a line drawn again where it was needs nothing copied back under it.
+    if (FImpl->PlainPainter(*P)) FImpl->Cover(Span);
+    FImpl->Damage(Span);
+  } else {
     const int64_t Spread = std::max(Pen()->Width(), 1) + 1;
     FImpl->Damage(ClipToImage(std::min(From.X, To.X) - Spread, std::min(From.Y, To.Y) - Spread,
                               int64_t{std::max(From.X, To.X)} + Spread,

@@ -365,6 +365,7 @@ TEST(RasterCanvasBackBufferTest, APictureDrawnAgainPaintsWhatAFreshPaintPaints) 
     TPoint Cell{30, 30};       // a small opaque bitmap with a text on it, over the picture
     bool CellDrawn = true;
     TAfterDraw AfterDraw = adNothing;  // what happens to the picture once drawn
+    TPenStyle Line = psSolid;          // of a line across the picture
   };
   auto Paint = [](TCanvas& C, std::unique_ptr<TBitmap>& Picture, const TBitmap& Cell,
                   const TFrame& F) {
@@ -394,6 +395,10 @@ TEST(RasterCanvasBackBufferTest, APictureDrawnAgainPaintsWhatAFreshPaintPaints) 
     C.DrawText("31", Rect(F.Over.X + 4, F.Over.Y + 4, F.Over.X + 30, F.Over.Y + 20), DT_SINGLELINE);
     C.MoveTo(F.Over.X, F.Over.Y + 12);
     C.LineTo(F.Over.X + 25, F.Over.Y + 12);
+    C.Pen()->SetStyle(F.Line);
+    C.MoveTo(52, 10);
+    C.LineTo(52, 50);
+    C.Pen()->SetStyle(psSolid);
     if (F.CellDrawn) {
       C.Draw(F.Cell.X, F.Cell.Y, &Cell);
       C.DrawText("7", Rect(F.Cell.X + 2, F.Cell.Y + 1, F.Cell.X + 18, F.Cell.Y + 13),
@@ -451,6 +456,7 @@ TEST(RasterCanvasBackBufferTest, APictureDrawnAgainPaintsWhatAFreshPaintPaints) 
       {"the picture freed once drawn", pfDevice, {}, {.AfterDraw = adFreed}, Nothing},
       {"the cell elsewhere", pfDevice, {}, {.Cell = {34, 31}}, Nothing},
       {"no cell", pfDevice, {}, {.CellDrawn = false}, Nothing},
+      {"a dotted line where a solid one was", pfDevice, {}, {.Line = psDot}, Nothing},
       {"the cell changed",
        pfDevice,
        {},
