@@ -1,5 +1,5 @@
 // Pixels of large texts kept for the exact baseline they were drawn at.
-#include <monthweave/qt/PlacedTextImages.h>
+#include "PlacedTextImages.h"
 
 #include <QHash>
 #include <bit>

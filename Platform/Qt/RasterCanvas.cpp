@@ -16,11 +16,12 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include <monthweave/qt/PlacedTextImages.h>
+#include "PlacedTextImages.h"
 #include <monthweave/qt/QtConvert.h>
 
 namespace mw {
@@ -300,10 +301,15 @@ struct TRasterCanvas::Impl {
     QRgb Color = 0;
     bool Valid = false;
     std::vector<QRect> Damage;
+    // The box around each run of DamageChunk entries: damage comes in drawing order, cell by
+    // cell, so most runs lie far from a new fill and are passed over without their entries.
+    std::vector<QRect> Chunks;
+    static constexpr size_t DamageChunk = 16;
 
     void Forget() {
       Valid = false;
       Damage.clear();
+      Chunks.clear();
     }
     // Whether two rectangles, neither empty, share a pixel. Inline and without branches: a
     // paint asks it thousands of times, each fill against everything drawn since the client
@@ -315,14 +321,25 @@ struct TRasterCanvas::Impl {
     void Add(const QRect& R) {
       if (!Valid || R.isEmpty() || !Overlap(R, Rect)) return;
       if (Damage.size() >= MaxDamage) return Forget();
+      if (Damage.size() % DamageChunk == 0) {
+        Chunks.push_back(R);
+      } else {
+        QRect& Box = Chunks.back();
+        Box.setCoords(std::min(Box.left(), R.left()), std::min(Box.top(), R.top()),
+                      std::max(Box.right(), R.right()), std::max(Box.bottom(), R.bottom()));
+      }
       Damage.push_back(R);
     }
     // Whether every pixel of Q is known to be Color.
     bool Holds(const QRect& Q, QRgb& Out) const {
       if (!Valid || !Rect.contains(Q)) return false;
       if (!Q.isEmpty())  // the damage is never empty
-        for (const QRect& D : Damage)
-          if (Overlap(D, Q)) return false;
+        for (size_t C = 0; C < Chunks.size(); ++C) {
+          if (!Overlap(Chunks[C], Q)) continue;
+          const size_t End = std::min(Damage.size(), (C + 1) * DamageChunk);
+          for (size_t I = C * DamageChunk; I < End; ++I)
+            if (Overlap(Damage[I], Q)) return false;
+        }
       Out = Color;
       return true;
     }
@@ -331,6 +348,7 @@ struct TRasterCanvas::Impl {
       Color = C;
       Valid = true;
       Damage.clear();
+      Chunks.clear();
     }
   };
   static constexpr size_t MaxDamage = 1024;
@@ -862,6 +880,16 @@ struct TRasterCanvas::Impl {
     P.fillRect(QRectF(X0 / S, Y0 / S, (X1 - X0) / S, (Y1 - Y0) / S), BrushOf(Color));
   }
 
+  // Whether P draws on the back buffer with nothing in its state (clip, transform, opacity,
+  // composition, a device scale) that changes what an opaque fill or copy stores, so that the
+  // pixels may be written into its rows directly.
+  bool WritesPlainly(QPainter& P) const {
+    return External && P.device() == External && External->format() == QImage::Format_RGB32 &&
+           External->devicePixelRatio() == 1 && !P.hasClipping() && P.opacity() == 1 &&
+           P.transform().isIdentity() &&
+           P.compositionMode() == QPainter::CompositionMode_SourceOver;
+  }
+
   static constexpr int NarrowFill = 4;
   // A narrow opaque fill of Q (inside the image) written straight into the back buffer's rows,
   // which is what QPainter's solid fill stores there, without its per-call set-up (a grid line is
@@ -869,21 +897,37 @@ struct TRasterCanvas::Impl {
   // the fill come out otherwise: the painter then fills.
   bool FillPixels(QPainter& P, const QRect& Q, const QColor& Color) {
     // Wider fills are left to the painter, whose row fill is vectorised.
-    if (Q.width() > NarrowFill || !External || P.device() != External ||
-        External->format() != QImage::Format_RGB32 || Color.alpha() != 255 ||
-        External->devicePixelRatio() != 1 || P.hasClipping() || P.opacity() != 1 ||
-        !P.transform().isIdentity() ||
-        P.compositionMode() != QPainter::CompositionMode_SourceOver ||
+    if (Q.width() > NarrowFill || Color.alpha() != 255 || !WritesPlainly(P) ||
         !External->rect().contains(Q))
       return false;
     const QRgb Value = Color.rgba();
     const qsizetype Stride = External->bytesPerLine();
     uchar* Row = External->bits() + Q.top() * Stride + qsizetype(Q.left()) * 4;
     const int W = Q.width(), H = Q.height();
+    if (W == 1) {  // an upright line
+      for (int Y = 0; Y < H; ++Y, Row += Stride) *reinterpret_cast<QRgb*>(Row) = Value;
+      return true;
+    }
     for (int Y = 0; Y < H; ++Y, Row += Stride) {
       auto* Pixels = reinterpret_cast<QRgb*>(Row);
       for (int X = 0; X < W; ++X) Pixels[X] = Value;
     }
+    return true;
+  }
+
+  // Part of an opaque image (a text's kept pixels) with its top-left corner at To, its rows
+  // copied into the back buffer: what drawImage stores for an opaque source, without its set-up
+  // (a paint copies some eighty small images). False when the painter must draw it.
+  bool CopyImage(QPainter& P, const QPoint& To, const QImage& From, const QRect& Part) {
+    if (From.format() != QImage::Format_RGB32 || !WritesPlainly(P) || !From.rect().contains(Part) ||
+        !External->rect().contains(QRect(To, Part.size())))
+      return false;
+    const qsizetype Stride = External->bytesPerLine(), FromStride = From.bytesPerLine();
+    uchar* Row = External->bits() + To.y() * Stride + qsizetype(To.x()) * 4;
+    const uchar* FromRow = From.constBits() + Part.top() * FromStride + qsizetype(Part.left()) * 4;
+    const size_t Bytes = size_t(Part.width()) * 4;
+    for (int Y = 0; Y < Part.height(); ++Y, Row += Stride, FromRow += FromStride)
+      std::memcpy(Row, FromRow, Bytes);
     return true;
   }
 
@@ -1184,7 +1228,8 @@ void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
   if (Copy) {
     const QImage& Pixels =
         F.TextImage(S, Shaped, ToQColor(Font()->Color()).rgb(), Under, Box.translated(-Baseline));
-    P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
+    if (!FImpl->CopyImage(*P, Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft())))
+      P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
   } else {
     FImpl->ApplyFont(*P, F);
     P->setPen(FImpl->TextPenOf(ToQColor(Font()->Color())));
@@ -1219,8 +1264,9 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
     FImpl->Touch(Clip);  // every pixel drawn lies inside the rectangle
     FImpl->ApplyFont(*P, F);
     const bool Solid = Brush()->Style() == bsSolid;
-    const QBrush& Back = FImpl->BrushOf(ToQColor(Brush()->Color()));
-    const QPen& Fore = FImpl->TextPenOf(ToQColor(Font()->Color()));
+    // Looked up when a line needs them: a line copied from kept pixels needs neither.
+    auto Back = [&]() -> const QBrush& { return FImpl->BrushOf(ToQColor(Brush()->Color())); };
+    auto Fore = [&]() -> const QPen& { return FImpl->TextPenOf(ToQColor(Font()->Color())); };
     auto LineX = [&](const TTextLine& L) -> double {
       if (Format & DT_CENTER) return R.Left + (RectWidth(R) - L.Width) / 2;
       if (Format & DT_RIGHT) return double(R.Right) - L.Width;
@@ -1266,12 +1312,13 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
         } else if (FImpl->PlainUnder(Shown, BackColor) && (!Solid || BackColor == BrushColor)) {
           if (Solid) {
             const QRectF Backing = QRectF(X, Baseline.y() - F.Ascent, L.Width, LineHeight) & Bounds;
-            P->fillRect(Backing, Back);
+            P->fillRect(Backing, Back());
             FImpl->Damage(Backing);
           }
           const QImage& Pixels = F.TextImage(L.Text, Shaped, ForeColor, BackColor,
                                              Box.translated(-Baseline.toPoint()));
-          P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
+          if (!FImpl->CopyImage(*P, Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft())))
+            P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
           FImpl->Damage(Shown);
           continue;
         }
@@ -1302,11 +1349,11 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
       QRectF Drawn = Shaped.Ink.translated(Baseline);
       if (Solid) {
         const QRectF Backing(X, Baseline.y() - F.Ascent, L.Width, LineHeight);
-        P->fillRect(Backing, Back);
+        P->fillRect(Backing, Back());
         Drawn |= Backing;
       }
       FImpl->Damage(Drawn & Bounds);
-      P->setPen(Fore);
+      P->setPen(Fore());
       for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
       if (Keeps) FImpl->Placed.Keep(PlacedKey, *FImpl->External, Around);
     }

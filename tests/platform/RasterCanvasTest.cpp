@@ -509,6 +509,28 @@ TEST(RasterCanvasBackBufferTest, APictureDrawnAgainPaintsWhatAFreshPaintPaints) 
   }
 }
 
+// Many drawings since the first fill: each later fill of the first colour must find the one
+// beneath it, wherever it lies in the list of what was drawn.
+TEST(RasterCanvasBackBufferTest, AFillFindsItsDrawingAmongMany) {
+  EnsureGuiApp();
+  QImage Image(64, 64, QImage::Format_RGB32);
+  TRasterCanvas Canvas(&Image);
+  Canvas.Brush()->SetColor(clWhite);
+  Canvas.FillRect(Rect(0, 0, 64, 64));
+  auto Spot = [](int I) { return Rect(I % 8 * 8, I / 8 * 8, I % 8 * 8 + 4, I / 8 * 8 + 4); };
+  constexpr int Spots = 53;
+  Canvas.Brush()->SetColor(clGreen);
+  for (int I = 0; I < Spots; ++I) Canvas.FillRect(Spot(I));
+  Canvas.Brush()->SetColor(clWhite);
+  for (int I = Spots - 1; I >= 0; I -= 2) Canvas.FillRect(Spot(I));
+  for (int I = 1; I < Spots; I += 2) Canvas.FillRect(Spot(I));
+  Canvas.Flush();
+  int Green = 0;
+  for (int Y = 0; Y < 64; ++Y)
+    for (int X = 0; X < 64; ++X) Green += Image.pixel(X, Y) != qRgb(255, 255, 255);
+  EXPECT_EQ(Green, 0);
+}
+
 // Texts on a plain background are copied from kept pixels on a back buffer; what they paint is
 // what drawing the glyphs paints (a bitmap's canvas, which keeps none), on the first paint and
 // the next, cut by their rectangle or not, on the client's colour or a cell's.
