@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -354,10 +355,31 @@ std::vector<uint8_t> BlackPixels(int32_t Stride, int32_t Height, TPixelFormat Fo
 
 }  // namespace
 
-TBitmap::TBitmap() = default;
+namespace {
+
+uint64_t NewBitmapVersion() {
+  static std::atomic<uint64_t> Last{0};
+  return Last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::atomic<TBitmap::TPixelsWatcher> GPixelsWatcher{nullptr};
+
+}  // namespace
+
+void TBitmap::SetPixelsWatcher(TPixelsWatcher Watcher) { GPixelsWatcher.store(Watcher); }
+
+void TBitmap::Changing() {
+  if (const TPixelsWatcher W = GPixelsWatcher.load(std::memory_order_relaxed)) W(*this);
+  FVersion = NewBitmapVersion();
+}
+
+TBitmap::TBitmap() : FVersion(NewBitmapVersion()) {}
 
 // The canvas is freed first: it may still hold a painter on the pixels.
-TBitmap::~TBitmap() { FCanvas.reset(); }
+TBitmap::~TBitmap() {
+  if (const TPixelsWatcher W = GPixelsWatcher.load(std::memory_order_relaxed)) W(*this);
+  FCanvas.reset();
+}
 
 int32_t TBitmap::BytesPerPixel() const { return BytesPerPixelOf(FPixelFormat); }
 
@@ -374,6 +396,7 @@ void TBitmap::Reallocate(int32_t Width, int32_t Height, TPixelFormat Format) {
   const int32_t Stride = static_cast<int32_t>(StrideOf(Width, Format));
   std::vector<uint8_t> Pixels = BlackPixels(Stride, Height, Format);
   if (FCanvas) FCanvas->Flush();
+  Changing();
   FPixels.swap(Pixels);
   FWidth = Width;
   FHeight = Height;
@@ -400,6 +423,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
       if (NewBpp == 4) D[3] = 0xFF;
     }
   }
+  Changing();
   FPixels.swap(Pixels);
   FStride = Stride;
   FPixelFormat = Value;
@@ -409,6 +433,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
 uint8_t* TBitmap::ScanLine(int32_t Y) {
   if (Y < 0 || Y >= FHeight) throw EInvalidGraphic("Scan line index out of range");
   if (FCanvas) FCanvas->Flush();
+  Changing();
   return FPixels.data() + size_t(Y) * size_t(FStride);
 }
 
@@ -430,6 +455,7 @@ void TBitmap::Assign(TPersistent* Source) {
     if (From.FCanvas) From.FCanvas->Flush();
     std::vector<uint8_t> Pixels = From.FPixels;
     if (FCanvas) FCanvas->Flush();
+    Changing();
     FPixels.swap(Pixels);
     FWidth = From.FWidth;
     FHeight = From.FHeight;
@@ -466,33 +492,49 @@ __attribute__((target_clones("avx2", "default")))
 void HalveRow(uint8_t* Row, size_t Bytes, const std::array<uint8_t, BlendBlock>& Pattern) {
   TByteVector Colour[VectorsPerBlock];
   std::memcpy(Colour, Pattern.data(), BlendBlock);
-  size_t I = 0;
-  for (; I + BlendBlock <= Bytes; I += BlendBlock)
+  auto HalveBlock = [&](uint8_t* Block) {
     for (size_t K = 0; K < VectorsPerBlock; ++K) {
       TByteVector Pixels;
-      std::memcpy(&Pixels, Row + I + K * sizeof(TByteVector), sizeof Pixels);
+      std::memcpy(&Pixels, Block + K * sizeof(TByteVector), sizeof Pixels);
       Pixels = (Pixels & Colour[K]) + ((Pixels ^ Colour[K]) >> 1);
-      std::memcpy(Row + I + K * sizeof(TByteVector), &Pixels, sizeof Pixels);
+      std::memcpy(Block + K * sizeof(TByteVector), &Pixels, sizeof Pixels);
     }
-  for (size_t J = 0; I + J < Bytes; ++J)
-    Row[I + J] = static_cast<uint8_t>((Row[I + J] & Pattern[J]) + ((Row[I + J] ^ Pattern[J]) >> 1));
+  };
+  size_t I = 0;
+  for (; I + BlendBlock <= Bytes; I += BlendBlock) HalveBlock(Row + I);
+  // The rest of the row (a cell's row seldom ends on a block) goes through one block on the
+  // stack, so it takes vectors too.
+  if (I < Bytes) {
+    uint8_t Rest[BlendBlock] = {};
+    std::memcpy(Rest, Row + I, Bytes - I);
+    HalveBlock(Rest);
+    std::memcpy(Row + I, Rest, Bytes - I);
+  }
 }
 
 }  // namespace
 
-// Four pixels at a time as three 32-bit words on little-endian machines, byte by byte
-// elsewhere and for the rest.
-void ExpandPixels(const uint8_t* From, uint8_t* To, size_t Count) {
-  size_t I = 0;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  for (; I + 4 <= Count; I += 4) {
-    uint32_t W[3];
-    std::memcpy(W, From + 3 * I, sizeof W);
-    const uint32_t Out[4] = {W[0] | 0xFF000000u, (W[0] >> 24) | (W[1] << 8) | 0xFF000000u,
-                             (W[1] >> 16) | (W[2] << 16) | 0xFF000000u, (W[2] >> 8) | 0xFF000000u};
-    std::memcpy(To + 4 * I, Out, sizeof Out);
-  }
+namespace {
+
+// Four pixels a step, as one byte shuffle of a 16-byte vector (one instruction with SSSE3 or
+// AVX2, chosen at start on x86-64 as for the blend), byte by byte for the last few. A step
+// reads or writes 16 bytes on the 3-byte side, 12 of them its own: it is taken only while
+// those 16 lie inside the row, and the 4 bytes after its own are rewritten by the next step.
+using TQuadVector = uint8_t __attribute__((vector_size(16)));
+constexpr size_t QuadSteps = 6;  // pixels a step needs in front of it: 3 * (I + 6) >= 3 * I + 16
+
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
 #endif
+void ExpandRow(const uint8_t* From, uint8_t* To, size_t Count) {
+  const TQuadVector Opaque = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
+  size_t I = 0;
+  for (; I + QuadSteps <= Count; I += 4) {
+    TQuadVector V;
+    std::memcpy(&V, From + 3 * I, sizeof V);
+    V = __builtin_shufflevector(V, V, 0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0) | Opaque;
+    std::memcpy(To + 4 * I, &V, sizeof V);
+  }
   for (; I < Count; ++I) {
     To[4 * I] = From[3 * I];
     To[4 * I + 1] = From[3 * I + 1];
@@ -501,24 +543,29 @@ void ExpandPixels(const uint8_t* From, uint8_t* To, size_t Count) {
   }
 }
 
-void PackPixels(const uint8_t* From, uint8_t* To, size_t Count) {
-  size_t I = 0;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  for (; I + 4 <= Count; I += 4) {
-    uint32_t In[4];
-    std::memcpy(In, From + 4 * I, sizeof In);
-    const uint32_t W[3] = {(In[0] & 0xFFFFFFu) | (In[1] << 24),
-                           ((In[1] >> 8) & 0xFFFFu) | (In[2] << 16),
-                           ((In[2] >> 16) & 0xFFu) | (In[3] << 8)};
-    std::memcpy(To + 3 * I, W, sizeof W);
-  }
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
 #endif
+void PackRow(const uint8_t* From, uint8_t* To, size_t Count) {
+  size_t I = 0;
+  for (; I + QuadSteps <= Count; I += 4) {
+    TQuadVector V;
+    std::memcpy(&V, From + 4 * I, sizeof V);
+    V = __builtin_shufflevector(V, V, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0);
+    std::memcpy(To + 3 * I, &V, sizeof V);
+  }
   for (; I < Count; ++I) {
     To[3 * I] = From[4 * I];
     To[3 * I + 1] = From[4 * I + 1];
     To[3 * I + 2] = From[4 * I + 2];
   }
 }
+
+}  // namespace
+
+void ExpandPixels(const uint8_t* From, uint8_t* To, size_t Count) { ExpandRow(From, To, Count); }
+
+void PackPixels(const uint8_t* From, uint8_t* To, size_t Count) { PackRow(From, To, Count); }
 
 void HalveTowards(TBitmap& Bitmap, TColor Rgb) {
   if (Bitmap.PixelFormat() != pf24bit || Bitmap.Empty()) return;

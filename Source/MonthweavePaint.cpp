@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include <monthweave/Monthweave.h>
 
@@ -235,6 +236,8 @@ void TCustomMonthweave::ComposeBackground(const TRect& D) {
   B->Flush();
   FBackgroundKey = Key;
   FBackgroundComposed = true;
+  ++FCompositions;
+  FKeptBlends.clear();  // blends of the background before
 }
 
 void TCustomMonthweave::PaintBackground(TCanvas* ACanvas, const TRect& D) {
@@ -309,6 +312,25 @@ void TCustomMonthweave::FillCell(TCanvas* C, TColor Color, const TRect& R, bool 
   if (Focused) FrameCell(C, R);
 }
 
+// Whether AlphaBlend is this class's own, whose result depends on the pixels and the colour
+// alone. GCC tells which function a virtual call reaches; with other compilers every cell is
+// blended afresh.
+bool TCustomMonthweave::OwnAlphaBlend() {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  using TBlend = void (*)(TCustomMonthweave*, TBitmap*, TColor);
+  return reinterpret_cast<TBlend>(this->*(&TCustomMonthweave::AlphaBlend)) ==
+         reinterpret_cast<TBlend>(&TCustomMonthweave::AlphaBlend);
+#pragma GCC diagnostic pop
+#else
+  return false;
+#endif
+}
+
+// A cell blended by this class's AlphaBlend is kept, converted to the device format, and drawn
+// from there by later paints while its part of the composed background and its colour stay
+// the same; a descendant's AlphaBlend is called on every paint.
 void TCustomMonthweave::BlendCell(TCanvas* C, TColor Color, const TRect& R, bool Focused) {
   const int32_t W = RectWidth(R);
   const int32_t H = RectHeight(R);
@@ -316,13 +338,24 @@ void TCustomMonthweave::BlendCell(TCanvas* C, TColor Color, const TRect& R, bool
   if (W > 0 && H > 0) {
     TRect Source = R;
     OffsetRect(Source, -FDaysRect.Left, -FDaysRect.Top);
+    const bool Keep = OwnAlphaBlend();
+    const TColor Rgb = ColorToRGB(Color);
+    if (Keep) {
+      for (const auto& K : FKeptBlends)
+        if (K->Source == Source && K->Rgb == Rgb && K->Composition == FCompositions) {
+          C->Draw(R.Left, R.Top, &K->Pixels);
+          if (Focused) FrameCell(C, R);
+          return;
+        }
+    }
     // Made in 24 bits from the start and kept from cell to cell: the cell's part of the
     // composed background, copied row by row.
     if (!FBlendBitmap) FBlendBitmap = std::make_unique<TBitmap>();
     TBitmap& Blended = *FBlendBitmap;
     Blended.SetPixelFormat(pf24bit);
     Blended.SetSize(W, H);
-    if (!CopyPixels(Blended, *FBackgroundBitmap, Source)) {
+    const bool Copied = CopyPixels(Blended, *FBackgroundBitmap, Source);
+    if (!Copied) {
       // A part outside the composed background stays black, as in a new bitmap.
       Blended.SetSize(0, 0);
       Blended.SetSize(W, H);
@@ -330,6 +363,23 @@ void TCustomMonthweave::BlendCell(TCanvas* C, TColor Color, const TRect& R, bool
       Blended.Canvas()->Flush();
     }
     AlphaBlend(&Blended, Color);
+    if (Keep && Copied && Blended.PixelFormat() == pf24bit && Blended.Width() == W &&
+        Blended.Height() == H) {
+      // The cells of one layout do not overlap: a kept cell overlapping this one is this
+      // place's older blend or a cell of a layout before, and goes.
+      std::erase_if(FKeptBlends, [&](const auto& K) {
+        const TRect& O = K->Source;
+        return O.Left < Source.Right && Source.Left < O.Right && O.Top < Source.Bottom &&
+               Source.Top < O.Bottom;
+      });
+      auto K = std::make_unique<TKeptBlend>();
+      K->Source = Source;
+      K->Rgb = Rgb;
+      K->Composition = FCompositions;
+      K->Pixels.SetSize(W, H);
+      CopyPixels(K->Pixels, Blended, Rect(0, 0, W, H));
+      FKeptBlends.push_back(std::move(K));
+    }
     C->Draw(R.Left, R.Top, &Blended);
   }
   if (Focused) FrameCell(C, R);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <QRegion>
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
@@ -375,6 +376,78 @@ struct TRasterCanvas::Impl {
   static constexpr size_t MaxDamage = 1024;
   TPlainArea Plain, Recent;
 
+  // The last large opaque bitmap drawn onto an image owned elsewhere, which keeps its pixels
+  // from paint to paint (a window's back buffer), and where anything has been drawn over it
+  // since. Kept across flushes while the image is seen unchanged (Left, below). When the same
+  // bitmap, unchanged (TBitmap::Version), is drawn at the same place again, only the places
+  // drawn over are copied again: the pixels come out as a full copy would leave them.
+  struct TKeptDraw {
+    const TBitmap* Source = nullptr;
+    uint64_t Version = 0;
+    QRect At;
+    bool Valid = false;
+    std::vector<QRect> Damage;
+
+    void Forget() {
+      Valid = false;
+      Source = nullptr;
+      Damage.clear();
+    }
+    void Add(const QRect& R) {
+      if (!Valid || R.isEmpty() || !R.intersects(At)) return;
+      if (Damage.size() >= MaxKeptDamage) return Forget();
+      Damage.push_back(R & At);
+    }
+  };
+  static constexpr size_t MaxKeptDamage = 512;
+  TKeptDraw Retained;
+  // A fill over the kept bitmap's place, left out until something is drawn there, so that the
+  // bitmap drawn again over it (the usual next step of a paint: client fill, then background)
+  // finds its pixels still in place. Only while the painter is open.
+  struct TDeferredFill {
+    QRect Rect;
+    QRgb Color = 0;
+    bool Valid = false;
+    std::vector<QRect> Done;  // parts filled already
+  } Deferred;
+  static constexpr size_t MaxDeferredParts = 32;
+  // After the kept bitmap was drawn again: the places drawn over in the paint before, still to
+  // be copied from it. A place is copied before anything is drawn on it, left out when an opaque
+  // bitmap covers it (a blended cell drawn again), and copied at the end of drawing at the
+  // latest, or when the bitmap is about to change or go (TBitmap's pixels watcher).
+  struct TLazyCopy {
+    const TBitmap* Source = nullptr;
+    int32_t X = 0, Y = 0;
+    std::vector<QRect> Parts;
+    bool Watched = false;  // in this thread's list of canvases holding copies
+  } Lazy;
+  // Smaller opaque bitmaps drawn on the back buffer, each with where it was drawn over since:
+  // one drawn again, unchanged, at its place is copied only there (a blended cell, whose texts
+  // are drawn over it again). Kept and forgotten with the large one.
+  struct TPlacedBitmap {
+    const TBitmap* Source = nullptr;
+    uint64_t Version = 0;
+    QRect At;
+    std::vector<QRect> Damage;
+  };
+  std::vector<TPlacedBitmap> Opaque;
+  static constexpr size_t MaxOpaque = 64, MaxOpaqueDamage = 64;
+  void OpaqueDamage(const QRect& R, const TPlacedBitmap* Except = nullptr) {
+    if (R.isEmpty()) return;
+    for (TPlacedBitmap& O : Opaque) {
+      if (&O == Except || !O.At.intersects(R)) continue;
+      if (O.Damage.size() >= MaxOpaqueDamage)
+        O.Damage.assign(1, O.At);
+      else
+        O.Damage.push_back(R & O.At);
+    }
+  }
+  // Pixels of R are about to be written.
+  void Wrote(const QRect& R) {
+    Retained.Add(R);
+    OpaqueDamage(R);
+  }
+
   void Forget() {
     Plain.Forget();
     Recent.Forget();
@@ -396,9 +469,12 @@ struct TRasterCanvas::Impl {
     if (!Image) return {};
     return {Image, Image->constBits(), Image->size(), Image->devicePixelRatio(), Image->cacheKey()};
   }
+  // Called before anything is drawn on R (a fill's own rectangle goes through Filled).
   void Damage(const QRect& R) {
+    Touch(R);
     Plain.Add(R);
     Recent.Add(R);
+    Wrote(R);
   }
   void Damage(const QRectF& R) { Damage(R.toAlignedRect()); }
   // The one colour every pixel of Q is known to have.
@@ -471,7 +547,12 @@ struct TRasterCanvas::Impl {
   QPainter* Begin() {
     if (Painter.isActive()) return &Painter;
     QImage* T = Target();
-    if (!External || StateOf(External) != Left) Forget();
+    // Written by someone else since drawing last ended (or another image): nothing is known.
+    if (!External || StateOf(External) != Left) {
+      Forget();
+      Retained.Forget();
+      Opaque.clear();
+    }
     if (!T || T->isNull() || !Painter.begin(T)) return nullptr;
     Painter.setRenderHint(QPainter::Antialiasing, false);
     PainterFont = nullptr;
@@ -479,8 +560,194 @@ struct TRasterCanvas::Impl {
   }
 
   void End() {
-    if (Painter.isActive()) Painter.end();
+    if (Painter.isActive()) {
+      CopyLazy();
+      FillDeferred();
+      Painter.end();
+    }
+    Unwatch();
     Left = StateOf(External);
+  }
+
+  // The painter draws as an unclipped, unscaled copy would: the kept pixels are exact.
+  bool PlainPainter(const QPainter& P) const {
+    return External && External->format() == QImage::Format_RGB32 &&
+           P.device()->devicePixelRatio() == 1 && P.transform().isIdentity() && !P.hasClipping() &&
+           P.compositionMode() == QPainter::CompositionMode_SourceOver;
+  }
+
+  // The deferred fill is made where something is about to be drawn (a line at the edge of the
+  // kept place, say), leaving out the parts filled before, which may carry drawing by now.
+  void Touch(const QRect& R) {
+    if (!Lazy.Parts.empty()) CopyLazy(&R);
+    if (!Deferred.Valid || !R.intersects(Deferred.Rect)) return;
+    if (Deferred.Done.size() >= MaxDeferredParts) return FillDeferred();
+    const QRect Part = R & Deferred.Rect;
+    FillDeferredPart(Part);
+    Deferred.Done.push_back(Part);
+    Wrote(Part);
+  }
+  // The places still to be copied that meet *Within (all of them without it).
+  void CopyLazy(const QRect* Within = nullptr) {
+    if (Lazy.Parts.empty() || !Painter.isActive()) return;
+    const bool Clipped = Painter.hasClipping();
+    if (Clipped) {
+      Painter.save();
+      Painter.setClipping(false);
+    }
+    std::erase_if(Lazy.Parts, [&](const QRect& Part) {
+      if (Within && !Part.intersects(*Within)) return false;
+      OpaqueDamage(Part);
+      CopyBitmap(Painter, Lazy.X, Lazy.Y, *Lazy.Source, Part);
+      return true;
+    });
+    if (Clipped) Painter.restore();
+  }
+  // An opaque drawing is about to replace every pixel of R: the places inside need no copy.
+  void Cover(const QRect& R) {
+    std::erase_if(Lazy.Parts, [&](const QRect& Part) { return R.contains(Part); });
+  }
+  static thread_local std::vector<Impl*> Watching;
+  static void PixelsChanging(const TBitmap& B) {
+    for (Impl* I : Watching)
+      if (I->Lazy.Source == &B) I->CopyLazy();
+  }
+  void Watch() {
+    static const bool Installed = (TBitmap::SetPixelsWatcher(&PixelsChanging), true);
+    (void)Installed;
+    if (Lazy.Watched) return;
+    Watching.push_back(this);
+    Lazy.Watched = true;
+  }
+  void Unwatch() {
+    Lazy.Parts.clear();
+    if (!Lazy.Watched) return;
+    std::erase(Watching, this);
+    Lazy.Watched = false;
+  }
+
+  // All of the deferred fill that is left.
+  void FillDeferred() {
+    if (!Deferred.Valid) return;
+    FillDeferredPart(Deferred.Rect);
+    Wrote(Deferred.Rect);
+    Deferred.Valid = false;
+    Deferred.Done.clear();
+  }
+  void FillDeferredPart(const QRect& Part) {
+    const QBrush& B = BrushOf(QColor::fromRgb(Deferred.Color));
+    const bool Clipped = Painter.hasClipping();
+    if (Clipped) {
+      Painter.save();
+      Painter.setClipping(false);
+    }
+    if (Deferred.Done.empty()) {
+      Painter.fillRect(Part, B);
+    } else {
+      QRegion Left(Part);
+      for (const QRect& D : Deferred.Done) Left -= D;
+      for (const QRect& Q : Left) Painter.fillRect(Q, B);
+    }
+    if (Clipped) Painter.restore();
+  }
+
+  // A fill of Q covering the kept bitmap's place: what lies outside that place is filled, the
+  // place itself later. False when the fill is made as usual.
+  bool DeferFill(QPainter& P, const QRect& Q, const QColor& Color) {
+    if (!Retained.Valid || Deferred.Valid || !Lazy.Parts.empty() || !PlainPainter(P)) return false;
+    const QRect A = Retained.At & QRect(QPoint(0, 0), External->size());
+    if (A.isEmpty() || !Q.contains(A)) return false;
+    const QBrush& B = BrushOf(Color);
+    const QRect Parts[] = {QRect(QPoint(Q.left(), Q.top()), QPoint(Q.right(), A.top() - 1)),
+                           QRect(QPoint(Q.left(), A.bottom() + 1), QPoint(Q.right(), Q.bottom())),
+                           QRect(QPoint(Q.left(), A.top()), QPoint(A.left() - 1, A.bottom())),
+                           QRect(QPoint(A.right() + 1, A.top()), QPoint(Q.right(), A.bottom()))};
+    for (const QRect& Part : Parts)
+      if (Part.isValid()) {
+        OpaqueDamage(Part);
+        P.fillRect(Part, B);
+      }
+    Deferred.Rect = A;
+    Deferred.Color = Color.rgb();
+    Deferred.Valid = true;
+    Deferred.Done.clear();
+    return true;
+  }
+
+  // Draws the kept bitmap again where only the places drawn over since need its pixels.
+  bool DrawKept(QPainter& P, int32_t X, int32_t Y, const TBitmap& B) {
+    if (!Retained.Valid || Retained.Source != &B || Retained.Version != B.Version() ||
+        Retained.At != QRect(X, Y, B.Width(), B.Height()) || !PlainPainter(P))
+      return false;
+    const QRect Q = Retained.At & QRect(QPoint(0, 0), External->size());
+    if (Deferred.Valid && Q.contains(Deferred.Rect)) {  // covered
+      Deferred.Valid = false;
+      Deferred.Done.clear();
+    }
+    if (Lazy.Source != &B) CopyLazy();
+    Touch(Q);
+    Lazy.Source = &B;
+    Lazy.X = X;
+    Lazy.Y = Y;
+    for (const QRect& D : Retained.Damage)
+      if (const QRect Part = D & Q; !Part.isEmpty()) Lazy.Parts.push_back(Part);
+    if (!Lazy.Parts.empty()) Watch();
+    Retained.Damage.clear();
+    Plain.Add(Q);
+    Recent.Add(Q);
+    return true;
+  }
+
+  // Draws a smaller bitmap again where only the places drawn over since need its pixels.
+  bool DrawPlaced(QPainter& P, int32_t X, int32_t Y, const TBitmap& B) {
+    if (!PlainPainter(P)) return false;
+    const QRect At(X, Y, B.Width(), B.Height());
+    auto It = std::find_if(Opaque.begin(), Opaque.end(), [&](const TPlacedBitmap& O) {
+      return O.At == At && O.Source == &B && O.Version == B.Version();
+    });
+    if (It == Opaque.end()) return false;
+    Cover(At);
+    Touch(At);  // copies and fills that cross the edge count as drawn over it
+    Plain.Add(At);
+    Recent.Add(At);
+    Retained.Add(At);
+    OpaqueDamage(At, &*It);
+    for (const QRect& D : It->Damage) CopyBitmap(P, X, Y, B, D);
+    It->Damage.clear();
+    return true;
+  }
+
+  // Part (in target coordinates) of B drawn at (X, Y), opaque: the rows of a 24-bit bitmap are
+  // converted straight into the back buffer, as drawImage would after converting the whole
+  // bitmap in a new image; a device bitmap is drawn by the painter.
+  void CopyBitmap(QPainter& P, int32_t X, int32_t Y, const TBitmap& B, const QRect& Part) {
+    if (Part.isEmpty()) return;
+    if (B.PixelFormat() == pf24bit) {
+      for (int Row = Part.top(); Row <= Part.bottom(); ++Row)
+        ExpandPixels(B.ScanLine(Row - Y) + size_t(Part.left() - X) * 3,
+                     External->scanLine(Row) + size_t(Part.left()) * 4, size_t(Part.width()));
+      return;
+    }
+    P.drawImage(Part.topLeft(), WrapPixels(B), Part.translated(-X, -Y));
+  }
+
+  // After B was drawn whole at (X, Y): a bitmap covering a good part of the image is kept.
+  void Drew(const QPainter& P, int32_t X, int32_t Y, const TBitmap& B) {
+    if (!PlainPainter(P) || B.PixelFormat() == pf32bit) return;
+    const QRect At(X, Y, B.Width(), B.Height());
+    const QRect Q = At & QRect(QPoint(0, 0), External->size());
+    if (int64_t{Q.width()} * Q.height() * 4 < int64_t{External->width()} * External->height()) {
+      if (Q != At) return;  // wholly inside the image only
+      std::erase_if(Opaque, [&](const TPlacedBitmap& O) { return O.At == At; });
+      if (Opaque.size() >= MaxOpaque) Opaque.erase(Opaque.begin());
+      Opaque.push_back(TPlacedBitmap{&B, B.Version(), At, {}});
+      return;
+    }
+    Retained.Forget();
+    Retained.Source = &B;
+    Retained.Version = B.Version();
+    Retained.At = At;
+    Retained.Valid = true;
   }
 
   // Called when a primitive finishes.
@@ -535,6 +802,20 @@ struct TRasterCanvas::Impl {
 
   // A pen line from From up to, not including, To: pixel i of n (n = the longer axis) lies at
   // From + i * (To - From) / n, rounded half up. Only the pixels near the target are visited.
+  // The pixels of a solid one-pixel line along an axis, which Line fills as one span; false for
+  // any other line (its pixels are then only known to lie near it).
+  bool SpanOf(QPainter& P, TPoint From, TPoint To, QRect& Q) const {
+    TPen& Pen = *Owner.Pen();
+    if (Pen.Style() != psSolid || Pen.Width() > 1 || (From.X != To.X && From.Y != To.Y) ||
+        P.device()->devicePixelRatio() != std::floor(P.device()->devicePixelRatio()))
+      return false;
+    const int64_t FX = From.X, FY = From.Y, TX = To.X, TY = To.Y;
+    const int W = P.device()->width(), H = P.device()->height();
+    Q = FX == TX ? ClipToImage(FX, std::min(FY, TY + 1), FX + 1, std::max(FY + 1, TY), W, H)
+                 : ClipToImage(std::min(FX, TX + 1), FY, std::max(FX + 1, TX), FY + 1, W, H);
+    return true;
+  }
+
   void Line(QPainter& P, TPoint From, TPoint To) {
     TPen& Pen = *Owner.Pen();
     if (Pen.Style() == psClear) return;
@@ -757,6 +1038,8 @@ struct TRasterCanvas::Impl {
   }
 };
 
+thread_local std::vector<TRasterCanvas::Impl*> TRasterCanvas::Impl::Watching;
+
 TRasterCanvas::TRasterCanvas(QImage* Target) : FImpl(std::make_unique<Impl>(*this)) {
   FImpl->External = Target;
 }
@@ -777,6 +1060,8 @@ std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap) {
 void TRasterCanvas::SetTarget(QImage* Target) {
   FImpl->End();
   FImpl->Forget();
+  FImpl->Retained.Forget();
+  FImpl->Opaque.clear();
   FImpl->External = Target;
   FImpl->Bitmap = nullptr;
   FImpl->KeepsPainter = true;
@@ -795,8 +1080,12 @@ void TRasterCanvas::DoFillRect(const TRect& R) {
   if (!Q.isEmpty()) {
     const QColor Color = ToQColor(Brush()->Color());
     if (!FImpl->Unchanging(Q, Color.rgb())) {
-      if (!FImpl->Refill(*P, Q, Color) && !FImpl->FillPixels(*P, Q, Color))
-        P->fillRect(Q, FImpl->BrushOf(Color));
+      if (!FImpl->DeferFill(*P, Q, Color)) {
+        FImpl->Touch(Q);
+        if (!FImpl->Refill(*P, Q, Color) && !FImpl->FillPixels(*P, Q, Color))
+          P->fillRect(Q, FImpl->BrushOf(Color));
+        FImpl->Wrote(Q);
+      }
       FImpl->Filled(Q, Color.rgb());
     } else {
       FImpl->Recent.Start(Q, Color.rgb());
@@ -921,7 +1210,11 @@ void TRasterCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t El
 void TRasterCanvas::DoLine(TPoint From, TPoint To) {
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  {
+  if (QRect Span; FImpl->SpanOf(*P, From, To, Span)) {
+    // Exactly its pixels: a line drawn again where it was needs nothing copied back under it.
+    if (FImpl->PlainPainter(*P)) FImpl->Cover(Span);
+    FImpl->Damage(Span);
+  } else {
     const int64_t Spread = std::max(Pen()->Width(), 1) + 1;
     FImpl->Damage(ClipToImage(std::min(From.X, To.X) - Spread, std::min(From.Y, To.Y) - Spread,
                               int64_t{std::max(From.X, To.X)} + Spread,
@@ -990,6 +1283,7 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
   if (!P) return BlockHeight;
   const QRect Clip = ClipToImage(R, P->device()->width(), P->device()->height());
   if (!Clip.isEmpty()) {
+    FImpl->Touch(Clip);  // every pixel drawn lies inside the rectangle
     FImpl->ApplyFont(*P, F);
     const bool Solid = Brush()->Style() == bsSolid;
     // Looked up when a line needs them: a line copied from kept pixels needs neither.
@@ -1093,22 +1387,20 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
 
 void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
   const TBitmap& B = Graphic.Pixels();
-  if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && B.PixelFormat() == pf24bit && !B.Empty() &&
+  if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && B.PixelFormat() != pf32bit && !B.Empty() &&
       FImpl->External && FImpl->External->format() == QImage::Format_RGB32) {
-    // A 24-bit bitmap (a blended cell) is opaque: its rows are converted straight into the
-    // back buffer, as drawImage would after converting the whole bitmap in a new image.
+    // An opaque bitmap onto the back buffer: drawn again from what is kept, or whole.
     QPainter* P = FImpl->Begin();
     if (!P) return;
-    if (P->device()->devicePixelRatio() == 1 && P->transform().isIdentity() && !P->hasClipping() &&
-        P->compositionMode() == QPainter::CompositionMode_SourceOver) {
-      QImage& T = *FImpl->External;
+    if (FImpl->PlainPainter(*P)) {
+      if (FImpl->DrawKept(*P, X, Y, B) || FImpl->DrawPlaced(*P, X, Y, B)) return FImpl->Done();
+      const QImage& T = *FImpl->External;
       const QRect Q =
           ClipToImage(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(), T.width(), T.height());
+      FImpl->Cover(Q);
       FImpl->Damage(Q);
-      for (int Row = Q.top(); Row <= Q.bottom(); ++Row) {
-        ExpandPixels(B.ScanLine(Row - Y) + size_t(Q.left() - X) * 3,
-                     T.scanLine(Row) + size_t(Q.left()) * 4, size_t(Q.width()));
-      }
+      FImpl->CopyBitmap(*P, X, Y, B, Q);
+      FImpl->Drew(*P, X, Y, B);
       FImpl->Done();
       return;
     }

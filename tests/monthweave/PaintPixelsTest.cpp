@@ -277,6 +277,85 @@ TEST_F(PaintPixelsTest, BlendedSelectionMixesTheImageBeneathWithTheSelectionColo
   });
 }
 
+// Later paints draw a blended cell from what the first one made: each change of what it is
+// made from must show on the next paint.
+TEST_F(PaintPixelsTest, ABlendedCellFollowsItsPictureColourAndPlace) {
+  std::unique_ptr<TBitmap> P = Picture(478, 297);
+  MW->BackgroundImage()->Assign(P.get());
+  MW->SetOptions({moBackground, moAlphaBlendingSelection});
+  TColor Selection = clSkyBlue;
+  MW->SetOnGetColor([&](TCustomMonthweave*, PDayCell Cell, TMWColorType Type, TColor& Color) {
+    if (Type == ctBackgroundColor && MW->IsSelected(Cell)) Color = Selection;
+  });
+  const auto Mean = [](TColor A, TColor B) {
+    A = ColorToRGB(A);
+    B = ColorToRGB(B);
+    return RGB(static_cast<uint8_t>((GetRValue(A) + GetRValue(B)) / 2),
+               static_cast<uint8_t>((GetGValue(A) + GetGValue(B)) / 2),
+               static_cast<uint8_t>((GetBValue(A) + GetBValue(B)) / 2));
+  };
+  Paint();
+  Paint();
+  ExpectPixels({{263, 100, Mean(Fill, clSkyBlue)}, {200, 100, Fill}});
+
+  SCOPED_TRACE("another colour");
+  Selection = clWhite;
+  Paint();
+  ExpectPixels({{263, 100, Mean(Fill, clWhite)}});
+
+  SCOPED_TRACE("a system colour, resolved at every paint");
+  Selection = clBtnFace;
+  Paint();
+  ExpectPixels({{263, 100, Mean(Fill, clBtnFace)}});
+
+  SCOPED_TRACE("another picture of the same size");
+  std::unique_ptr<TBitmap> Blue = Picture(478, 297);
+  Blue->Canvas()->Brush()->SetColor(clBlue);
+  Blue->Canvas()->FillRect(Rect(0, 0, 478, 297));
+  MW->BackgroundImage()->Assign(Blue.get());
+  Paint();
+  ExpectPixels({{263, 100, Mean(clBlue, clBtnFace)}, {200, 100, clBlue}});
+
+  SCOPED_TRACE("another place of the cell");
+  MW->SetBounds(0, 0, 507 + 70, 321);  // the grid grows by 70 pixels, each column by 10
+  Paint();
+  ExpectPixels({{240 + 25, 100, Mean(clBlue, clBtnFace)}, {233, 100, clBlue}});
+}
+
+// A descendant's AlphaBlend is asked on every paint, and what it makes is what shows.
+TEST_F(PaintPixelsTest, ADescendantsBlendIsAskedOnEveryPaint) {
+  struct TOwnBlend : TTestMonthweave {
+    using TTestMonthweave::TTestMonthweave;
+    int Calls = 0;
+    TColor Paint = clBlack;
+    void AlphaBlend(TBitmap* Bitmap, TColor) override {
+      ++Calls;
+      Bitmap->Canvas()->Brush()->SetColor(Paint);
+      Bitmap->Canvas()->FillRect(Rect(0, 0, Bitmap->Width(), Bitmap->Height()));
+    }
+  };
+  Window().SetDeviceCanvas(nullptr);
+  auto Own = std::make_unique<TOwnBlend>(nullptr);
+  MW = std::move(Own);  // TearDown unbinds the canvas from this control's window
+  auto* M = static_cast<TOwnBlend*>(MW.get());
+  M->SetBounds(0, 0, 507, 321);
+  M->SetDate(Aug6_2003);
+  M->HandleNeeded();
+  Window().SetDeviceCanvas(Raster.get());
+  M->SetOnPaintText(
+      [](TCustomMonthweave*, PDayCell, TCanvas*, TMWTextType, bool& Handled) { Handled = true; });
+  std::unique_ptr<TBitmap> P = Picture(478, 297);
+  M->BackgroundImage()->Assign(P.get());
+  M->SetOptions({moBackground, moAlphaBlendingSelection});
+  for (const TColor C : {clGreen, clPurple}) {
+    M->Paint = C;
+    const int Before = M->Calls;
+    Paint();
+    EXPECT_EQ(M->Calls - Before, 1);
+    ExpectPixels({{263, 100, C}});
+  }
+}
+
 TEST_F(PaintPixelsTest, BlendingWithoutAnImageFillsTheSelectionPlainly) {
   MW->SetOptions({moAlphaBlendingSelection});
   Paint();

@@ -417,9 +417,10 @@ TEST(GraphicsBitmap, CanvasIsCreatedOnceAndKept) {
 
 // ---- Pixel kernels ---------------------------------------------------------------------------
 
-// Three bytes to four and back, for every count around the four-pixel steps.
+// Three bytes to four and back, for every count around the four-pixel steps and the few
+// pixels a step needs in front of it.
 TEST(PixelKernelTest, ExpandAndPackKeepEveryByte) {
-  for (size_t Count = 0; Count <= 9; ++Count) {
+  for (size_t Count = 0; Count <= 20; ++Count) {
     SCOPED_TRACE(Count);
     std::vector<uint8_t> From(Count * 3), Wide(Count * 4 + 1, 0x55), Back(Count * 3 + 1, 0x55);
     for (size_t I = 0; I < From.size(); ++I) From[I] = static_cast<uint8_t>(I * 37 + 11);
@@ -434,6 +435,33 @@ TEST(PixelKernelTest, ExpandAndPackKeepEveryByte) {
     PackPixels(Wide.data(), Back.data(), Count);
     EXPECT_EQ(std::vector<uint8_t>(Back.begin(), Back.end() - 1), From);
     EXPECT_EQ(Back.back(), 0x55);
+  }
+}
+
+// Every byte of a row halfway towards the colour, rounded down, for widths around the 32-pixel
+// blocks (a row that ends inside a block included); the padding after a row stays as it was.
+TEST(PixelKernelTest, HalveTowardsMeetsEveryByteOfARowAndNothingPastIt) {
+  const TColor Rgb = RGB(0x12, 0xC4, 0x7F);
+  const uint8_t Colour[3] = {GetBValue(Rgb), GetGValue(Rgb), GetRValue(Rgb)};
+  for (const int32_t Width : {1, 31, 32, 33, 63, 65, 97}) {
+    SCOPED_TRACE(Width);
+    TBitmap B;
+    B.SetPixelFormat(pf24bit);
+    B.SetSize(Width, 3);
+    const size_t RowBytes = size_t(Width) * 3;
+    std::vector<uint8_t> Before;
+    for (int32_t Y = 0; Y < 3; ++Y)
+      for (size_t I = 0; I < size_t(B.Stride()); ++I) {
+        B.ScanLine(Y)[I] = static_cast<uint8_t>(I * 29 + size_t(Y) * 71 + 5);
+        Before.push_back(B.ScanLine(Y)[I]);
+      }
+    HalveTowards(B, Rgb);
+    for (int32_t Y = 0; Y < 3; ++Y)
+      for (size_t I = 0; I < size_t(B.Stride()); ++I) {
+        const uint8_t Was = Before[size_t(Y) * size_t(B.Stride()) + I];
+        const uint8_t Want = I < RowBytes ? static_cast<uint8_t>((Was + Colour[I % 3]) / 2) : Was;
+        ASSERT_EQ(B.ScanLine(Y)[I], Want) << "row " << Y << ", byte " << I;
+      }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "GuiApp.h"
@@ -345,6 +346,166 @@ TEST(RasterCanvasBackBufferTest, AFillCoversWhatWasDrawnOnTheImageBetweenPaints)
     for (int Y = 0; Y < 40; ++Y)
       for (int X = 0; X < 40; ++X) Dirty += Image.pixel(X, Y) != qRgb(255, 255, 255);
     EXPECT_EQ(Dirty, 0);
+  }
+}
+
+// On a back buffer a large picture drawn again at the same place, unchanged, is copied only
+// where something was drawn over it since (and only when something is drawn there, or at the
+// end), a fill under it waits for it, and a small opaque bitmap drawn again over it is copied
+// only where it was drawn over; each paint must still leave the pixels a paint on a fresh
+// buffer leaves.
+TEST(RasterCanvasBackBufferTest, APictureDrawnAgainPaintsWhatAFreshPaintPaints) {
+  EnsureGuiApp();
+  enum TAfterDraw { adNothing, adChanged, adFreed };
+  struct TFrame {
+    TPoint At{10, 8};
+    bool Picture = true;
+    TPoint Over{20, 20};       // a fill, a text and a line drawn over the picture
+    bool DrawnBefore = false;  // lines and a text where the picture goes, before it
+    TPoint Cell{30, 30};       // a small opaque bitmap with a text on it, over the picture
+    bool CellDrawn = true;
+    TAfterDraw AfterDraw = adNothing;  // what happens to the picture once drawn
+    TPenStyle Line = psSolid;          // of a line across the picture
+  };
+  auto Paint = [](TCanvas& C, std::unique_ptr<TBitmap>& Picture, const TBitmap& Cell,
+                  const TFrame& F) {
+    C.Brush()->SetStyle(bsSolid);
+    C.Brush()->SetColor(clWhite);
+    C.FillRect(Rect(0, 0, 80, 60));
+    C.Pen()->SetColor(clMaroon);
+    C.MoveTo(F.At.X - 1, 2);  // beside the picture; its pixels may reach into the place
+    C.LineTo(F.At.X - 1, 58);
+    if (F.DrawnBefore) {
+      C.MoveTo(F.At.X + 4, F.At.Y + 2);
+      C.LineTo(F.At.X + 30, F.At.Y + 2);
+      C.MoveTo(F.At.X + 6, F.At.Y + 1);
+      C.LineTo(F.At.X + 6, F.At.Y + 20);
+      C.Brush()->SetStyle(bsClear);
+      C.Font()->SetColor(clBlack);
+      C.DrawText("Wg", Rect(F.At.X + 12, F.At.Y + 6, F.At.X + 40, F.At.Y + 22), DT_SINGLELINE);
+    }
+    if (F.Picture) C.Draw(F.At.X, F.At.Y, Picture.get());
+    if (F.AfterDraw == adChanged) Picture->ScanLine(25)[60] ^= 0xFF;  // under the line below
+    if (F.AfterDraw == adFreed) Picture.reset();
+    C.Brush()->SetStyle(bsSolid);
+    C.Brush()->SetColor(clSkyBlue);
+    C.FillRect(Rect(F.Over.X, F.Over.Y, F.Over.X + 9, F.Over.Y + 7));
+    C.Brush()->SetStyle(bsClear);
+    C.Font()->SetColor(clNavy);
+    C.DrawText("31", Rect(F.Over.X + 4, F.Over.Y + 4, F.Over.X + 30, F.Over.Y + 20), DT_SINGLELINE);
+    C.MoveTo(F.Over.X, F.Over.Y + 12);
+    C.LineTo(F.Over.X + 25, F.Over.Y + 12);
+    C.Pen()->SetStyle(F.Line);
+    C.MoveTo(52, 10);
+    C.LineTo(52, 50);
+    C.Pen()->SetStyle(psSolid);
+    if (F.CellDrawn) {
+      C.Draw(F.Cell.X, F.Cell.Y, &Cell);
+      C.DrawText("7", Rect(F.Cell.X + 2, F.Cell.Y + 1, F.Cell.X + 18, F.Cell.Y + 13),
+                 DT_SINGLELINE);
+    }
+  };
+  auto Shade = [](TBitmap& B, int Seed) {
+    for (int Y = 0; Y < B.Height(); ++Y) {
+      uint8_t* Row = B.ScanLine(Y);
+      for (int I = 0; I < B.Width() * B.BytesPerPixel(); ++I)
+        Row[I] = static_cast<uint8_t>(I * 7 + Y * 13 + Seed);
+      if (B.PixelFormat() == pfDevice)
+        for (int X = 0; X < B.Width(); ++X) Row[X * 4 + 3] = 0xFF;
+    }
+  };
+  auto NewPicture = [&](TPixelFormat Format) {
+    auto B = std::make_unique<TBitmap>();
+    B->SetPixelFormat(Format);
+    B->SetSize(64, 48);
+    Shade(*B, 0);
+    return B;
+  };
+  struct Case {
+    const char* Name;
+    TPixelFormat Format;
+    TFrame First, Second;
+    std::function<void(TBitmap& Picture, TBitmap& Cell, QImage&)> Between;
+  };
+  const auto Nothing = [](TBitmap&, TBitmap&, QImage&) {};
+  const Case Cases[] = {
+      {"the same paint again", pfDevice, {}, {}, Nothing},
+      {"other things over it", pfDevice, {}, {.Over = {40, 30}}, Nothing},
+      {"a 24-bit picture", pf24bit, {}, {.Over = {40, 30}}, Nothing},
+      {"drawn on before the picture", pfDevice, {}, {.DrawnBefore = true}, Nothing},
+      {"drawn on before, then not", pfDevice, {.DrawnBefore = true}, {}, Nothing},
+      {"the picture elsewhere", pfDevice, {}, {.At = {12, 9}}, Nothing},
+      {"no picture", pfDevice, {}, {.Picture = false}, Nothing},
+      {"drawn on, then no picture", pfDevice, {}, {.Picture = false, .DrawnBefore = true}, Nothing},
+      {"drawn on each time, then no picture",
+       pfDevice,
+       {.DrawnBefore = true},
+       {.Picture = false, .DrawnBefore = true},
+       Nothing},
+      {"the picture changed",
+       pfDevice,
+       {},
+       {},
+       [&](TBitmap& B, TBitmap&, QImage&) { Shade(B, 90); }},
+      {"the picture given a pixel",
+       pfDevice,
+       {},
+       {},
+       [](TBitmap& B, TBitmap&, QImage&) { B.ScanLine(30)[40] ^= 0xFF; }},
+      {"the picture changed once drawn", pfDevice, {}, {.AfterDraw = adChanged}, Nothing},
+      {"the picture freed once drawn", pfDevice, {}, {.AfterDraw = adFreed}, Nothing},
+      {"the cell elsewhere", pfDevice, {}, {.Cell = {34, 31}}, Nothing},
+      {"no cell", pfDevice, {}, {.CellDrawn = false}, Nothing},
+      {"a dotted line where a solid one was", pfDevice, {}, {.Line = psDot}, Nothing},
+      {"the cell changed",
+       pfDevice,
+       {},
+       {},
+       [](TBitmap&, TBitmap& Cell, QImage&) { Cell.ScanLine(5)[20] ^= 0xFF; }},
+      {"the buffer written by others",
+       pfDevice,
+       {},
+       {},
+       [](TBitmap&, TBitmap&, QImage& I) { I.setPixel(60, 45, qRgb(1, 2, 3)); }},
+      {"the buffer painted by others",
+       pfDevice,
+       {},
+       {},
+       [](TBitmap&, TBitmap&, QImage& I) {
+         QPainter P(&I);
+         P.fillRect(QRect(40, 20, 10, 10), Qt::green);
+       }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::unique_ptr<TBitmap> Picture = NewPicture(C.Format);
+    TBitmap Cell;
+    Cell.SetSize(20, 14);
+    Shade(Cell, 40);
+    QImage Image(80, 60, QImage::Format_RGB32);
+    Image.fill(Qt::black);
+    TRasterCanvas Canvas(&Image);
+    for (int Round = 0; Round < 3; ++Round) {  // from the third paint on the cell is kept too
+      Paint(Canvas, Picture, Cell, C.First);
+      Canvas.Flush();
+    }
+    C.Between(*Picture, Cell, Image);
+    Paint(Canvas, Picture, Cell, C.Second);
+    Canvas.Flush();
+    QImage Fresh(80, 60, QImage::Format_RGB32);
+    Fresh.fill(Qt::black);
+    {
+      std::unique_ptr<TBitmap> Same = NewPicture(C.Format);
+      TBitmap Unused;  // the cell is the one changed already
+      Unused.SetSize(20, 14);
+      C.Between(*Same, Unused, Fresh);
+      TRasterCanvas Reference(&Fresh);
+      Paint(Reference, Same, Cell, C.Second);
+    }
+    int Differ = 0;
+    for (int Y = 0; Y < 60; ++Y)
+      for (int X = 0; X < 80; ++X) Differ += Image.pixel(X, Y) != Fresh.pixel(X, Y);
+    EXPECT_EQ(Differ, 0);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <monthweave/Classes.h>
 #include <monthweave/Controls.h>
@@ -685,6 +686,7 @@ class TCustomMonthweave : public TCustomControl {
   bool AlphaBlendSelection() const;
   void FillCell(TCanvas* ACanvas, TColor Color, const TRect& R, bool Focused);
   void BlendCell(TCanvas* ACanvas, TColor Color, const TRect& R, bool Focused);
+  bool OwnAlphaBlend();
   void FrameCell(TCanvas* ACanvas, const TRect& R);
   void ComposeBackground(const TRect& D);
 
@@ -718,8 +720,18 @@ class TCustomMonthweave : public TCustomControl {
   TBackgroundKey FBackgroundKey;
   bool FBackgroundComposed = false;
   uint32_t FBackgroundGeneration = 0;     // counts changes of the picture
+  uint64_t FCompositions = 0;             // counts the backgrounds composed
   std::unique_ptr<TBitmap> FBlendBitmap;  // one blended cell, reused
-  TDateTime FPaintToday = 0;              // today, read once per paint; 0 outside a paint
+  // Blended cells kept from paint to paint, in the device format: a cell's blend depends only
+  // on its part of the composed background and on the colour (see BlendCell).
+  struct TKeptBlend {
+    TRect Source;
+    TColor Rgb = 0;
+    uint64_t Composition = 0;
+    TBitmap Pixels;
+  };
+  std::vector<std::unique_ptr<TKeptBlend>> FKeptBlends;
+  TDateTime FPaintToday = 0;  // today, read once per paint; 0 outside a paint
   // The first and last day of Date's month, for the trailing-day test of every cell; found
   // again when Date is not the one they were found for.
   struct TDateMonth {
