@@ -801,8 +801,10 @@ TEST_F(RasterTextTest, ExtentOfDrawnTextsIsQtsAdvance) {
   C().TextOut(0, 0, "x");
   for (const char* Text :
        {"Wednesday", "InfoText 854", "a b  ", "\ta\tb", "\xce\x96\xe2\x80\x87\xc2\xad",
-        "soft\xc2\xadhyphen", "line\xe2\x80\xa8end\xe2\x80\xa8", "para\xe2\x80\xa9",
-        "long\xc2\x9cshort", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d abc"}) {
+        "soft\xc2\xadhyphen",
+        "line\xe2\x80\xa8"
+        "end\xe2\x80\xa8",
+        "para\xe2\x80\xa9", "long\xc2\x9cshort", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d abc"}) {
     SCOPED_TRACE(Text);
     EXPECT_EQ(C().TextWidth(Text), DefaultMetrics().horizontalAdvance(QString::fromUtf8(Text)));
   }
