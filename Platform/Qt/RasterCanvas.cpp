@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "PlacedTextImages.h"
+#include "RecentCache.h"
 #include <monthweave/qt/QtConvert.h>
 
 namespace mw {
@@ -169,6 +170,33 @@ struct TLayoutKeyEqual {
   }
 };
 
+// An image with a painter kept open on it, where a text's kept pixels are drawn before they are
+// copied out: opening a painter on a new image for every text costs more than the drawing.
+class TTextScratch {
+ public:
+  // The pixels of Runs drawn in Fore over Back, inside Box (relative to the baseline's start).
+  QImage Draw(const QList<QGlyphRun>& Runs, QRgb Fore, QRgb Back, const QRect& Box) {
+    if (Image.width() < Box.width() || Image.height() < Box.height()) {
+      if (Painter.isActive()) Painter.end();
+      Image = QImage(std::max(Box.width(), Image.width()), std::max(Box.height(), Image.height()),
+                     QImage::Format_RGB32);
+      Painter.begin(&Image);
+    }
+    const QRect Area(QPoint(0, 0), Box.size());
+    Painter.fillRect(Area, QColor::fromRgb(Back));
+    if (Pen.color().rgb() != Fore || Pen.style() == Qt::NoPen) Pen = QPen(QColor::fromRgb(Fore));
+    Painter.setPen(Pen);
+    const QPointF Baseline(-Box.left(), -Box.top());
+    for (const QGlyphRun& Run : Runs) Painter.drawGlyphRun(Baseline, Run);
+    return Image.copy(Area);
+  }
+
+ private:
+  QImage Image;
+  QPainter Painter;  // after the image: ended before the image goes
+  QPen Pen{Qt::NoPen};
+};
+
 // A font with what has been measured and laid out in it. A calendar paints the same few dozen
 // texts every time, so shaping each once (instead of three to five times a paint: measure,
 // elide, wrap, draw) is most of what a paint costs. Each cache is bounded.
@@ -190,11 +218,12 @@ struct TFontEntry {
   QFontMetrics Metrics;
   // Asked for at every line drawn; QFontMetrics looks them up in the font engine each time.
   int Ascent, LineHeight;
-  QHash<QString, TShapedText> Shaped;
-  std::unordered_map<String, QString> Converted;
-  std::unordered_map<TLayoutKey, std::vector<TTextLine>, TLayoutKeyHash, TLayoutKeyEqual> Layouts;
-
-  static constexpr size_t CacheLimit = 512;
+  // Each holds at most twice CacheHalf entries, and forgets what was used least recently.
+  static constexpr size_t CacheHalf = 256;
+  TRecentCache<QString, TShapedText> Shaped{CacheHalf};
+  TRecentCache<String, QString> Converted{CacheHalf};
+  TRecentCache<TLayoutKey, std::vector<TTextLine>, TLayoutKeyHash, TLayoutKeyEqual> Layouts{
+      CacheHalf};
 
   // A text drawn once onto a known plain background, kept as the pixels of its ink box
   // (relative to the start of its baseline). On the same background at a whole-pixel offset
@@ -205,45 +234,29 @@ struct TFontEntry {
     QRgb Fore, Back;
     QImage Pixels;
   };
-  QHash<QString, std::vector<TTextImage>> TextImages;
-  size_t TextImageBytes = 0;
-  static constexpr size_t TextImageByteLimit = size_t{16} << 20;
+  static constexpr size_t TextImageHalfBytes = size_t{8} << 20;
+  TRecentCache<QString, std::vector<TTextImage>> TextImages{CacheHalf, TextImageHalfBytes};
 
   const QImage& TextImage(const QString& S, const TShapedText& Shaped, QRgb Fore, QRgb Back,
-                          const QRect& Box) {
-    std::vector<TTextImage>& Kept = TextImages[S];
-    for (const TTextImage& I : Kept)
-      if (I.Fore == Fore && I.Back == Back) return I.Pixels;
+                          const QRect& Box, TTextScratch& Scratch) {
+    std::vector<TTextImage>* Kept = TextImages.Find(S);
+    if (Kept)
+      for (const TTextImage& I : *Kept)
+        if (I.Fore == Fore && I.Back == Back) return I.Pixels;
     const size_t Bytes = size_t(Box.width()) * size_t(Box.height()) * 4;
-    if (TextImageBytes + Bytes > TextImageByteLimit || size_t(TextImages.size()) > CacheLimit) {
-      TextImages.clear();
-      TextImageBytes = 0;
-    }
-    QImage Pixels(Box.size(), QImage::Format_RGB32);
-    Pixels.fill(Back);
-    {
-      QPainter P(&Pixels);
-      P.setPen(QPen(QColor::fromRgb(Fore)));
-      const QPointF Baseline(-Box.left(), -Box.top());
-      for (const QGlyphRun& Run : Shaped.Runs) P.drawGlyphRun(Baseline, Run);
-    }
-    TextImageBytes += Bytes;
-    std::vector<TTextImage>& Slot = TextImages[S];
-    Slot.push_back(TTextImage{Fore, Back, std::move(Pixels)});
-    return Slot.back().Pixels;
+    if (!Kept) Kept = &TextImages.Insert(S, {});
+    Kept->push_back(TTextImage{Fore, Back, Scratch.Draw(Shaped.Runs, Fore, Back, Box)});
+    TextImages.AddWeight(S, Bytes);
+    return Kept->back().Pixels;
   }
 
   const QString& Convert(const String& S) {
-    auto It = Converted.find(S);
-    if (It != Converted.end()) return It->second;
-    if (Converted.size() > CacheLimit) Converted.clear();
-    return Converted.emplace(S, QString::fromStdString(S)).first->second;
+    if (const QString* Kept = Converted.Find(S)) return *Kept;
+    return Converted.Insert(S, QString::fromStdString(S));
   }
 
   const TShapedText& Shape(const QString& S) {
-    auto It = Shaped.constFind(S);
-    if (It != Shaped.constEnd()) return *It;
-    if (size_t(Shaped.size()) > CacheLimit) Shaped.clear();
+    if (const TShapedText* Kept = Shaped.Find(S)) return *Kept;
     TShapedText T;
     QTextLayout Layout(S, Font);
     // Without the cache endLayout drops the shaped glyphs, and glyphRuns shapes the text again.
@@ -279,7 +292,7 @@ struct TFontEntry {
     T.Width = Line.isValid() && Line.textLength() == S.size() && AdvancesAlike(S)
                   ? qRound(Line.horizontalAdvance())
                   : Metrics.horizontalAdvance(S);
-    return *Shaped.insert(S, T);
+    return Shaped.Insert(S, std::move(T));
   }
 };
 
@@ -304,6 +317,7 @@ struct TRasterCanvas::Impl {
   // Texts too large for Qt's glyph cache, kept as drawn at their exact baselines, in any of
   // the fonts above (one bound for them all).
   TPlacedTextImages Placed;
+  TTextScratch Scratch;
 
   // Brushes and text pens by colour. Made from a colour, a QBrush or QPen allocates its shared
   // data, and a paint sets the same few colours hundreds of times.
@@ -959,12 +973,9 @@ struct TRasterCanvas::Impl {
                                              TFontEntry& F) {
     const TLayoutKeyView Key{Text, RectWidth(R), (Format & DT_SINGLELINE) ? 0 : RectHeight(R),
                              Format};
-    auto It = F.Layouts.find(Key);
-    if (It != F.Layouts.end()) return It->second;
-    if (F.Layouts.size() > TFontEntry::CacheLimit) F.Layouts.clear();
-    return F.Layouts
-        .emplace(TLayoutKey{Text, Key.Width, Key.Height, Format}, LayoutText(Text, R, Format, F))
-        .first->second;
+    if (const std::vector<TTextLine>* Kept = F.Layouts.Find(Key)) return *Kept;
+    return F.Layouts.Insert(TLayoutKey{Text, Key.Width, Key.Height, Format},
+                            LayoutText(Text, R, Format, F));
   }
 
   std::vector<TTextLine> LayoutText(const String& Text, const TRect& R, uint32_t Format,
@@ -1248,8 +1259,8 @@ void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
   FImpl->Damage(QRectF(X, Y, Shaped.Width, F.LineHeight) | Shaped.Ink.translated(Baseline));
   if (Solid) P->fillRect(QRectF(X, Y, Shaped.Width, F.LineHeight), FImpl->BrushOf(Back));
   if (Copy) {
-    const QImage& Pixels =
-        F.TextImage(S, Shaped, ToQColor(Font()->Color()).rgb(), Under, Box.translated(-Baseline));
+    const QImage& Pixels = F.TextImage(S, Shaped, ToQColor(Font()->Color()).rgb(), Under,
+                                       Box.translated(-Baseline), FImpl->Scratch);
     if (!FImpl->CopyImage(*P, Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft())))
       P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
   } else {
@@ -1327,8 +1338,13 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
       const QRect Box = Shaped.Ink.translated(Baseline).toAlignedRect();
       const QRect Shown = Box & Clip;
       QRgb BackColor = 0;
+      // A line drawn for the first time is drawn as it is, unless it leaves the rectangle: a
+      // clip costs more than making its pixels at once and copying the part inside.
+      const bool LineInside =
+          Bounds.contains(QRectF(Box)) &&
+          (!Solid || Bounds.contains(QRectF(X, Baseline.y() - F.Ascent, L.Width, LineHeight)));
       if (Copies && Baseline == Baseline.toPoint() && !Shaped.Ink.isEmpty() &&
-          Shaped.Drawings++ > 0) {
+          (Shaped.Drawings++ > 0 || !LineInside)) {
         if (Shown.isEmpty()) {
           if (!Solid) continue;  // no ink inside the rectangle
         } else if (FImpl->PlainUnder(Shown, BackColor) && (!Solid || BackColor == BrushColor)) {
@@ -1338,7 +1354,7 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
             FImpl->Damage(Backing);
           }
           const QImage& Pixels = F.TextImage(L.Text, Shaped, ForeColor, BackColor,
-                                             Box.translated(-Baseline.toPoint()));
+                                             Box.translated(-Baseline.toPoint()), FImpl->Scratch);
           if (!FImpl->CopyImage(*P, Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft())))
             P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
           FImpl->Damage(Shown);
