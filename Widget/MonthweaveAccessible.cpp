@@ -1,11 +1,15 @@
 // The accessible table of a calendar: column headers, day cells with their full dates, texts
 // and states, a press action per day, and the events that let a screen reader follow the
-// keyboard.
+// keyboard. The widget's calendars are tables from the start; every other calendar once the
+// application has switched them on.
 #include "MonthweaveAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
 #include <QLocale>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -13,6 +17,8 @@
 #include <vector>
 
 #include <monthweave/Monthweave.h>
+#include <monthweave/MonthweaveAccessibility.h>
+#include <monthweave/MonthweaveWidget.h>
 #include <monthweave/qt/QtConvert.h>
 #include <monthweave/qt/QtWindow.h>
 
@@ -360,9 +366,49 @@ void TCalendarCell::doAction(const QString& Name) {
   FTable.Update();
 }
 
+// Set by EnableMonthweaveAccessibility: every calendar's window is a table, not only the
+// widget's.
+bool GEveryCalendar = false;
+
+// Whether Window is the calendar window of a MonthweaveWidget (the widget is its parent).
+bool InAMonthweaveWidget(QWidget* Window) {
+  auto* Owner = qobject_cast<MonthweaveWidget*>(Window->parentWidget());
+  TQtWindow* Host = HostWindowOf(Window);
+  return Owner && Host && &Host->Control() == Owner->control();
+}
+
+// Tells the tables of calendars without a widget around them what changed. Every change a
+// calendar shows invalidates its window, so the paint that follows is where it is told; a
+// change the widget already told is not raised twice (Update raises only what changed).
+class TCalendarWatch final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* E) override {
+    if (E->type() == QEvent::Paint && QAccessible::isActive() && Watched->isWidgetType())
+      if (auto* Window = static_cast<QWidget*>(Watched); CalendarOf(Window))
+        UpdateMonthweaveAccessibility(Window);
+    return false;
+  }
+};
+
+// The watch on the application's events; again for an application made after the last one.
+void WatchCalendars() {
+  QCoreApplication* App = QCoreApplication::instance();
+  static QPointer<TCalendarWatch> Watch;
+  if (!App || Watch) return;
+  Watch = new TCalendarWatch(App);  // the application owns it
+  App->installEventFilter(Watch);
+}
+
 QAccessibleInterface* Factory(const QString&, QObject* Object) {
   auto* Widget = qobject_cast<QWidget*>(Object);
   if (!Widget || !CalendarOf(Widget)) return nullptr;
+  if (!InAMonthweaveWidget(Widget)) {
+    if (!GEveryCalendar) return nullptr;  // Qt's plain widget, as without this library
+    WatchCalendars();
+  }
   return new TCalendarTable(Widget);
 }
 
@@ -380,6 +426,21 @@ void UpdateMonthweaveAccessibility(QWidget* Window) {
   if (!Window || !QAccessible::isActive()) return;
   if (auto* Table = dynamic_cast<TCalendarTable*>(QAccessible::queryAccessibleInterface(Window)))
     Table->Update();
+}
+
+void EnableMonthweaveAccessibility() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    throw EInvalidOperation("EnableMonthweaveAccessibility needs a QApplication");
+  InstallMonthweaveAccessibility();
+  GEveryCalendar = true;
+  WatchCalendars();
+  // Qt keeps the interface it made for a window: a calendar asked about before now has Qt's
+  // plain one, which is dropped so that the next question gets the table.
+  for (QWidget* Widget : QApplication::allWidgets())
+    if (CalendarOf(Widget))
+      if (QAccessibleInterface* Plain = QAccessible::queryAccessibleInterface(Widget);
+          Plain && !dynamic_cast<TCalendarTable*>(Plain))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Plain));
 }
 
 }  // namespace mw

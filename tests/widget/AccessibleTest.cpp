@@ -1,6 +1,7 @@
 // The calendar through Qt's accessibility interfaces, as a screen reader's bridge sees it: a
 // table of seven columns headed by the day names, one cell per day named by its full date in
-// the user's language with its texts and states, and the events that follow the keyboard.
+// the user's language with its texts and states, and the events that follow the keyboard; the
+// widget's from the start, a form's only once the application switches it on.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -13,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include <monthweave/Forms.h>
+#include <monthweave/MonthweaveAccessibility.h>
 #include <monthweave/MonthweaveWidget.h>
 #include <monthweave/qt/QtWindowHost.h>
 
@@ -32,6 +35,23 @@ void Record(QAccessibleEvent* E) {
   if (!GSeen) return;
   QAccessibleInterface* I = E->accessibleInterface();
   GSeen->push_back({E->type(), I ? I->text(QAccessible::Name) : QString()});
+}
+
+// Whether an event of Type about the object named Name was seen.
+bool HasEvent(const std::vector<TSeenEvent>& Events, QAccessible::Event Type, const char* Name) {
+  for (const TSeenEvent& E : Events)
+    if (E.Type == Type && E.Name == Name) return true;
+  return false;
+}
+
+// Waits up to three seconds for the bridge to assistive technology. Events flow only while one
+// is active: on the offscreen platform never; under X with QT_LINUX_ACCESSIBILITY_ALWAYS_ON once
+// it has started.
+bool BridgeActive() {
+  QElapsedTimer Clock;
+  Clock.start();
+  while (!QAccessible::isActive() && Clock.elapsed() < 3000) QTest::qWait(20);
+  return QAccessible::isActive();
 }
 
 }  // namespace
@@ -145,12 +165,7 @@ TEST_F(AccessibleTest, FocusAndSelectionEventsFollowTheKeyboard) {
   std::vector<TSeenEvent> Seen;
   GSeen = &Seen;
   QAccessible::installUpdateHandler(Record);
-  // Events flow only while a bridge to assistive technology is active: on the offscreen
-  // platform never; under X with QT_LINUX_ACCESSIBILITY_ALWAYS_ON once the bridge has started.
-  QElapsedTimer Clock;
-  Clock.start();
-  while (!QAccessible::isActive() && Clock.elapsed() < 3000) QTest::qWait(20);
-  if (!QAccessible::isActive()) {
+  if (!BridgeActive()) {
     // scripts/with-atspi provides the bridge: there its absence is a failure.
     if (std::getenv("MONTHWEAVE_WITH_ATSPI")) FAIL() << "the accessibility bridge did not start";
     GTEST_SKIP() << "no accessibility bridge is active here";
@@ -160,9 +175,7 @@ TEST_F(AccessibleTest, FocusAndSelectionEventsFollowTheKeyboard) {
   QTest::qWait(10);
   ASSERT_TRUE(W->control()->Focused());
   const auto Has = [&](QAccessible::Event Type, const char* Name) {
-    for (const TSeenEvent& E : Seen)
-      if (E.Type == Type && E.Name == Name) return true;
-    return false;
+    return HasEvent(Seen, Type, Name);
   };
   EXPECT_TRUE(Has(QAccessible::Focus, "Wednesday, 6 August 2003"));
   Seen.clear();
@@ -177,4 +190,111 @@ TEST_F(AccessibleTest, FocusAndSelectionEventsFollowTheKeyboard) {
   QTest::keyClick(Window, Qt::Key_PageDown);
   EXPECT_TRUE(Has(QAccessible::NameChanged, "September 2003"));
   EXPECT_TRUE(Has(QAccessible::Focus, "Sunday, 7 September 2003"));
+}
+
+// A shown form holding a calendar on 6 August 2003 that takes the keyboard focus (TabStop),
+// painted once. The switch lasts for the process: the first test here runs before any other
+// turns it on.
+class FormAccessibleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiApp();
+    TQtWindowHost::Ensure();
+    OldLocale = QLocale();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetClientSize(560, 400);
+    MW = std::make_unique<TMonthweave>(nullptr);
+    MW->SetParent(Form.get());
+    MW->SetBounds(0, 0, 560, 400);
+    MW->SetTabStop(true);
+    MW->SetDate(EncodeDate(2003, 8, 6));
+    Form->Show();
+    Window = TQtWindowHost::WidgetOf(*MW);
+    ASSERT_NE(Window, nullptr);
+    Window->grab();
+  }
+  void TearDown() override {
+    QAccessible::installUpdateHandler(nullptr);
+    GSeen = nullptr;
+    MW.reset();
+    Form.reset();
+    QLocale::setDefault(OldLocale);
+  }
+
+  QLocale OldLocale;
+  std::unique_ptr<TForm> Form;
+  std::unique_ptr<TMonthweave> MW;
+  QWidget* Window = nullptr;
+};
+
+TEST_F(FormAccessibleTest, IsATableOnlyOnceTheApplicationSwitchesItOn) {
+  // A widget installs the table for its own calendar, not for a form's, also one made after it.
+  MonthweaveWidget Beside;
+  ASSERT_EQ(
+      QAccessible::queryAccessibleInterface(TQtWindowHost::WidgetOf(*Beside.control()))->role(),
+      QAccessible::Table);
+  TMonthweave Another(nullptr);
+  Another.SetParent(Form.get());
+  Another.HandleNeeded();
+  for (QWidget* Plain : {Window, TQtWindowHost::WidgetOf(Another)}) {
+    QAccessibleInterface* I = QAccessible::queryAccessibleInterface(Plain);
+    ASSERT_NE(I, nullptr);
+    EXPECT_NE(I->role(), QAccessible::Table);
+    EXPECT_EQ(I->tableInterface(), nullptr);
+  }
+
+  EnableMonthweaveAccessibility();
+  EnableMonthweaveAccessibility();  // again: nothing more
+  // The calendar Qt was already asked about is a table from now on, as is one made later.
+  QAccessibleInterface* Table = QAccessible::queryAccessibleInterface(Window);
+  ASSERT_NE(Table, nullptr);
+  EXPECT_EQ(Table->role(), QAccessible::Table);
+  EXPECT_EQ(Table->text(QAccessible::Name), "August 2003");
+  EXPECT_EQ(Table->childCount(), 7 + 42);
+  ASSERT_NE(Table->tableInterface(), nullptr);
+  QAccessibleInterface* Wed6 = Table->tableInterface()->cellAt(1, 3);
+  ASSERT_NE(Wed6, nullptr);
+  EXPECT_EQ(Wed6->text(QAccessible::Name), "Wednesday, 6 August 2003");
+  EXPECT_TRUE(Wed6->state().selected);
+
+  TMonthweave Later(nullptr);
+  Later.SetParent(Form.get());
+  Later.HandleNeeded();
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(TQtWindowHost::WidgetOf(Later))->role(),
+            QAccessible::Table);
+}
+
+TEST_F(FormAccessibleTest, FocusEventsFollowItsKeysOnceSwitchedOn) {
+  EnableMonthweaveAccessibility();
+  std::vector<TSeenEvent> Events;
+  GSeen = &Events;
+  QAccessible::installUpdateHandler(Record);
+  if (!BridgeActive()) {
+    if (std::getenv("MONTHWEAVE_WITH_ATSPI")) FAIL() << "the accessibility bridge did not start";
+    GTEST_SKIP() << "no accessibility bridge is active here";
+  }
+  // A form's calendar is told at its paints: the events come from the event loop.
+  const auto Arrives = [&](QAccessible::Event Type, const char* Name) {
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!HasEvent(Events, Type, Name) && Clock.elapsed() < 2000) QTest::qWait(10);
+    return HasEvent(Events, Type, Name);
+  };
+  Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window->window()));
+  MW->SetFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MW->Focused(); }, 2000));
+  EXPECT_TRUE(Arrives(QAccessible::Focus, "Wednesday, 6 August 2003"));
+  Events.clear();
+  QTest::keyClick(Window, Qt::Key_Right);
+  EXPECT_EQ(MW->Date(), EncodeDate(2003, 8, 7));
+  EXPECT_TRUE(Arrives(QAccessible::Focus, "Thursday, 7 August 2003"));
+  EXPECT_TRUE(HasEvent(Events, QAccessible::SelectionAdd, "Thursday, 7 August 2003"));
+  EXPECT_TRUE(HasEvent(Events, QAccessible::SelectionRemove, "Wednesday, 6 August 2003"));
+
+  Events.clear();
+  QTest::keyClick(Window, Qt::Key_PageDown);
+  EXPECT_TRUE(Arrives(QAccessible::Focus, "Sunday, 7 September 2003"));
+  EXPECT_TRUE(HasEvent(Events, QAccessible::NameChanged, "September 2003"));
 }

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -361,8 +362,11 @@ TEST_F(WidgetTest, TabAndClicksFocusTheCalendarAndItsKeysSelectDays) {
   ASSERT_EQ(Months.count(), 1);
   EXPECT_EQ(Months.at(0).at(1).toInt(), 9);
 
-  // A click from elsewhere focuses it too, also once its window was made again.
+  // A click from elsewhere focuses it too, also once its window was made again (in the widget).
+  const QPointer<QWidget> Old = CalendarWindowOf(*Calendar);
   Calendar->control()->SetBorderStyle(bsNone);
+  ASSERT_NE(CalendarWindowOf(*Calendar), Old.data()) << "a new window";
+  EXPECT_EQ(CalendarWindowOf(*Calendar)->parentWidget(), Calendar);
   EXPECT_EQ(Calendar->focusProxy(), CalendarWindowOf(*Calendar));
   EXPECT_EQ(CalendarWindowOf(*Calendar)->geometry(), Calendar->rect());
   Before->setFocus();

@@ -22,8 +22,9 @@ namespace mw {
 
 // The calendar as a Qt widget: one TMonthweave filling it, with the control's selection and
 // month also reported as signals. Unlike a form, it switches keyboard focus, the application's
-// palette and language and the accessible table on for the control. When the signals come
-// among the control's events: docs/EVENTS.md.
+// palette and language and the accessible table on for the control (for a form's calendars:
+// EnableMonthweaveAccessibility). When the signals come among the control's events:
+// docs/EVENTS.md.
 class MonthweaveWidget : public QWidget {
   Q_OBJECT
 
