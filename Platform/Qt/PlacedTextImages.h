@@ -16,6 +16,9 @@
 #include <cstddef>
 #include <unordered_map>
 
+// The raster canvas's own: not part of the API a shared library exports.
+#pragma GCC visibility push(hidden)
+
 namespace mw {
 
 class TPlacedTextImages {
@@ -56,3 +59,5 @@ class TPlacedTextImages {
 };
 
 }  // namespace mw
+
+#pragma GCC visibility pop

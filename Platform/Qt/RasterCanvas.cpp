@@ -300,7 +300,8 @@ constexpr size_t FontCacheSize = 8;
 
 }  // namespace
 
-struct TRasterCanvas::Impl {
+// The canvas's own state: not part of the API a shared library exports.
+struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   TRasterCanvas& Owner;
   QImage* External = nullptr;
   TBitmap* Bitmap = nullptr;

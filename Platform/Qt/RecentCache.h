@@ -17,6 +17,9 @@
 #include <unordered_map>
 #include <utility>
 
+// The raster canvas's own: not part of the API a shared library exports.
+#pragma GCC visibility push(hidden)
+
 namespace mw {
 
 template <class TKey, class TValue, class THash = std::hash<TKey>,
@@ -89,3 +92,5 @@ class TRecentCache {
 };
 
 }  // namespace mw
+
+#pragma GCC visibility pop

@@ -131,6 +131,9 @@ TEST_F(KeyboardTest, ArrowsOnlyMoveTheFocusInMultipleSelection) {
     {"Ctrl+Space on a trailing day builds its month", A6, {{VK_UP}, {VK_SPACE, Ctrl}},
      D(2003, 7, 30), D(2003, 7, 30), Jul, {D(2003, 7, 30)}, 1},
     {"Page Down: NextMonth", A6, {{VK_NEXT}}, D(2003, 9, 6), D(2003, 9, 6), Sep, {D(2003, 9, 6)}, 1},
+    {"Page Up: PrevMonth", A6, {{VK_PRIOR}}, D(2003, 7, 6), D(2003, 7, 6), Jul, {D(2003, 7, 6)}, 1},
+    {"Ctrl+Page Up: PrevYear", A6, {{VK_PRIOR, Ctrl}}, D(2002, 8, 6), D(2002, 8, 6), D(2002, 7, 28), {D(2002, 8, 6)}, 1},
+    {"Ctrl+Page Down: NextYear", A6, {{VK_NEXT, Ctrl}}, D(2004, 8, 6), D(2004, 8, 6), D(2004, 8, 1), {D(2004, 8, 6)}, 1},
     {"Home, Left to year 1's first grid day, Up", D(1, 2, 1), {{VK_HOME}, {VK_LEFT}, {VK_LEFT}, {VK_LEFT}, {VK_LEFT}, {VK_UP}},
      D(1, 2, 1), D(1, 1, 28), D(1, 1, 28), {D(1, 2, 1)}, 0},
   };
@@ -168,6 +171,15 @@ TEST_F(KeyboardTest, WheelMovesAMonthPerNotchOnlyWithTabStop) {
   Window().Wheel(WHEEL_DELTA / 2);
   EXPECT_EQ(MW->Date(), D(2003, 8, 6));
 
+  // At the ends of the supported dates a notch that would leave them does nothing.
+  MW->SetDate(D(1, 2, 6));
+  Window().Wheel(WHEEL_DELTA);
+  EXPECT_EQ(MW->Date(), D(1, 2, 6));
+  MW->SetDate(D(9999, 11, 6));
+  Window().Wheel(-WHEEL_DELTA);
+  EXPECT_EQ(MW->Date(), D(9999, 11, 6));
+
+  MW->SetDate(D(2003, 8, 6));
   MW->SetTabStop(false);
   EXPECT_FALSE(Window().Wheel(WHEEL_DELTA));
   EXPECT_EQ(MW->Date(), D(2003, 8, 6));
@@ -264,6 +276,12 @@ class FocusPaintTest : public KeyboardTest {
 
 TEST_F(FocusPaintTest, DrawnInsideTheFrameOnlyWhileFocused) {
   const auto All = [](TColor C) { return std::vector<TColor>(4, C); };
+  // A flat mid grey, the colour the rings stand out from least.
+  TBitmap Grey;
+  Grey.SetSize(600, 400);
+  Grey.Canvas()->Brush()->SetColor(RGB(119, 119, 119));
+  Grey.Canvas()->FillRect(Rect(0, 0, 600, 400));
+  MW->BackgroundImage()->Assign(&Grey);
   struct Scene {
     const char* Name;
     TMonthweaveOptions Options;
@@ -272,11 +290,23 @@ TEST_F(FocusPaintTest, DrawnInsideTheFrameOnlyWhileFocused) {
   const Scene Scenes[] = {{"plain", {}, 0},
                           {"lines", {moLines}, 0},
                           {"rounded", {}, 8},
-                          {"blended", {moAlphaBlendingSelection}, 0}};
+                          {"blended", {moAlphaBlendingSelection}, 0},
+                          {"over a picture", {moBackground}, 0},
+                          {"blended over a picture", {moBackground, moAlphaBlendingSelection}, 0}};
   for (const Scene& S : Scenes) {
     SCOPED_TRACE(S.Name);
     MW->SetOptions(S.Options);
     MW->SetSelectionEllipse(S.Ellipse);
+    TMonthweave Elsewhere(nullptr);
+    Elsewhere.HandleNeeded();
+    Elsewhere.SetFocus();
+    ASSERT_FALSE(MW->Focused());
+    Paint();
+    // Without keyboard focus the ring's places show the day's own colour.
+    const TColor Day = At(263, 100);
+    EXPECT_EQ(Ring(1), All(Day));
+    EXPECT_EQ(Ring(2), All(Day));
+
     Window().Press(mbLeft, {}, 500, 316);  // nowhere: nothing changes but the focus
     ASSERT_TRUE(MW->Focused());
     Paint();
@@ -285,15 +315,12 @@ TEST_F(FocusPaintTest, DrawnInsideTheFrameOnlyWhileFocused) {
     }
     EXPECT_EQ(Ring(1), All(clBlack));
     EXPECT_EQ(Ring(2), All(clWhite));
-    EXPECT_EQ(At(263, 100), clSkyBlue);
+    EXPECT_EQ(At(263, 100), Day);
 
-    TMonthweave Elsewhere(nullptr);
-    Elsewhere.HandleNeeded();
     Elsewhere.SetFocus();
-    ASSERT_FALSE(MW->Focused());
     Paint();
-    EXPECT_EQ(Ring(1), All(clSkyBlue));
-    EXPECT_EQ(Ring(2), All(clSkyBlue));
+    EXPECT_EQ(Ring(1), All(Day));
+    EXPECT_EQ(Ring(2), All(Day));
   }
 }
 

@@ -61,6 +61,9 @@ void RegisterProbes() {
                                       case TResourceValue::vkInteger:
                                         Text = "int " + std::to_string(V.Integer);
                                         break;
+                                      case TResourceValue::vkBinary:
+                                        Text = "binary " + std::to_string(V.Text.size());
+                                        break;
                                     }
                                     Log.push_back(C.Name() + ".Value=" + Text);
                                   });
