@@ -7,6 +7,9 @@
 
 class QWidget;
 
+// The widget library's own: not part of the API a shared library exports.
+#pragma GCC visibility push(hidden)
+
 namespace mw {
 
 // Makes the control windows of the widget's calendars accessible tables (of every calendar once
@@ -17,3 +20,5 @@ void InstallMonthweaveAccessibility();
 void UpdateMonthweaveAccessibility(QWidget* Window);
 
 }  // namespace mw
+
+#pragma GCC visibility pop
