@@ -565,6 +565,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 return [Form] { Free(Form); };
                               },
                               42},
+                      EndCase{"ItsFormReleased",
+                              [](TReleasingMonthweave*& M, TCounts* C) -> std::function<void()> {
+                                auto* Form = new TForm(nullptr);
+                                M = new TReleasingMonthweave(Form, C);
+                                M->SetParent(Form);
+                                return [Form] {
+                                  Form->Release();
+                                  Application->ProcessMessages();  // where a released form goes
+                                };
+                              },
+                              42},
                       EndCase{"PlainDelete",
                               [](TReleasingMonthweave*& M, TCounts* C) -> std::function<void()> {
                                 M = new TReleasingMonthweave(nullptr, C);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "MonthweaveFixture.h"
 #include <monthweave/SysUtils.h>
@@ -122,6 +123,21 @@ TEST_F(SettingsTest, BarsStartVisibleRaisedAndAtTheirSizes) {
 }
 
 // ---- TMonthweaveColor --------------------------------------------------------------------------
+
+// The settings objects and the control have identity, as the platform's objects do: Assign copies
+// values from one to another, and nothing copies or moves an object (a copy would take the
+// control's OnChange slot with it and go on pointing at the control after it is freed).
+template <typename... T>
+constexpr bool NoneCopiedOrMoved() {
+  return ((!std::is_copy_constructible_v<T> && !std::is_copy_assignable_v<T> &&
+           !std::is_move_constructible_v<T> && !std::is_move_assignable_v<T>)&&...);
+}
+
+TEST(SettingsIdentityTest, NoSettingsObjectNorTheControlIsCopiedOrMoved) {
+  static_assert(NoneCopiedOrMoved<TMonthweaveColor, TMonthweaveColors, TMonthweaveBarOption,
+                                  TMonthweaveHeaderOption, TMonthweaveWeekBarOption,
+                                  TCustomMonthweave, TMonthweave>());
+}
 
 TEST(SettingsColorTest, ColorOfMapsTheRolesAndAnythingElseToTheBackground) {
   TMonthweaveColor Set;

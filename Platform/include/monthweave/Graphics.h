@@ -412,6 +412,7 @@ class TBitmap : public TGraphic {
   // bitmap: a back end that goes on reading a bitmap after the call that drew it (a canvas that
   // copies parts of it later in the same paint) finishes with it first. One for the process.
   using TPixelsWatcher = void (*)(const TBitmap& Bitmap);
+  // Installs the watcher above, in place of any before (nil: none).
   static void SetPixelsWatcher(TPixelsWatcher Watcher);
 
   void Assign(TPersistent* Source) override;  // another TBitmap: size, format and pixels
