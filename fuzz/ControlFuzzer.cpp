@@ -233,15 +233,19 @@ TDayRecord* TFuzzApp::RecordOf(const void* Data) const {
   return It == FIndex.end() ? nullptr : It->second;
 }
 
+// Whether Cell is one of the cells of MW's month.
+bool InUse(const TCustomMonthweave& MW, PDayCell Cell) {
+  const auto First = reinterpret_cast<uintptr_t>(&MW.Cells(0));
+  const auto At = reinterpret_cast<uintptr_t>(Cell);
+  return At >= First && (At - First) % sizeof(TDayCell) == 0 &&
+         (At - First) / sizeof(TDayCell) < static_cast<size_t>(MW.CellCount());
+}
+
 // Every cell an event gets is one of the cells in use, and its Data is nil or a record of ours.
 void TFuzzApp::CheckCell(TCustomMonthweave* Sender, PDayCell Cell, const char* Event) const {
   const TCustomMonthweave& MW = *Sender;
   if (Cell == nullptr) Finding("an event got no cell", Event);
-  const auto First = reinterpret_cast<uintptr_t>(&MW.Cells(0));
-  const auto At = reinterpret_cast<uintptr_t>(Cell);
-  if (At < First || (At - First) % sizeof(TDayCell) != 0 ||
-      (At - First) / sizeof(TDayCell) >= static_cast<size_t>(MW.CellCount()))
-    Finding("an event got a cell that is not in use", Event);
+  if (!InUse(MW, Cell)) Finding("an event got a cell that is not in use", Event);
   if (Cell->Data != nullptr && RecordOf(Cell->Data) == nullptr)
     Finding("a cell holds data the application never made", Event);
 }
@@ -251,6 +255,8 @@ void TFuzzApp::InitializeDay(TCustomMonthweave* Sender, PDayCell Cell) {
   if (OnEvent) {
     TObjectGuard<TCustomMonthweave> Self(Sender);
     if (OnEvent(evInitializeDay) && !Self) return;
+    // A shorter month built by the script left the cell out: it is this event's no longer.
+    if (!InUse(*Sender, Cell)) return;
     CheckCell(Sender, Cell, "OnInitializeDay after its script");
     if (Cell->States.Contains(dcInitialized)) return;  // a nested build did it
   }
@@ -296,9 +302,11 @@ void TFuzzApp::FreeDay(TCustomMonthweave* Sender, PDayCell Cell) {
       FLive.erase(Record);
       return;
     }
-    CheckCell(Sender, Cell, "OnFreeDay after its script");
-    if (RecordOf(Cell->Data) != Record) {
-      // A month built by the script took the cell over: this call still hands the record back.
+    // A month built by the script took the cell over, or left it out (a shorter month): this
+    // call still hands the record back.
+    const bool StillInUse = InUse(*Sender, Cell);
+    if (StillInUse) CheckCell(Sender, Cell, "OnFreeDay after its script");
+    if (!StillInUse || RecordOf(Cell->Data) != Record) {
       Record->State = rsFreed;
       FLive.erase(Record);
       return;
