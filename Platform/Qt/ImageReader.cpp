@@ -337,8 +337,14 @@ std::unique_ptr<TBitmap> ReadImageWithQt(const void* Data, size_t Size, const ch
       Fill = 0;  // pixels the runs skip are the background, colour 0
     }
   }
+  // The bitmap takes four bytes a pixel; a reader that decodes into more (16 bits a channel)
+  // needs its own image of that size beside it, which must stay within the limit too.
+  const int64_t BytesPerPixel =
+      Native == QImage::Format_Invalid
+          ? 4
+          : std::max<int64_t>(4, QImage::toPixelFormat(Native).bitsPerPixel() / 8);
   if (ImageSize.isValid() &&
-      int64_t{ImageSize.width()} * ImageSize.height() > MaxDecodedImageBytes / 4)
+      int64_t{ImageSize.width()} * ImageSize.height() > MaxDecodedImageBytes / BytesPerPixel)
     Fail(Name, QStringLiteral("image of %1 x %2 pixels exceeds the decoding limit")
                    .arg(ImageSize.width())
                    .arg(ImageSize.height()));

@@ -99,6 +99,9 @@ TEST_F(PictureTest, BadFilesRaiseNamingTheFileAndReasonAndKeepThePicture) {
       {"truncated JPEG", ImagePath("truncated.jpg"), "Premature end of JPEG file"},
       {"60000 x 60000 JPEG", ImagePath("huge-60000x60000.jpg"),
        "image of 60000 x 60000 pixels exceeds the decoding limit"},
+      // Refused before its 288 MB of 16-bit pixels are made, not once decoding them fails.
+      {"16-bit PNG of 6000 x 6000", ImagePath("huge-16bit-6000x6000.png"),
+       "image of 6000 x 6000 pixels exceeds the decoding limit"},
       {"noise after a JPEG marker", ImagePath("noise-after-jpeg-marker.jpg"), ""},
       {"noise after a PNG signature", ImagePath("noise-after-png-signature.png"), ""},
       {"random bytes", ImagePath("random.bin"), "unknown image format"},

@@ -1,5 +1,5 @@
 // Writes the small test images of this folder (run once; the images are kept in the tree).
-// Build: g++ -std=c++20 MakeImages.cpp $(pkg-config --cflags --libs Qt6Gui libjpeg) -fPIC
+// Build: g++ -std=c++20 MakeImages.cpp $(pkg-config --cflags --libs Qt6Gui libjpeg zlib) -fPIC
 // Run from this folder: ./a.out
 #include <QColor>
 #include <QGuiApplication>
@@ -10,6 +10,7 @@
 
 // jpeglib.h uses size_t and FILE without declaring them, so it comes after the C headers.
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <random>
@@ -145,6 +146,32 @@ int main(int argc, char** argv) {
       break;
     }
   Save("huge-60000x60000.jpg", Huge);
+
+  // A PNG of 16 bits a channel, which Qt decodes into 8 bytes a pixel, declaring 6000 x 6000:
+  // within the limit at 4 bytes a pixel, beyond it as the reader decodes it. Its data is cut.
+  {
+    Bytes Png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const auto Chunk = [&Png](const char* Type, const Bytes& Data) {
+      const auto Be32 = [&Png](uLong V) {
+        for (int Shift = 24; Shift >= 0; Shift -= 8) Png.push_back((V >> Shift) & 0xFF);
+      };
+      Be32(Data.size());
+      Bytes Body(Type, Type + 4);
+      Body.insert(Body.end(), Data.begin(), Data.end());
+      Png.insert(Png.end(), Body.begin(), Body.end());
+      Be32(crc32(0, Body.data(), static_cast<uInt>(Body.size())));
+    };
+    // Width and height 6000, 16 bits, RGBA, deflate, no filter method, no interlace.
+    Chunk("IHDR", {0, 0, 0x17, 0x70, 0, 0, 0x17, 0x70, 16, 6, 0, 0, 0});
+    Bytes Rows(64, 0);
+    Bytes Packed(compressBound(static_cast<uLong>(Rows.size())));
+    uLongf PackedSize = Packed.size();
+    compress(Packed.data(), &PackedSize, Rows.data(), static_cast<uLong>(Rows.size()));
+    Packed.resize(PackedSize);
+    Chunk("IDAT", Packed);
+    Chunk("IEND", {});
+    Save("huge-16bit-6000x6000.png", Png);
+  }
 
   Bytes Random = RandomBytes(256);
   Random[0] = 0x5A;  // no image format starts with 'Z'
