@@ -1004,7 +1004,8 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     // A line whose top lies inside R is drawn and clipped at R's bottom, as the classic
     // DrawText does, so the start of a text that does not fit is still readable.
     const int LineHeight = std::max(M.height(), 1);
-    const int MaxLines = std::max((std::max(RectHeight(R), 0) + LineHeight - 1) / LineHeight, 1);
+    const int64_t Height = std::max(RectHeight(R), 0);
+    const auto MaxLines = std::max<int64_t>((Height + LineHeight - 1) / LineHeight, 1);
     S.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     const QStringList Paragraphs = S.split(u'\n');
     std::vector<TTextLine> Lines;
@@ -1244,6 +1245,12 @@ void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
   if (!P) return;
   const QString& S = F.Convert(Text);
   const TShapedText& Shaped = F.Shape(S);
+  // A text with no pixel on the image draws nothing; far enough away, its baseline would not
+  // even fit the painter's coordinates.
+  const QRectF Reach = QRectF(X, Y, Shaped.Width, F.LineHeight) |
+                       Shaped.Ink.translated(double(X), double(Y) + F.Ascent);
+  if (!Reach.intersects(QRectF(0, 0, P->device()->width(), P->device()->height())))
+    return FImpl->Done();
   const bool Solid = Brush()->Style() == bsSolid;
   const QColor Back = ToQColor(Brush()->Color());
   const QPoint Baseline(X, Y + F.Ascent);
@@ -1336,6 +1343,12 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
       const QPointF Baseline(X, Y + F.Ascent);
       const TShapedText& Shaped = F.Shape(L.Text);
       Y += LineHeight;
+      // A line with no pixel inside the rectangle's part of the image draws nothing; far
+      // enough away, its box would not even fit the painter's coordinates.
+      if (!(QRectF(X, Baseline.y() - F.Ascent, L.Width, LineHeight) |
+            Shaped.Ink.translated(Baseline))
+               .intersects(Bounds))
+        continue;
       const QRect Box = Shaped.Ink.translated(Baseline).toAlignedRect();
       const QRect Shown = Box & Clip;
       QRgb BackColor = 0;

@@ -795,6 +795,27 @@ TEST_F(RasterTextTest, WindowsFaceNamesUseTheSubstituteFace) {
   }
 }
 
+// A text far off the image draws nothing, at any coordinate the canvas takes: near the ends of
+// the range its baseline and ink would not fit the painter's coordinates.
+TEST_F(RasterTextTest, TextsFarOutsideTheImageDrawNothing) {
+  for (int Pass = 0; Pass < 2; ++Pass) {  // the second time from kept pixels, where they are kept
+    for (const int32_t At : {INT32_MAX, INT32_MAX - 5, INT32_MIN, -2000000000}) {
+      SCOPED_TRACE(At);
+      C().TextOut(At, At, "Far");
+      C().TextOut(10, At, "Far");
+      C().TextOut(At, 10, "Far");
+      C().DrawText("Far", Rect(At, At, INT32_MAX, INT32_MAX), DT_SINGLELINE);
+      C().DrawText("Far away", Rect(0, 0, 200, INT32_MAX), DT_BOTTOM | DT_SINGLELINE);
+      C().DrawText("Far away and wrapped", Rect(0, INT32_MIN, 200, 80), DT_BOTTOM | DT_WORDBREAK);
+    }
+  }
+  // The last text ends at the image's bottom edge; nothing else reached the image.
+  int Inked = 0;
+  for (int Y = 0; Y < 60; ++Y)
+    for (int X = 0; X < 200; ++X) Inked += Pixel(X, Y) != Paper;
+  EXPECT_EQ(Inked, 0);
+}
+
 // Once a font has drawn, extents come from its shaped texts; they must still be Qt's advances,
 // also over the characters a text layout measures apart (separators, soft hyphens, tabs).
 TEST_F(RasterTextTest, ExtentOfDrawnTextsIsQtsAdvance) {
