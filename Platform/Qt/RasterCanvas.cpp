@@ -1440,7 +1440,12 @@ void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
   if (&B == FImpl->Bitmap) Source = Source.copy();
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  FImpl->Damage(QRect(X, Y, Source.width(), Source.height()));
+  // A bitmap with no pixel on the target draws nothing; far enough away, its rectangle would
+  // not even fit the painter's coordinates.
+  const QRect Q = ClipToImage(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(),
+                              P->device()->width(), P->device()->height());
+  if (Q.isEmpty()) return FImpl->Done();
+  FImpl->Damage(Q);
   P->drawImage(QPoint(X, Y), Source);
   FImpl->Done();
 }

@@ -755,6 +755,29 @@ TEST_F(RasterCanvasTest, DottedPenLeavesGaps) {
   for (int X : {3, 4, 5, 9, 10, 11}) EXPECT_EQ(Pixel(X, 5), Paper) << X;
 }
 
+TEST_F(RasterCanvasTest, BitmapsFarOutsideDrawNothing) {
+  for (const TPixelFormat Format : {pf24bit, pf32bit}) {  // copied rows, or drawn by Qt
+    SCOPED_TRACE(Format);
+    TBitmap B;
+    B.SetPixelFormat(Format);
+    B.SetSize(300, 300);
+    B.Canvas()->Brush()->SetColor(clRed);
+    B.Canvas()->FillRect(Rect(0, 0, 300, 300));
+    for (int Pass = 0; Pass < 2; ++Pass)  // the second time from what the canvas keeps
+      for (const int32_t At : {INT32_MAX, INT32_MAX - 299, INT32_MIN, -2000000000}) {
+        SCOPED_TRACE(At);
+        C().Draw(At, At, &B);
+        C().Draw(5, At, &B);
+        C().Draw(At, 5, &B);
+      }
+    for (const TRect& R :
+         {Rect(INT32_MAX - 300, 5, INT32_MAX, 305), Rect(5, INT32_MAX - 300, 305, INT32_MAX),
+          Rect(INT32_MIN, INT32_MIN, INT32_MIN + 300, INT32_MIN + 300)})
+      C().StretchDraw(R, &B);
+  }
+  EXPECT_TRUE(EveryPixel([](int, int) { return Paper; }));
+}
+
 TEST_F(RasterCanvasTest, LinesFarOutsideFinishAndPaintTheVisiblePart) {
   C().Pen()->SetColor(clBlack);
   C().MoveTo(-2000000000, -2000000000);
