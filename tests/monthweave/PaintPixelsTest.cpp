@@ -2,8 +2,10 @@
 // the background image, cells left unfilled over it, the blended selection, the focus mark, and
 // the gaps between the cell fills. No pixel inside a text is looked at.
 #include <QImage>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "../platform/GuiApp.h"
@@ -411,6 +413,41 @@ TEST_F(PaintPixelsTest, FocusedCellIsFramedInTheFocusColour) {
 
 // Cells 8 (4 August) and 9 are neighbours in a row, 8 and 15 in a column; each fill is its cell
 // shrunk by one pixel, so two pixels stay between them, and a grid line covers the second.
+// On a display scaled by a fraction every grid line is one device pixel thick, as on a display
+// of scale 1: five lines across the days of column 3, six down through row 2.
+TEST_F(PaintPixelsTest, GridLinesAreOneDevicePixelThickAtAFractionalScale) {
+  MW->SetOptions({moLines});
+  for (const qreal Scale : {1.25, 1.5, 1.75}) {
+    SCOPED_TRACE(Scale);
+    Window().SetDeviceCanvas(nullptr);
+    Image = QImage(int(std::ceil(503 * Scale)), int(std::ceil(317 * Scale)), QImage::Format_RGB32);
+    Image.setDevicePixelRatio(Scale);
+    Image.fill(Qt::black);
+    Raster = std::make_unique<TRasterCanvas>(&Image);
+    Window().SetDeviceCanvas(Raster.get());
+    Paint();
+    Raster->Flush();
+    const TColor Line = ColorToRGB(MW->Colors()->Line());
+    const QRgb Ink = qRgb(GetRValue(Line), GetGValue(Line), GetBValue(Line));
+    // The widths of the runs of line colour along a device column (Down) or row, inside the
+    // days' rectangle (25, 20, 503, 317).
+    const auto Runs = [&](bool Down, int At) {
+      std::vector<int> Widths;
+      int Run = 0;
+      const int From = int(std::ceil((Down ? 20 : 25) * Scale));
+      const int To = Down ? Image.height() : Image.width();
+      for (int I = From; I < To; ++I) {
+        const bool On = (Down ? Image.pixel(At, I) : Image.pixel(I, At)) == Ink;
+        if (On) ++Run;
+        if ((!On || I == To - 1) && Run > 0) Widths.push_back(std::exchange(Run, 0));
+      }
+      return Widths;
+    };
+    EXPECT_EQ(Runs(true, int(263 * Scale)), std::vector<int>(5, 1));
+    EXPECT_EQ(Runs(false, int(142 * Scale)), std::vector<int>(6, 1));
+  }
+}
+
 TEST_F(PaintPixelsTest, NeighbouringFillsAreTwoPixelsApart) {
   struct Case {
     const char* Name;
