@@ -85,13 +85,13 @@ TBytes Generate(TInput& In) {
       return Bmp(Image, Bits[(Variant >> 1) % 6], Variant & 0x10, (Variant & 0x60) == 0x60);
     }
     case 1: {
-      TGifSpec Spec;
-      Spec.Interlaced = Variant & 2;
-      Spec.Transparent = Variant & 4;
-      Spec.LocalPalette = Variant & 8;
-      Spec.Left = (Variant >> 4) & 3;
-      Spec.Top = (Variant >> 6) & 3;
-      return Gif(Image, Spec);
+      TGifOptions Options;
+      Options.Interlaced = Variant & 2;
+      Options.Transparent = Variant & 4;
+      Options.LocalPalette = Variant & 8;
+      Options.Left = (Variant >> 4) & 3;
+      Options.Top = (Variant >> 6) & 3;
+      return Gif(Image, Options);
     }
     case 2: {
       static const QImage::Format Formats[] = {QImage::Format_RGB32,    QImage::Format_ARGB32,
@@ -101,15 +101,15 @@ TBytes Generate(TInput& In) {
     }
     case 3: return WithQt(Image.convertToFormat(QImage::Format_ARGB32), "ico");
     default: {
-      TJpegSpec Spec;
-      Spec.Quality = 10 + Variant % 90;
-      Spec.Gray = Variant & 1;
-      Spec.Subsampled = Variant & 2;
-      Spec.Progressive = Variant & 4;
-      Spec.RestartRows = (Variant >> 3) & 1;
-      Spec.Arithmetic = (Variant & 0x30) == 0x30;
-      if ((Variant & 0xC0) == 0xC0) Spec.Refinements = (Variant >> 3) & 7;
-      return Jpeg(Image, Spec);
+      TJpegOptions Options;
+      Options.Quality = 10 + Variant % 90;
+      Options.Gray = Variant & 1;
+      Options.Subsampled = Variant & 2;
+      Options.Progressive = Variant & 4;
+      Options.RestartRows = (Variant >> 3) & 1;
+      Options.Arithmetic = (Variant & 0x30) == 0x30;
+      if ((Variant & 0xC0) == 0xC0) Options.Refinements = (Variant >> 3) & 7;
+      return Jpeg(Image, Options);
     }
   }
 }

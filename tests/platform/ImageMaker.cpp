@@ -125,27 +125,27 @@ TBytes Bmp(const QImage& Image, int Bits, bool TopDown, bool Rle8) {
   return D;
 }
 
-TBytes Gif(const QImage& Image, const TGifSpec& Spec) {
+TBytes Gif(const QImage& Image, const TGifOptions& Options) {
   const int W = Image.width(), H = Image.height();
   TBytes D = {'G', 'I', 'F', '8', '9', 'a'};
-  Word16(D, unsigned(W + Spec.Left));
-  Word16(D, unsigned(H + Spec.Top));
+  Word16(D, unsigned(W + Options.Left));
+  Word16(D, unsigned(H + Options.Top));
   auto Palette = [&D] {
     for (int I = 0; I < 256; ++I) {
       const QRgb C = PaletteColor(I, 8);
       D.insert(D.end(), {uint8_t(qRed(C)), uint8_t(qGreen(C)), uint8_t(qBlue(C))});
     }
   };
-  D.insert(D.end(), {uint8_t(Spec.LocalPalette ? 0x70 : 0xF7), 0, 0});
-  if (!Spec.LocalPalette) Palette();
-  if (Spec.Transparent) D.insert(D.end(), {0x21, 0xF9, 4, 1, 0, 0, 7, 0});
+  D.insert(D.end(), {uint8_t(Options.LocalPalette ? 0x70 : 0xF7), 0, 0});
+  if (!Options.LocalPalette) Palette();
+  if (Options.Transparent) D.insert(D.end(), {0x21, 0xF9, 4, 1, 0, 0, 7, 0});
   D.push_back(0x2C);
-  Word16(D, unsigned(Spec.Left));
-  Word16(D, unsigned(Spec.Top));
+  Word16(D, unsigned(Options.Left));
+  Word16(D, unsigned(Options.Top));
   Word16(D, unsigned(W));
   Word16(D, unsigned(H));
-  D.push_back(uint8_t((Spec.LocalPalette ? 0x87 : 0) | (Spec.Interlaced ? 0x40 : 0)));
-  if (Spec.LocalPalette) Palette();
+  D.push_back(uint8_t((Options.LocalPalette ? 0x87 : 0) | (Options.Interlaced ? 0x40 : 0)));
+  if (Options.LocalPalette) Palette();
   D.push_back(8);
   // Literal codes only, nine bits wide: a clear code comes before the table would widen them.
   std::vector<int> Codes = {256};
@@ -155,7 +155,7 @@ TBytes Gif(const QImage& Image, const TGifSpec& Spec) {
     static const int Start[] = {0, 4, 2, 1}, Step[] = {8, 8, 4, 2};
     return Start[Pass] + I * Step[Pass];
   };
-  for (int Pass = Spec.Interlaced ? 0 : -1; Pass < (Spec.Interlaced ? 4 : 0); ++Pass)
+  for (int Pass = Options.Interlaced ? 0 : -1; Pass < (Options.Interlaced ? 4 : 0); ++Pass)
     for (int I = 0;; ++I) {
       const int Y = Row(Pass, I);
       if (Y >= H) break;
@@ -213,29 +213,30 @@ struct TJpegError {
 }
 
 // No C++ object lives in this frame, as libjpeg errors longjmp out of it.
-bool Compress(jpeg_compress_struct& Info, TJpegError& Err, const TJpegSpec& Spec, int W, int H,
-              const uint8_t* Samples, std::vector<jpeg_scan_info>& Scans, unsigned char** Out,
-              unsigned long* Size) {
+bool Compress(jpeg_compress_struct& Info, TJpegError& Err, const TJpegOptions& Options, int W,
+              int H, const uint8_t* Samples, std::vector<jpeg_scan_info>& Scans,
+              unsigned char** Out, unsigned long* Size) {
   if (setjmp(Err.Jump)) return false;
   jpeg_create_compress(&Info);
   jpeg_mem_dest(&Info, Out, Size);
   Info.image_width = JDIMENSION(W);
   Info.image_height = JDIMENSION(H);
-  Info.input_components = Spec.Gray ? 1 : 3;
-  Info.in_color_space = Spec.Gray ? JCS_GRAYSCALE : JCS_RGB;
+  Info.input_components = Options.Gray ? 1 : 3;
+  Info.in_color_space = Options.Gray ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&Info);
-  jpeg_set_quality(&Info, Spec.Quality, TRUE);
+  jpeg_set_quality(&Info, Options.Quality, TRUE);
   for (int C = 0; C < Info.num_components; ++C)
     Info.comp_info[C].h_samp_factor = Info.comp_info[C].v_samp_factor =
-        C == 0 && Spec.Subsampled ? 2 : 1;
-  Info.restart_in_rows = Spec.RestartRows;
-  Info.arith_code = Spec.Arithmetic ? TRUE : FALSE;
-  if (Spec.Progressive) jpeg_simple_progression(&Info);
-  if (Spec.Gray && Spec.Refinements >= 0) {
+        C == 0 && Options.Subsampled ? 2 : 1;
+  Info.restart_in_rows = Options.RestartRows;
+  Info.arith_code = Options.Arithmetic ? TRUE : FALSE;
+  if (Options.Progressive) jpeg_simple_progression(&Info);
+  if (Options.Gray && Options.Refinements >= 0) {
     Scans.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
     for (int K = 1; K < 64; ++K) {
-      Scans.push_back({1, {0, 0, 0, 0}, K, K, 0, Spec.Refinements});
-      for (int A = Spec.Refinements; A > 0; --A) Scans.push_back({1, {0, 0, 0, 0}, K, K, A, A - 1});
+      Scans.push_back({1, {0, 0, 0, 0}, K, K, 0, Options.Refinements});
+      for (int A = Options.Refinements; A > 0; --A)
+        Scans.push_back({1, {0, 0, 0, 0}, K, K, A, A - 1});
     }
     Info.scan_info = Scans.data();
     Info.num_scans = int(Scans.size());
@@ -252,13 +253,13 @@ bool Compress(jpeg_compress_struct& Info, TJpegError& Err, const TJpegSpec& Spec
 
 }  // namespace
 
-TBytes Jpeg(const QImage& Image, const TJpegSpec& Spec) {
+TBytes Jpeg(const QImage& Image, const TJpegOptions& Options) {
   const int W = Image.width(), H = Image.height();
   TBytes Samples;
   for (int Y = 0; Y < H; ++Y)
     for (int X = 0; X < W; ++X) {
       const QRgb P = Image.pixel(X, Y);
-      if (Spec.Gray)
+      if (Options.Gray)
         Samples.push_back(uint8_t(qGray(P)));
       else
         Samples.insert(Samples.end(), {uint8_t(qRed(P)), uint8_t(qGreen(P)), uint8_t(qBlue(P))});
@@ -269,10 +270,10 @@ TBytes Jpeg(const QImage& Image, const TJpegSpec& Spec) {
   Err.Pub.error_exit = JumpOut;
   Err.Pub.output_message = [](j_common_ptr) {};
   std::vector<jpeg_scan_info> Scans;
-  Scans.reserve(size_t(64) * size_t(std::max(Spec.Refinements, 0) + 1) + 1);
+  Scans.reserve(size_t(64) * size_t(std::max(Options.Refinements, 0) + 1) + 1);
   unsigned char* Out = nullptr;
   unsigned long Size = 0;
-  const bool Done = Compress(Info, Err, Spec, W, H, Samples.data(), Scans, &Out, &Size);
+  const bool Done = Compress(Info, Err, Options, W, H, Samples.data(), Scans, &Out, &Size);
   TBytes Result;
   if (Done) Result.assign(Out, Out + Size);
   jpeg_destroy_compress(&Info);

@@ -18,18 +18,18 @@ QImage Pattern(int Width, int Height, uint32_t Seed, bool Alpha = false);
 // Bits: 1, 4, 8 (a palette), 16, 24 or 32; Rle8 with 8 bits; TopDown stores the first row first.
 TBytes Bmp(const QImage& Image, int Bits, bool TopDown = false, bool Rle8 = false);
 
-struct TGifSpec {
+struct TGifOptions {
   bool Interlaced = false;
   bool Transparent = false;
   bool LocalPalette = false;
   int Left = 0, Top = 0;  // the frame's place on a screen of the image's size plus these
 };
-TBytes Gif(const QImage& Image, const TGifSpec& Spec = {});
+TBytes Gif(const QImage& Image, const TGifOptions& Options = {});
 
 // Format "png" (Interlaced: Adam7) or "ico"; Image's format decides the PNG colour type.
 TBytes WithQt(const QImage& Image, const char* Format, bool Interlaced = false);
 
-struct TJpegSpec {
+struct TJpegOptions {
   int Quality = 90;
   bool Gray = false;
   bool Subsampled = false;  // 2 x 2 chroma
@@ -41,7 +41,7 @@ struct TJpegSpec {
   int Refinements = -1;
 };
 // Empty if libjpeg refuses the settings.
-TBytes Jpeg(const QImage& Image, const TJpegSpec& Spec = {});
+TBytes Jpeg(const QImage& Image, const TJpegOptions& Options = {});
 
 // Rewrites the size in a JPEG's frame header, leaving the data as it is.
 void SetJpegSize(TBytes& Jpeg, int Width, int Height);
