@@ -1417,27 +1417,9 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
 
 void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
   const TBitmap& B = Graphic.Pixels();
-  if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && B.PixelFormat() != pf32bit && !B.Empty() &&
-      FImpl->External && FImpl->External->format() == QImage::Format_RGB32) {
-    // An opaque bitmap onto the back buffer: drawn again from what is kept, or whole.
-    QPainter* P = FImpl->Begin();
-    if (!P) return;
-    if (FImpl->PlainPainter(*P)) {
-      if (FImpl->DrawKept(*P, X, Y, B) || FImpl->DrawPlaced(*P, X, Y, B)) return FImpl->Done();
-      const QImage& T = *FImpl->External;
-      const QRect Q =
-          ClipToImage(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(), T.width(), T.height());
-      FImpl->Cover(Q);
-      FImpl->Damage(Q);
-      FImpl->CopyBitmap(*P, X, Y, B, Q);
-      FImpl->Drew(*P, X, Y, B);
-      FImpl->Done();
-      return;
-    }
-  }
-  QImage Source = WrapPixels(B);
-  // Drawing a bitmap onto itself reads pixels the painter is writing.
-  if (&B == FImpl->Bitmap) Source = Source.copy();
+  // Drawing a bitmap onto itself reads pixels the painter is writing: a copy, taken first.
+  QImage Source;
+  if (&B == FImpl->Bitmap) Source = WrapPixels(B).copy();
   QPainter* P = FImpl->Begin();
   if (!P) return;
   // A bitmap with no pixel on the target draws nothing; far enough away, its rectangle would
@@ -1445,6 +1427,17 @@ void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
   const QRect Q = ClipToImage(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(),
                               P->device()->width(), P->device()->height());
   if (Q.isEmpty()) return FImpl->Done();
+  if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && B.PixelFormat() != pf32bit && FImpl->External &&
+      FImpl->External->format() == QImage::Format_RGB32 && FImpl->PlainPainter(*P)) {
+    // An opaque bitmap onto the back buffer: drawn again from what is kept, or whole.
+    if (FImpl->DrawKept(*P, X, Y, B) || FImpl->DrawPlaced(*P, X, Y, B)) return FImpl->Done();
+    FImpl->Cover(Q);
+    FImpl->Damage(Q);
+    FImpl->CopyBitmap(*P, X, Y, B, Q);
+    FImpl->Drew(*P, X, Y, B);
+    return FImpl->Done();
+  }
+  if (Source.isNull()) Source = WrapPixels(B);
   FImpl->Damage(Q);
   P->drawImage(QPoint(X, Y), Source);
   FImpl->Done();

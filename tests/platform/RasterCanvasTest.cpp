@@ -778,6 +778,36 @@ TEST_F(RasterCanvasTest, BitmapsFarOutsideDrawNothing) {
   EXPECT_TRUE(EveryPixel([](int, int) { return Paper; }));
 }
 
+// The same on a back buffer, where opaque bitmaps are copied row by row and kept from paint to
+// paint: one drawn far off neither draws nor disturbs the one kept.
+TEST(RasterBackBufferTest, BitmapsFarOutsideDrawNothing) {
+  EnsureGuiApp();
+  QImage Buffer(40, 30, QImage::Format_RGB32);
+  Buffer.fill(Qt::white);
+  TRasterCanvas Canvas(&Buffer);
+  TBitmap Kept, Far;
+  for (TBitmap* B : {&Kept, &Far}) {
+    B->SetPixelFormat(pf24bit);
+    B->SetSize(B == &Kept ? 40 : 300, B == &Kept ? 30 : 300);
+    B->Canvas()->Brush()->SetColor(B == &Kept ? clBlue : clRed);
+    B->Canvas()->FillRect(Rect(0, 0, B->Width(), B->Height()));
+  }
+  for (int Pass = 0; Pass < 2; ++Pass) {  // the second time over what the canvas keeps
+    Canvas.Draw(0, 0, &Kept);
+    for (const int32_t At : {INT32_MAX, INT32_MAX - 299, INT32_MIN, -2000000000}) {
+      SCOPED_TRACE(At);
+      Canvas.Draw(At, At, &Far);
+      Canvas.Draw(5, At, &Far);
+      Canvas.Draw(At, 5, &Far);
+    }
+    Canvas.Flush();
+  }
+  int Blue = 0;
+  for (int Y = 0; Y < 30; ++Y)
+    for (int X = 0; X < 40; ++X) Blue += Buffer.pixel(X, Y) == qRgb(0, 0, 255);
+  EXPECT_EQ(Blue, 40 * 30);
+}
+
 TEST_F(RasterCanvasTest, LinesFarOutsideFinishAndPaintTheVisiblePart) {
   C().Pen()->SetColor(clBlack);
   C().MoveTo(-2000000000, -2000000000);
