@@ -506,9 +506,7 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   // while the damage is a small part of Q: filling many small rectangles row by row costs more
   // per pixel than one large fill, which only a buffer too large for the caches makes slow.
   bool Refill(QPainter& P, const QRect& Q, const QColor& Color) {
-    if (!Plain.Valid || Plain.Color != Color.rgb() || !Plain.Rect.contains(Q) ||
-        P.device()->devicePixelRatio() != 1 || !P.transform().isIdentity() || P.opacity() != 1 ||
-        P.compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (!Plain.Valid || Plain.Color != Color.rgb() || !Plain.Rect.contains(Q) || !PlainState(P))
       return false;
     const int64_t Quarter = int64_t{Q.width()} * Q.height() / 4;
     int64_t Area = 0;
@@ -584,11 +582,17 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     Left = StateOf(External);
   }
 
-  // The painter draws as an unclipped, unscaled copy would: the kept pixels are exact.
-  bool PlainPainter(const QPainter& P) const {
-    return External && External->format() == QImage::Format_RGB32 &&
-           P.device()->devicePixelRatio() == 1 && P.transform().isIdentity() && !P.hasClipping() &&
+  // Whether nothing in P's state (transform, opacity, composition, a device scale) changes
+  // what an opaque fill or copy stores.
+  static bool PlainState(const QPainter& P) {
+    return P.device()->devicePixelRatio() == 1 && P.transform().isIdentity() && P.opacity() == 1 &&
            P.compositionMode() == QPainter::CompositionMode_SourceOver;
+  }
+  // Whether P draws on the back buffer unclipped and in a plain state, so that pixels may be
+  // written into its rows directly and kept pixels are exactly what drawing stores.
+  bool WritesPlainly(const QPainter& P) const {
+    return External && P.device() == External && External->format() == QImage::Format_RGB32 &&
+           !P.hasClipping() && PlainState(P);
   }
 
   // The deferred fill is made where something is about to be drawn (a line at the edge of the
@@ -669,7 +673,7 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   // A fill of Q covering the kept bitmap's place: what lies outside that place is filled, the
   // place itself later. False when the fill is made as usual.
   bool DeferFill(QPainter& P, const QRect& Q, const QColor& Color) {
-    if (!Retained.Valid || Deferred.Valid || !Lazy.Parts.empty() || !PlainPainter(P)) return false;
+    if (!Retained.Valid || Deferred.Valid || !Lazy.Parts.empty() || !WritesPlainly(P)) return false;
     const QRect A = Retained.At & QRect(QPoint(0, 0), External->size());
     if (A.isEmpty() || !Q.contains(A)) return false;
     const QBrush& B = BrushOf(Color);
@@ -692,7 +696,7 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   // Draws the kept bitmap again where only the places drawn over since need its pixels.
   bool DrawKept(QPainter& P, int32_t X, int32_t Y, const TBitmap& B) {
     if (!Retained.Valid || Retained.Source != &B || Retained.Version != B.Version() ||
-        Retained.At != QRect(X, Y, B.Width(), B.Height()) || !PlainPainter(P))
+        Retained.At != QRect(X, Y, B.Width(), B.Height()) || !WritesPlainly(P))
       return false;
     const QRect Q = Retained.At & QRect(QPoint(0, 0), External->size());
     if (Deferred.Valid && Q.contains(Deferred.Rect)) {  // covered
@@ -715,7 +719,7 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
 
   // Draws a smaller bitmap again where only the places drawn over since need its pixels.
   bool DrawPlaced(QPainter& P, int32_t X, int32_t Y, const TBitmap& B) {
-    if (!PlainPainter(P)) return false;
+    if (!WritesPlainly(P)) return false;
     const QRect At(X, Y, B.Width(), B.Height());
     auto It = std::find_if(Opaque.begin(), Opaque.end(), [&](const TPlacedBitmap& O) {
       return O.At == At && O.Source == &B && O.Version == B.Version();
@@ -748,7 +752,7 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
 
   // After B was drawn whole at (X, Y): a bitmap covering a good part of the image is kept.
   void Drew(const QPainter& P, int32_t X, int32_t Y, const TBitmap& B) {
-    if (!PlainPainter(P) || B.PixelFormat() == pf32bit) return;
+    if (!WritesPlainly(P) || B.PixelFormat() == pf32bit) return;
     const QRect At(X, Y, B.Width(), B.Height());
     const QRect Q = At & QRect(QPoint(0, 0), External->size());
     if (int64_t{Q.width()} * Q.height() * 4 < int64_t{External->width()} * External->height()) {
@@ -915,16 +919,6 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     int X1 = qRound((Q.right() + 1) * S), Y1 = qRound((Q.bottom() + 1) * S);
     (Vertical ? X1 : Y1) = (Vertical ? X0 : Y0) + Thickness;
     P.fillRect(QRectF(X0 / S, Y0 / S, (X1 - X0) / S, (Y1 - Y0) / S), BrushOf(Color));
-  }
-
-  // Whether P draws on the back buffer with nothing in its state (clip, transform, opacity,
-  // composition, a device scale) that changes what an opaque fill or copy stores, so that the
-  // pixels may be written into its rows directly.
-  bool WritesPlainly(QPainter& P) const {
-    return External && P.device() == External && External->format() == QImage::Format_RGB32 &&
-           External->devicePixelRatio() == 1 && !P.hasClipping() && P.opacity() == 1 &&
-           P.transform().isIdentity() &&
-           P.compositionMode() == QPainter::CompositionMode_SourceOver;
   }
 
   static constexpr int NarrowFill = 4;
@@ -1225,7 +1219,7 @@ void TRasterCanvas::DoLine(TPoint From, TPoint To) {
   if (!P) return;
   if (QRect Span; FImpl->SpanOf(*P, From, To, Span)) {
     // Exactly its pixels: a line drawn again where it was needs nothing copied back under it.
-    if (FImpl->PlainPainter(*P)) FImpl->Cover(Span);
+    if (FImpl->WritesPlainly(*P)) FImpl->Cover(Span);
     FImpl->Damage(Span);
   } else {
     const int64_t Spread = std::max(Pen()->Width(), 1) + 1;
@@ -1247,10 +1241,10 @@ void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
   const TShapedText& Shaped = F.Shape(S);
   // A text with no pixel on the image draws nothing; far enough away, its baseline would not
   // even fit the painter's coordinates.
+  const QRect Image(0, 0, P->device()->width(), P->device()->height());
   const QRectF Reach = QRectF(X, Y, Shaped.Width, F.LineHeight) |
                        Shaped.Ink.translated(double(X), double(Y) + F.Ascent);
-  if (!Reach.intersects(QRectF(0, 0, P->device()->width(), P->device()->height())))
-    return FImpl->Done();
+  if (!Reach.intersects(Image)) return FImpl->Done();
   const bool Solid = Brush()->Style() == bsSolid;
   const QColor Back = ToQColor(Brush()->Color());
   const QPoint Baseline(X, Y + F.Ascent);
@@ -1261,7 +1255,7 @@ void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
   bool Copy = false;
   if (FImpl->CopiesText(*P, F) && !Shaped.Ink.isEmpty() && Shaped.Drawings++ > 0) {
     Box = Shaped.Ink.translated(Baseline).toAlignedRect();
-    Shown = Box & QRect(0, 0, P->device()->width(), P->device()->height());
+    Shown = Box & Image;
     Copy = !Shown.isEmpty() && FImpl->PlainUnder(Shown, Under) && (!Solid || Under == Back.rgb());
   }
   FImpl->Damage(QRectF(X, Y, Shaped.Width, F.LineHeight) | Shaped.Ink.translated(Baseline));
@@ -1427,8 +1421,7 @@ void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
   const QRect Q = ClipToImage(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(),
                               P->device()->width(), P->device()->height());
   if (Q.isEmpty()) return FImpl->Done();
-  if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && B.PixelFormat() != pf32bit && FImpl->External &&
-      FImpl->External->format() == QImage::Format_RGB32 && FImpl->PlainPainter(*P)) {
+  if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && B.PixelFormat() != pf32bit && FImpl->WritesPlainly(*P)) {
     // An opaque bitmap onto the back buffer: drawn again from what is kept, or whole.
     if (FImpl->DrawKept(*P, X, Y, B) || FImpl->DrawPlaced(*P, X, Y, B)) return FImpl->Done();
     FImpl->Cover(Q);
