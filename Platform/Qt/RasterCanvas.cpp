@@ -806,11 +806,15 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     return std::make_unique<TFontEntry>(F.Name(), F.Height(), F.Style().Bits(), ToQFont(F));
   }
 
-  // Whether a text in E may be copied from its kept pixels instead of drawn: on a back buffer
-  // of whole pixels, in glyphs that Qt draws from its glyph cache (see DoDrawText).
-  bool CopiesText(QPainter& P, const TFontEntry& E) const {
-    return E.Font.pixelSize() < 64 && External && External->format() == QImage::Format_RGB32 &&
+  // Whether P draws texts on a back buffer of whole pixels, where their pixels may be kept.
+  bool KeepsTextPixels(const QPainter& P) const {
+    return External && External->format() == QImage::Format_RGB32 &&
            P.device()->devicePixelRatio() == 1 && P.transform().isIdentity();
+  }
+  // Whether a text in E may be copied from its kept pixels instead of drawn: there, in glyphs
+  // that Qt draws from its glyph cache (see DoDrawText).
+  bool CopiesText(const QPainter& P, const TFontEntry& E) const {
+    return E.Font.pixelSize() < 64 && KeepsTextPixels(P);
   }
 
   void ApplyFont(QPainter& P, const TFontEntry& E) {
@@ -1325,9 +1329,7 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
     // be the brush's colour: the backing is filled as drawing fills it, and the ink goes on it.
     const bool Copies = FImpl->CopiesText(*P, F);
     // Larger ones are kept for their exact place instead, over a clear brush.
-    const bool Places = !Solid && F.Font.pixelSize() >= 64 && FImpl->External &&
-                        FImpl->External->format() == QImage::Format_RGB32 &&
-                        P->device()->devicePixelRatio() == 1 && P->transform().isIdentity();
+    const bool Places = !Solid && F.Font.pixelSize() >= 64 && FImpl->KeepsTextPixels(*P);
     const QRgb ForeColor = ToQColor(Font()->Color()).rgb();
     const QRgb BrushColor = ToQColor(Brush()->Color()).rgb();
     bool Clipped = false;
@@ -1337,27 +1339,25 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
       const QPointF Baseline(X, Y + F.Ascent);
       const TShapedText& Shaped = F.Shape(L.Text);
       Y += LineHeight;
+      // The line's backing (filled over a solid brush) and its ink, where it is drawn.
+      const QRectF LineBox(X, Baseline.y() - F.Ascent, L.Width, LineHeight);
+      const QRectF Ink = Shaped.Ink.translated(Baseline);
       // A line with no pixel inside the rectangle's part of the image draws nothing; far
       // enough away, its box would not even fit the painter's coordinates.
-      if (!(QRectF(X, Baseline.y() - F.Ascent, L.Width, LineHeight) |
-            Shaped.Ink.translated(Baseline))
-               .intersects(Bounds))
-        continue;
-      const QRect Box = Shaped.Ink.translated(Baseline).toAlignedRect();
+      if (!(LineBox | Ink).intersects(Bounds)) continue;
+      const QRect Box = Ink.toAlignedRect();
       const QRect Shown = Box & Clip;
       QRgb BackColor = 0;
       // A line drawn for the first time is drawn as it is, unless it leaves the rectangle: a
       // clip costs more than making its pixels at once and copying the part inside.
-      const bool LineInside =
-          Bounds.contains(QRectF(Box)) &&
-          (!Solid || Bounds.contains(QRectF(X, Baseline.y() - F.Ascent, L.Width, LineHeight)));
+      const bool LineInside = Bounds.contains(QRectF(Box)) && (!Solid || Bounds.contains(LineBox));
       if (Copies && Baseline == Baseline.toPoint() && !Shaped.Ink.isEmpty() &&
           (Shaped.Drawings++ > 0 || !LineInside)) {
         if (Shown.isEmpty()) {
           if (!Solid) continue;  // no ink inside the rectangle
         } else if (FImpl->PlainUnder(Shown, BackColor) && (!Solid || BackColor == BrushColor)) {
           if (Solid) {
-            const QRectF Backing = QRectF(X, Baseline.y() - F.Ascent, L.Width, LineHeight) & Bounds;
+            const QRectF Backing = LineBox & Bounds;
             P->fillRect(Backing, Back());
             FImpl->Damage(Backing);
           }
@@ -1392,11 +1392,10 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
         P->setClipRect(Clip);
         Clipped = true;
       }
-      QRectF Drawn = Shaped.Ink.translated(Baseline);
+      QRectF Drawn = Ink;
       if (Solid) {
-        const QRectF Backing(X, Baseline.y() - F.Ascent, L.Width, LineHeight);
-        P->fillRect(Backing, Back());
-        Drawn |= Backing;
+        P->fillRect(LineBox, Back());
+        Drawn |= LineBox;
       }
       FImpl->Damage(Drawn & Bounds);
       P->setPen(Fore());
