@@ -214,6 +214,7 @@ void TCustomMonthweave::ComposeBackground(const TRect& D) {
                            GH};
   if (FBackgroundComposed && Key == FBackgroundKey) return;
   FBackgroundComposed = false;  // until composing has succeeded
+  FKeptBlends.clear();          // blends of the background before
 
   FBackgroundBitmap->SetSize(Width(), Height());
   TCanvas* B = FBackgroundBitmap->Canvas();
@@ -236,8 +237,6 @@ void TCustomMonthweave::ComposeBackground(const TRect& D) {
   B->Flush();
   FBackgroundKey = Key;
   FBackgroundComposed = true;
-  ++FCompositions;
-  FKeptBlends.clear();  // blends of the background before
 }
 
 void TCustomMonthweave::PaintBackground(TCanvas* ACanvas, const TRect& D) {
@@ -342,7 +341,7 @@ void TCustomMonthweave::BlendCell(TCanvas* C, TColor Color, const TRect& R, bool
     const TColor Rgb = ColorToRGB(Color);
     if (Keep) {
       for (const auto& K : FKeptBlends)
-        if (K->Source == Source && K->Rgb == Rgb && K->Composition == FCompositions) {
+        if (K->Source == Source && K->Rgb == Rgb) {
           C->Draw(R.Left, R.Top, &K->Pixels);
           if (Focused) FrameCell(C, R);
           return;
@@ -375,7 +374,6 @@ void TCustomMonthweave::BlendCell(TCanvas* C, TColor Color, const TRect& R, bool
       auto K = std::make_unique<TKeptBlend>();
       K->Source = Source;
       K->Rgb = Rgb;
-      K->Composition = FCompositions;
       K->Pixels.SetSize(W, H);
       CopyPixels(K->Pixels, Blended, Rect(0, 0, W, H));
       FKeptBlends.push_back(std::move(K));

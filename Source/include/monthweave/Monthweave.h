@@ -720,14 +720,13 @@ class TCustomMonthweave : public TCustomControl {
   TBackgroundKey FBackgroundKey;
   bool FBackgroundComposed = false;
   uint32_t FBackgroundGeneration = 0;     // counts changes of the picture
-  uint64_t FCompositions = 0;             // counts the backgrounds composed
   std::unique_ptr<TBitmap> FBlendBitmap;  // one blended cell, reused
-  // Blended cells kept from paint to paint, in the device format: a cell's blend depends only
-  // on its part of the composed background and on the colour (see BlendCell).
+  // Blended cells kept from paint to paint, in the device format, until the background is
+  // composed again: a cell's blend depends only on its part of the composed background and on
+  // the colour (see BlendCell).
   struct TKeptBlend {
     TRect Source;
     TColor Rgb = 0;
-    uint64_t Composition = 0;
     TBitmap Pixels;
   };
   std::vector<std::unique_ptr<TKeptBlend>> FKeptBlends;
