@@ -23,6 +23,32 @@ namespace {
 
 constexpr TColor Paper = clWhite;
 
+// How many pixels of Image are of another colour than Color.
+int PixelsOtherThan(const QImage& Image, QRgb Color) {
+  int Count = 0;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X) Count += Image.pixel(X, Y) != Color;
+  return Count;
+}
+
+// How many pixels of Image differ from those of Reference, an image or a device bitmap of the
+// same size.
+int PixelsDiffering(const QImage& Image, const QImage& Reference) {
+  int Count = 0;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X) Count += Image.pixel(X, Y) != Reference.pixel(X, Y);
+  return Count;
+}
+int PixelsDiffering(const QImage& Image, TBitmap& Reference) {
+  int Count = 0;
+  for (int Y = 0; Y < Image.height(); ++Y) {
+    const uint8_t* Row = Reference.ScanLine(Y);
+    for (int X = 0; X < Image.width(); ++X)
+      Count += Image.pixel(X, Y) != qRgb(Row[X * 4 + 2], Row[X * 4 + 1], Row[X * 4]);
+  }
+  return Count;
+}
+
 // A white pfDevice bitmap and its canvas; pixels are read back through ScanLine, which ends
 // the painting in progress first.
 class RasterCanvasTest : public ::testing::Test {
@@ -300,10 +326,7 @@ TEST(RasterCanvasBackBufferTest, AFillOfTheSameColourCoversWhatWasDrawnSince) {
       Canvas.Brush()->SetColor(clWhite);
       Canvas.FillRect(Rect(10, 10, 30, 30));
       Canvas.Flush();
-      int Dirty = 0;
-      for (int Y = 0; Y < 40; ++Y)
-        for (int X = 0; X < 40; ++X) Dirty += Image.pixel(X, Y) != qRgb(255, 255, 255);
-      EXPECT_EQ(Dirty, 0);
+      EXPECT_EQ(PixelsOtherThan(Image, qRgb(255, 255, 255)), 0);
     }
 }
 
@@ -342,10 +365,7 @@ TEST(RasterCanvasBackBufferTest, AFillCoversWhatWasDrawnOnTheImageBetweenPaints)
       Canvas.Flush();
       if (Paint == 0) C.Touch(Image);
     }
-    int Dirty = 0;
-    for (int Y = 0; Y < 40; ++Y)
-      for (int X = 0; X < 40; ++X) Dirty += Image.pixel(X, Y) != qRgb(255, 255, 255);
-    EXPECT_EQ(Dirty, 0);
+    EXPECT_EQ(PixelsOtherThan(Image, qRgb(255, 255, 255)), 0);
   }
 }
 
@@ -502,10 +522,7 @@ TEST(RasterCanvasBackBufferTest, APictureDrawnAgainPaintsWhatAFreshPaintPaints) 
       TRasterCanvas Reference(&Fresh);
       Paint(Reference, Same, Cell, C.Second);
     }
-    int Differ = 0;
-    for (int Y = 0; Y < 60; ++Y)
-      for (int X = 0; X < 80; ++X) Differ += Image.pixel(X, Y) != Fresh.pixel(X, Y);
-    EXPECT_EQ(Differ, 0);
+    EXPECT_EQ(PixelsDiffering(Image, Fresh), 0);
   }
 }
 
@@ -525,10 +542,7 @@ TEST(RasterCanvasBackBufferTest, AFillFindsItsDrawingAmongMany) {
   for (int I = Spots - 1; I >= 0; I -= 2) Canvas.FillRect(Spot(I));
   for (int I = 1; I < Spots; I += 2) Canvas.FillRect(Spot(I));
   Canvas.Flush();
-  int Green = 0;
-  for (int Y = 0; Y < 64; ++Y)
-    for (int X = 0; X < 64; ++X) Green += Image.pixel(X, Y) != qRgb(255, 255, 255);
-  EXPECT_EQ(Green, 0);
+  EXPECT_EQ(PixelsOtherThan(Image, qRgb(255, 255, 255)), 0);  // no green left
 }
 
 // Texts on a plain background are copied from kept pixels on a back buffer; what they paint is
@@ -578,13 +592,7 @@ TEST(RasterCanvasBackBufferTest, KeptTextPixelsPaintWhatDrawingPaints) {
     Image.fill(Qt::black);
     PaintOn(Canvas);
     Canvas.Flush();
-    int Differ = 0;
-    for (int Y = 0; Y < 80; ++Y) {
-      const uint8_t* Row = Reference.ScanLine(Y);
-      for (int X = 0; X < 120; ++X)
-        Differ += Image.pixel(X, Y) != qRgb(Row[X * 4 + 2], Row[X * 4 + 1], Row[X * 4]);
-    }
-    EXPECT_EQ(Differ, 0);
+    EXPECT_EQ(PixelsDiffering(Image, Reference), 0);
   }
 }
 
@@ -655,13 +663,7 @@ TEST(RasterCanvasBackBufferTest, LargeTextsPaintWhatFillingTheirOutlinesPaints) 
     Image.fill(Qt::black);
     PaintOn(Canvas, Paint);
     Canvas.Flush();
-    int Differ = 0;
-    for (int Y = 0; Y < H; ++Y) {
-      const uint8_t* Row = Reference.ScanLine(Y);
-      for (int X = 0; X < W; ++X)
-        Differ += Image.pixel(X, Y) != qRgb(Row[X * 4 + 2], Row[X * 4 + 1], Row[X * 4]);
-    }
-    EXPECT_EQ(Differ, 0);
+    EXPECT_EQ(PixelsDiffering(Image, Reference), 0);
   }
 }
 
@@ -696,13 +698,7 @@ TEST(RasterCanvasBackBufferTest, NarrowFillsAndLinesPaintWhatThePainterPaints) {
   TRasterCanvas Canvas(&Image);
   PaintOn(Canvas);
   Canvas.Flush();
-  int Differ = 0;
-  for (int Y = 0; Y < 30; ++Y) {
-    const uint8_t* Row = Reference.ScanLine(Y);
-    for (int X = 0; X < 40; ++X)
-      Differ += Image.pixel(X, Y) != qRgb(Row[X * 4 + 2], Row[X * 4 + 1], Row[X * 4]);
-  }
-  EXPECT_EQ(Differ, 0);
+  EXPECT_EQ(PixelsDiffering(Image, Reference), 0);
   EXPECT_EQ(Image.pixel(2, 3), qRgb(0xA6, 0xCA, 0xF0));
 }
 
@@ -802,10 +798,7 @@ TEST(RasterBackBufferTest, BitmapsFarOutsideDrawNothing) {
     }
     Canvas.Flush();
   }
-  int Blue = 0;
-  for (int Y = 0; Y < 30; ++Y)
-    for (int X = 0; X < 40; ++X) Blue += Buffer.pixel(X, Y) == qRgb(0, 0, 255);
-  EXPECT_EQ(Blue, 40 * 30);
+  EXPECT_EQ(PixelsOtherThan(Buffer, qRgb(0, 0, 255)), 0);  // the kept bitmap's blue only
 }
 
 TEST_F(RasterCanvasTest, LinesFarOutsideFinishAndPaintTheVisiblePart) {
