@@ -54,6 +54,17 @@ bool BridgeActive() {
   return QAccessible::isActive();
 }
 
+// Records the accessibility events raised from now on into Seen, once a bridge is active.
+// Without one the test is skipped, or fails under scripts/with-atspi, which provides the bridge
+// (the caller returns when the test was skipped or failed).
+void ListenForEvents(std::vector<TSeenEvent>& Seen) {
+  GSeen = &Seen;
+  QAccessible::installUpdateHandler(Record);
+  if (BridgeActive()) return;
+  if (std::getenv("MONTHWEAVE_WITH_ATSPI")) FAIL() << "the accessibility bridge did not start";
+  GTEST_SKIP() << "no accessibility bridge is active here";
+}
+
 }  // namespace
 
 // A shown calendar on 6 August 2003 (the grid runs from Sunday 27 July), painted once, with
@@ -163,13 +174,8 @@ TEST_F(AccessibleTest, PressingACellClicksIt) {
 
 TEST_F(AccessibleTest, FocusAndSelectionEventsFollowTheKeyboard) {
   std::vector<TSeenEvent> Seen;
-  GSeen = &Seen;
-  QAccessible::installUpdateHandler(Record);
-  if (!BridgeActive()) {
-    // scripts/with-atspi provides the bridge: there its absence is a failure.
-    if (std::getenv("MONTHWEAVE_WITH_ATSPI")) FAIL() << "the accessibility bridge did not start";
-    GTEST_SKIP() << "no accessibility bridge is active here";
-  }
+  ListenForEvents(Seen);
+  if (IsSkipped() || HasFailure()) return;
   W->activateWindow();
   W->control()->SetFocus();
   QTest::qWait(10);
@@ -268,12 +274,8 @@ TEST_F(FormAccessibleTest, IsATableOnlyOnceTheApplicationSwitchesItOn) {
 TEST_F(FormAccessibleTest, FocusEventsFollowItsKeysOnceSwitchedOn) {
   EnableMonthweaveAccessibility();
   std::vector<TSeenEvent> Events;
-  GSeen = &Events;
-  QAccessible::installUpdateHandler(Record);
-  if (!BridgeActive()) {
-    if (std::getenv("MONTHWEAVE_WITH_ATSPI")) FAIL() << "the accessibility bridge did not start";
-    GTEST_SKIP() << "no accessibility bridge is active here";
-  }
+  ListenForEvents(Events);
+  if (IsSkipped() || HasFailure()) return;
   // A form's calendar is told at its paints: the events come from the event loop.
   const auto Arrives = [&](QAccessible::Event Type, const char* Name) {
     QElapsedTimer Clock;
