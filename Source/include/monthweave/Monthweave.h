@@ -391,11 +391,25 @@ class TCustomMonthweave : public TCustomControl {
   uint16_t CurrentMonth() const;
   uint16_t CurrentYear() const;
   // @}
+  // Builds the grid of Month (1 to 12) of Year without changing Date: the old cells' data goes
+  // back as at any change of month, the selection of a date-keyed selection stays, and
+  // FocusedCell is Date's cell when the new grid holds it, else nil. Until the next SetDate the
+  // days outside the shown month are the trailing days. Fires no OnSelectDay. A month outside
+  // MinDate and MaxDate gives the month of the nearer limit; a month that is not one of the
+  // years 1 to 9999, or whose weeks reach outside them, raises EConvertError and changes nothing.
+  void ShowMonth(int32_t Year, int32_t Month);
+  // The month (1 to 12) and the year of the grid: CurrentMonth and CurrentYear unless ShowMonth
+  // showed another month, or Date moved onto a trailing day without moClickTrailingDay.
+  // @{
+  uint16_t ShownMonth() const;
+  uint16_t ShownYear() const;
+  // @}
   // Whether Cell is selected (dcSelected in its States).
   bool IsSelected(PDayCell Cell) const;
   // Whether Cell holds today; within a paint, the day the paint began on.
   bool IsToday(PDayCell Cell) const;
-  // Whether Cell holds a day of another month than Date's.
+  // Whether Cell holds a day of another month than Date's (after ShowMonth, than the month
+  // shown).
   bool IsTrailingDay(PDayCell Cell) const;  // measured against Date, not the month built
 
   // Adds Cell to the selection; without MultiSelect it replaces the selection. Like the other
@@ -738,6 +752,7 @@ class TCustomMonthweave : public TCustomControl {
     TDateTime Date = 0, First = 0, Last = 0;
   };
   mutable TDateMonth FDateMonth;
+  bool FMonthShown = false;  // ShowMonth built the grid: trailing days are measured against it
   TSize FDigitExtent;
   int32_t FDayFontSize = 0;
   bool FDayFontDirty = false;
