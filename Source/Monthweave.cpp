@@ -154,6 +154,7 @@ bool GridInRange(TDateTime D) { return TMonthGrid::Of(D).InRange(); }
 void TCustomMonthweave::SetDate(TDate Value) {
   CheckDateTime(Value);
   if (FEnding) return;  // the cells are being handed back for good
+  Value = ClampToLimits(Value);
   // After ShowMonth the grid goes back to Date's month, also for the same date.
   const bool WasShown = std::exchange(FMonthShown, false);
   PDayCell Cell = FindCell(Value);

@@ -57,6 +57,7 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
   // A layout made for another number of rows no longer fits the grid.
   if (Grid.RowCount != FGrid.RowCount) FLayoutValid = false;
   FGrid = Grid;
+  FDisabledAtPaint.fill(false);
   for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     TDayCell& Cell = FCells[static_cast<size_t>(I)];
     Cell.Index = I;

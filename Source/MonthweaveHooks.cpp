@@ -62,8 +62,14 @@ void TCustomMonthweave::DoSelectDay(PDayCell Cell) {
   if (FOnSelectDay) FOnSelectDay(this, Cell);
 }
 
+void TCustomMonthweave::DoGetDayEnabled(TDate Date, bool& Enabled) {
+  if (FOnGetDayEnabled) FOnGetDayEnabled(this, Date, Enabled);
+}
+
 TMonthweaveColor* TCustomMonthweave::GetDayColors(PDayCell Cell) const {
   if (IsSelected(Cell)) return FColors->Selectday();
+  if (Cell->Index >= 0 && FDisabledAtPaint[static_cast<size_t>(Cell->Index)])
+    return FColors->DisabledDay();
   if (IsToday(Cell)) return FColors->Today();
   if (IsTrailingDay(Cell)) return FColors->TrailingDay();
   switch (DayOfTheWeek(Cell->Date)) {
