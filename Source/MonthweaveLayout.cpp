@@ -46,6 +46,11 @@ void TCustomMonthweave::CalcLayout() {
   FLayoutValid = true;
 }
 
+TRect TCustomMonthweave::HeaderColumnRect(int32_t Column) const {
+  const int32_t Left = Add(FHeaderRect.Left, int64_t{Column} * FCellWidth);
+  return Rect(Left, FHeaderRect.Top, Add(Left, FCellWidth), FHeaderRect.Bottom);
+}
+
 void TCustomMonthweave::InvalidateCellRects() {
   const int32_t Count = FGrid.CellCount > 0 ? FGrid.CellCount : MaxCells;
   for (int32_t I = 0; I < Count; ++I) CalcCellRects(&FCells[static_cast<size_t>(I)], true);

@@ -13,9 +13,6 @@ namespace mw {
 
 namespace {
 
-// The TWeek of each header column from left to right: the header reads Sunday to Saturday.
-constexpr std::array<TWeek, 7> HeaderDayOrder{7, 1, 2, 3, 4, 5, 6};
-
 constexpr uint32_t DayTextFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
 constexpr uint32_t StaticTextFormat = DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_RIGHT;
 constexpr uint32_t InfoTextFormat = DT_END_ELLIPSIS | DT_WORDBREAK;
@@ -163,9 +160,8 @@ void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
 void TCustomMonthweave::PaintHeader(TCanvas* C) {
   TMonthweaveWatch Watch(this);
   for (int32_t I = 1; I <= 7; ++I) {
-    const TWeek Day = HeaderDayOrder[static_cast<size_t>(I - 1)];
-    const int32_t Left = Add(FHeaderRect.Left, int64_t{I - 1} * FCellWidth);
-    const TRect R = Rect(Left, FHeaderRect.Top, Add(Left, FCellWidth), FHeaderRect.Bottom);
+    const TWeek Day = FGrid.DayOfColumn(I - 1);
+    const TRect R = HeaderColumnRect(I - 1);
 
     TColor Back;
     DoGetHeaderColor(Day, ctBackgroundColor, Back);

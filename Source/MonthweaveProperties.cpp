@@ -53,6 +53,7 @@ const TProperty Properties[] = {
     {"Options",
      [](TMW& C, const TValue& V) { C.SetOptions(V.AsSet<TMonthweaveOptions>(OptionNames)); }},
     {"SelectionEllipse", [](TMW& C, const TValue& V) { C.SetSelectionEllipse(V.AsInteger()); }},
+    {"FirstDayOfWeek", [](TMW& C, const TValue& V) { C.SetFirstDayOfWeek(V.AsInteger()); }},
     {"Date", [](TMW& C, const TValue& V) { C.SetDate(V.AsFloat()); }},
 };
 
@@ -132,6 +133,7 @@ void RegisterMonthweave() {
                                     "MultiSelect",
                                     "Options",
                                     "SelectionEllipse",
+                                    "FirstDayOfWeek",
                                     "OnInitializeDay",
                                     "OnFreeDay",
                                     "OnGetHeaderText",

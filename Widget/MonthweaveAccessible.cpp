@@ -29,8 +29,6 @@ namespace {
 using QtHost::ToQString;
 
 constexpr int Columns = 7;
-// The TWeek of each column: the grid reads Sunday to Saturday.
-constexpr std::array<TWeek, Columns> ColumnDay{7, 1, 2, 3, 4, 5, 6};
 
 TCustomMonthweave* CalendarOf(QWidget* Widget) {
   TQtWindow* Window = HostWindowOf(Widget);
@@ -284,15 +282,13 @@ QRect TCalendarPart::ScreenRect(const TRect& R) const {
 QString TCalendarHeader::text(QAccessible::Text T) const {
   TCustomMonthweave* C = Calendar();
   if (!C || T != QAccessible::Name) return QString();
-  return ToQString(C->HeaderText(ColumnDay[static_cast<size_t>(FColumn)]));
+  return ToQString(C->HeaderText(C->Grid().DayOfColumn(FColumn)));
 }
 
 QRect TCalendarHeader::rect() const {
   TCustomMonthweave* C = Calendar();
   if (!C || !C->HeaderVisible()) return QRect();
-  const TRect H = C->HeaderRect();
-  const int32_t Left = H.Left + FColumn * C->CellWidth();
-  return ScreenRect(Rect(Left, H.Top, Left + C->CellWidth(), H.Bottom));
+  return ScreenRect(C->HeaderColumnRect(FColumn));
 }
 
 QAccessible::State TCalendarHeader::state() const {

@@ -84,9 +84,21 @@ enum TMonthweaveBackgroundDisplay : uint8_t {
   dsStretch       // scaled to the whole grid
 };
 
-// The span of one month's grid, from any date of the month: Sunday on or before the 1st to
-// Saturday on or after the last day, four to six rows. A value: computed in one place, and the
-// cell of a date is found by arithmetic.
+// How the week bar numbers its rows (TCustomMonthweave::WeekNumberRule).
+enum TWeekNumberRule : uint8_t {
+  wrCountFromJanuary,    // whole weeks from 1 January of the month's year to the row, plus one
+  wrIso8601,             // ISO 8601: the week of the row's Monday
+  wrWeekOfJanuaryFirst,  // week 1 is the row's week (in FirstDayOfWeek order) that holds 1 January
+  wrLocale  // wrIso8601 where Locale starts the week on Monday, else wrWeekOfJanuaryFirst
+};
+
+// A set of weekdays, bit n for TWeek n (1 Monday .. 7 Sunday): WeekendDays.
+using TWeekDays = TSet<TWeek, uint8_t>;
+
+// The span of one month's grid, from any date of the month and the weekday its weeks start on:
+// from that weekday on or before the 1st to the week's last day on or after the month's last
+// day, four to six rows. A value: computed in one place, and the cell of a date is found by
+// arithmetic.
 struct TMonthGrid {
   TDateTime MonthStart = 0;  // the 1st of the month shown
   TDateTime StartDate = 0;   // cell 0
@@ -95,14 +107,26 @@ struct TMonthGrid {
   int32_t LastWeekDay = 0;   // TWeek of the month's last day
   int32_t CellCount = 0;     // cells in use: RowCount * 7
   int32_t RowCount = 0;      // 4 to 6
+  TWeek FirstDayOfWeek = 7;  // the weekday of column 0
 
-  // The grid of D's month; D's time of day does not matter.
-  static TMonthGrid Of(TDateTime D);
+  // The grid of D's month with weeks from FirstDayOfWeek (1 to 7); D's time of day does not
+  // matter.
+  static TMonthGrid Of(TDateTime D, TWeek FirstDayOfWeek = 7);
   // Both ends are dates the platform can represent (not so for January of year 1 or December
   // 9999).
   bool InRange() const;
   // The cell of exactly D (a time of day never matches); -1 when D is not on the grid.
   int32_t IndexOf(TDateTime D) const;
+  // The weekday of column Column (0 to 6), and the column of weekday Day (1 to 7).
+  // @{
+  TWeek DayOfColumn(int32_t Column) const;
+  int32_t ColumnOf(TWeek Day) const;
+  // @}
+  // The first day of row Row (0 to RowCount - 1); the row's last day is 6 days later.
+  TDateTime RowStart(int32_t Row) const { return StartDate + 7 * Row; }
+  // The number of row Row by Rule; wrLocale is not a rule of its own here (the control tells
+  // which rule the locale follows) and counts as wrWeekOfJanuaryFirst.
+  int32_t WeekNumber(int32_t Row, TWeekNumberRule Rule) const;
 };
 
 class TCustomMonthweave;
@@ -505,6 +529,14 @@ class TCustomMonthweave : public TCustomControl {
   // Header day names in the user's language instead of the English Sun .. Sat. Off by default.
   bool LocaleDayNames() const { return FLocaleDayNames; }
   void SetLocaleDayNames(bool Value);
+  // The weekday of the grid's first column, 1 Monday .. 7 Sunday (the default): the header, the
+  // columns and the month's rows follow it. A change builds the month shown again (its cells'
+  // data handed back first) and keeps Date, selected and focused when it is on the new grid.
+  // EConvertError for a day outside 1..7, with nothing changed.
+  TWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
+  void SetFirstDayOfWeek(int32_t Value);
+  // The rectangle of header column Column (0 to 6), above the day column of the same index.
+  TRect HeaderColumnRect(int32_t Column) const;
   // The header's text for a day (OnGetHeaderText first, then the built-in names).
   String HeaderText(TWeek Day);
   // What assistive technology reads of a cell in use: its name is its full date in the user's
@@ -763,6 +795,7 @@ class TCustomMonthweave : public TCustomControl {
   bool FPaletteColors = false;
   std::optional<TSystemColorTable> FPaletteSource;
   bool FLocaleDayNames = false;
+  TWeek FFirstDayOfWeek = 7;
 
   // Re-entry: handlers may free the control, build another month or ask for a paint while a
   // release or a paint runs (see MonthweaveWatch.h).

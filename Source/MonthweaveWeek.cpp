@@ -1,0 +1,34 @@
+// The week's rules: the weekday the grid's weeks start on.
+#include <string>
+
+#include <monthweave/Monthweave.h>
+
+#include "MonthweaveWatch.h"
+
+namespace mw {
+
+void TCustomMonthweave::SetFirstDayOfWeek(int32_t Value) {
+  if (Value < 1 || Value > 7)
+    throw EConvertError("FirstDayOfWeek must be a weekday from 1 (Monday) to 7 (Sunday), not " +
+                        std::to_string(Value));
+  if (FFirstDayOfWeek == Value) return;
+  const bool Built = FGrid.CellCount > 0;
+  // January of year 1 starts on a Monday: its weeks from Sunday reach outside the years.
+  if (Built && !TMonthGrid::Of(FGrid.MonthStart, static_cast<TWeek>(Value)).InRange())
+    throw EConvertError("The month shown cannot start its weeks on weekday " +
+                        std::to_string(Value) + ": they would reach outside the years 1 to 9999");
+  FFirstDayOfWeek = static_cast<TWeek>(Value);
+  if (!Built) return;
+  TMonthweaveWatch Watch(this);
+  const int32_t Rows = FGrid.RowCount;
+  if (!BuildMonth(FGrid.MonthStart)) return;  // freed, or another month set by OnFreeDay
+  PDayCell Cell = FindCell(FDate);
+  if (Cell != nullptr) SelectCell(Cell);
+  FSelectedCell = Cell;
+  FFocusedCell = Cell;
+  if (Watch.Freed()) return;
+  RelayoutIfRowsChanged(Rows);
+  Invalidate();
+}
+
+}  // namespace mw
