@@ -34,6 +34,11 @@ TDateFormatter& DateFormatter() {
   return TheFormatter;
 }
 
+TLocaleWeekReader& WeekReader() {
+  static TLocaleWeekReader TheReader = nullptr;
+  return TheReader;
+}
+
 TSystemPaletteReader& PaletteReader() {
   static TSystemPaletteReader TheReader = nullptr;
   return TheReader;
@@ -126,6 +131,14 @@ String FormatLongDate(int Year, int Month, int Day) {
   const unsigned Monday0 = (chr::weekday{chr::sys_days{Date}}.c_encoding() + 6) % 7;
   return String(EnglishDays[Monday0]) + ", " + std::to_string(Day) + " " +
          EnglishMonths[Month - 1] + " " + std::to_string(Year);
+}
+
+TLocaleWeekReader SetLocaleWeekReader(TLocaleWeekReader Reader) {
+  return std::exchange(WeekReader(), Reader);
+}
+
+bool ReadLocaleWeek(const String& Locale, TLocaleWeek& Week) {
+  return !WeekReader() || WeekReader()(Locale, Week);
 }
 
 }  // namespace mw

@@ -62,6 +62,10 @@ void TCustomMonthweave::DoSelectDay(PDayCell Cell) {
   if (FOnSelectDay) FOnSelectDay(this, Cell);
 }
 
+void TCustomMonthweave::DoGetWeekNumber(TDate FirstDay, TDate LastDay, int32_t& Week) {
+  if (FOnGetWeekNumber) FOnGetWeekNumber(this, FirstDay, LastDay, Week);
+}
+
 TMonthweaveColor* TCustomMonthweave::GetDayColors(PDayCell Cell) const {
   if (IsSelected(Cell)) return FColors->Selectday();
   if (IsToday(Cell)) return FColors->Today();

@@ -119,20 +119,17 @@ void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
   const int32_t X1 = FWeekBarRect.Right;
   const int32_t Y0 = FWeekBarRect.Top;
   const int32_t Y1 = FWeekBarRect.Bottom;
-  TRect TextArea = FWeekBarRect;
   C->Pen()->SetWidth(1);
   C->Pen()->SetColor(clWhite);
   if (FWeekBar->Flat()) {
     C->MoveTo(Add(X1, -2), Y0);
     C->LineTo(Add(X1, -2), Y1);
-    TextArea.Right = Add(X1, -2);
   } else {
     C->MoveTo(Add(X1, -3), Y0);
     C->LineTo(Add(X1, -3), Y1);
     C->Pen()->SetColor(clGray);
     C->MoveTo(Add(X1, -1), Y0);
     C->LineTo(Add(X1, -1), Y1);
-    TextArea.Right = Add(X1, -3);
   }
 
   TColor Fore;
@@ -142,15 +139,12 @@ void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
   C->Font()->Assign(Font());
   C->Font()->SetColor(Fore);
 
-  // Counted from the month on the grid, not from Date: Date may sit on a trailing day of the
-  // month before or after, and every number must be its own row's.
-  TDateTime Week = FGrid.MonthStart;
-  const TDateTime YearStart = StartOfTheYear(Week);
+  // Each row's own number, from the month on the grid, not from Date: Date may sit on a trailing
+  // day of the month before or after.
   for (int32_t I = 0; I < FGrid.RowCount; ++I) {
-    const int32_t Top = Add(FDaysRect.Top, int64_t{I} * FCellHeight);
-    const TRect RowRect = Rect(TextArea.Left, Top, TextArea.Right, Add(Top, FCellHeight));
-    if (I > 0) Week = IncWeek(Week, 1);
-    const int32_t Number = static_cast<int32_t>(Trunc(WeekSpan(YearStart, Week))) + 1;
+    const TRect RowRect = WeekBarRowRect(I);
+    const int32_t Number = WeekNumber(I);
+    if (Watch.Interrupted()) return;
     const bool Handled = DoPaintWeekBar(C, Number, RowRect);
     if (Watch.Interrupted()) return;
     if (!Handled) C->DrawText(IntToStr(Number), RowRect, WeekNumberFormat);

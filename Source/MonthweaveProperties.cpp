@@ -18,6 +18,8 @@ const char* const OptionNames[] = {
 const char* const DisplayNames[] = {"dsLeftTop", "dsLeftBottom", "dsRightTop", "dsRightBottom",
                                     "dsCenter",  "dsTile",       "dsStretch"};
 const char* const BorderStyleNames[] = {"bsNone", "bsSingle"};
+const char* const WeekNumberRuleNames[] = {"wrCountFromJanuary", "wrIso8601",
+                                           "wrWeekOfJanuaryFirst", "wrLocale"};
 
 using TMW = TCustomMonthweave;
 using TValue = TResourceValue;
@@ -54,6 +56,10 @@ const TProperty Properties[] = {
      [](TMW& C, const TValue& V) { C.SetOptions(V.AsSet<TMonthweaveOptions>(OptionNames)); }},
     {"SelectionEllipse", [](TMW& C, const TValue& V) { C.SetSelectionEllipse(V.AsInteger()); }},
     {"FirstDayOfWeek", [](TMW& C, const TValue& V) { C.SetFirstDayOfWeek(V.AsInteger()); }},
+    {"WeekNumberRule",
+     [](TMW& C, const TValue& V) {
+       C.SetWeekNumberRule(static_cast<TWeekNumberRule>(V.AsEnum(WeekNumberRuleNames)));
+     }},
     {"Date", [](TMW& C, const TValue& V) { C.SetDate(V.AsFloat()); }},
 };
 
@@ -109,6 +115,7 @@ void RegisterMonthweave() {
   RegisterEvent(R, "OnPaintWeekBar", &TMW::SetOnPaintWeekBar);
   RegisterEvent(R, "OnPaintText", &TMW::SetOnPaintText);
   RegisterEvent(R, "OnSelectDay", &TMW::SetOnSelectDay);
+  RegisterEvent(R, "OnGetWeekNumber", &TMW::SetOnGetWeekNumber);
 
   // What TMonthweave publishes, in its stored order; the platform's classes register the
   // setters of their own properties (Left, Font, Anchors, OnEnter, ...). Color, Caption,
@@ -134,6 +141,7 @@ void RegisterMonthweave() {
                                     "Options",
                                     "SelectionEllipse",
                                     "FirstDayOfWeek",
+                                    "WeekNumberRule",
                                     "OnInitializeDay",
                                     "OnFreeDay",
                                     "OnGetHeaderText",
@@ -146,6 +154,7 @@ void RegisterMonthweave() {
                                     "OnPaintWeekBar",
                                     "OnPaintText",
                                     "OnSelectDay",
+                                    "OnGetWeekNumber",
                                     "Date",
                                     "Align",
                                     "Anchors",

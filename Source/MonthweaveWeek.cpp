@@ -1,6 +1,7 @@
-// The week's rules: the weekday the grid's weeks start on.
+// The week's rules: the weekday the grid's weeks start on and how the week bar numbers them.
 #include <string>
 
+#include <monthweave/Backend.h>
 #include <monthweave/Monthweave.h>
 
 #include "MonthweaveWatch.h"
@@ -29,6 +30,29 @@ void TCustomMonthweave::SetFirstDayOfWeek(int32_t Value) {
   if (Watch.Freed()) return;
   RelayoutIfRowsChanged(Rows);
   Invalidate();
+}
+
+void TCustomMonthweave::SetWeekNumberRule(TWeekNumberRule Value) {
+  if (Value > wrLocale)
+    throw EConvertError("WeekNumberRule " + std::to_string(int(Value)) + " is no rule");
+  if (FWeekNumberRule == Value) return;
+  FWeekNumberRule = Value;
+  if (WeekBarVisible()) Invalidate();
+}
+
+int32_t TCustomMonthweave::WeekNumber(int32_t Row) {
+  if (Row < 0 || Row >= FGrid.RowCount)
+    throw EListError("Row " + std::to_string(Row) + " is not a row of the grid (0 to " +
+                     std::to_string(FGrid.RowCount - 1) + ")");
+  TWeekNumberRule Rule = FWeekNumberRule;
+  if (Rule == wrLocale) {
+    TLocaleWeek Week;
+    ReadLocaleWeek(String(), Week);
+    Rule = Week.FirstDay == 1 ? wrIso8601 : wrWeekOfJanuaryFirst;
+  }
+  int32_t Number = FGrid.WeekNumber(Row, Rule);
+  DoGetWeekNumber(FGrid.RowStart(Row), FGrid.RowStart(Row) + 6, Number);
+  return Number;
 }
 
 }  // namespace mw

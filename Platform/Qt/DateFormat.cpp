@@ -20,4 +20,19 @@ String QtLongDate(int Year, int Month, int Day) {
   return QLocale().toString(QDate(Year, Month, Day), QLocale::LongFormat).toStdString();
 }
 
+bool QtLocaleWeek(const String& Locale, TLocaleWeek& Week) {
+  QLocale L;
+  if (!Locale.empty()) {
+    L = QLocale(QString::fromStdString(Locale));
+    // Qt falls back on the C locale for a name it does not know.
+    if (L == QLocale::c() && Locale != "C" && Locale != "POSIX") return false;
+  }
+  Week.FirstDay = static_cast<int>(L.firstDayOfWeek());
+  uint8_t Weekend = 0;
+  for (int Day = 1; Day <= 7; ++Day)
+    if (!L.weekdays().contains(static_cast<Qt::DayOfWeek>(Day))) Weekend |= uint8_t(1u << Day);
+  Week.WeekendDays = Weekend;
+  return true;
+}
+
 }  // namespace mw

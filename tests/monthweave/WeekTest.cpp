@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "MonthweaveFixture.h"
+#include <monthweave/Backend.h>
 #include <monthweave/FormReader.h>
 
 using namespace mw;
@@ -215,5 +216,81 @@ TEST(FirstDayOfWeekFormTest, AFormResourceSetsItBeforeDateAndRefusesAnotherNumbe
   } catch (const Exception& E) {
     EXPECT_NE(String(E.what()).find("FirstDayOfWeek must be a weekday from 1"), String::npos)
         << E.what();
+  }
+}
+
+class WeekNumberRuleTest : public MonthweaveTest {
+ protected:
+  std::vector<String> PaintedNumbers() {
+    PaintRecorded();
+    std::vector<String> Numbers;
+    for (const TCanvasRecord& R : Recording().Records())
+      if (R.Op == coDrawText && R.R.Right <= MW->DaysRect().Left) Numbers.push_back(R.Text);
+    return Numbers;
+  }
+};
+
+TEST_F(WeekNumberRuleTest, TheBarShowsTheRulesNumbersAndTheEventMayReplaceThem) {
+  MW->SetDate(Day(2026, 12, 9));
+  EXPECT_EQ(PaintedNumbers(), (std::vector<String>{"48", "49", "50", "51", "52"}));
+  MW->SetFirstDayOfWeek(Monday);
+  MW->SetWeekNumberRule(wrIso8601);
+  EXPECT_EQ(PaintedNumbers(), (std::vector<String>{"49", "50", "51", "52", "53"}));
+  EXPECT_EQ(MW->WeekNumber(4), 53);
+
+  std::vector<std::pair<TDate, TDate>> Asked;
+  MW->SetOnGetWeekNumber([&](TCustomMonthweave* Sender, TDate First, TDate Last, int32_t& Week) {
+    EXPECT_EQ(Sender, MW.get());
+    Asked.emplace_back(First, Last);
+    if (Week == 53) Week = 0;
+  });
+  EXPECT_EQ(PaintedNumbers(), (std::vector<String>{"49", "50", "51", "52", "0"}));
+  ASSERT_EQ(Asked.size(), 5u);
+  EXPECT_EQ(Asked[0], std::make_pair(Day(2026, 11, 30), Day(2026, 12, 6)));
+  EXPECT_EQ(Asked[4], std::make_pair(Day(2026, 12, 28), Day(2027, 1, 3)));
+  EXPECT_EQ(MW->WeekNumber(4), 0) << "the number shown is the event's";
+  EXPECT_THROW(MW->WeekNumber(5), EListError);
+  EXPECT_THROW(MW->WeekNumber(-1), EListError);
+}
+
+TEST_F(WeekNumberRuleTest, LocaleRuleIsIsoWhereTheWeekStartsOnMonday) {
+  MW->SetDate(Day(2027, 1, 9));
+  MW->SetWeekNumberRule(wrLocale);
+  const TLocaleWeekReader Previous = SetLocaleWeekReader([](const String&, TLocaleWeek& Week) {
+    Week.FirstDay = 1;
+    return true;
+  });
+  EXPECT_EQ(MW->WeekNumber(0), 53) << "ISO: 27 December 2026 to 2 January 2027";
+  SetLocaleWeekReader([](const String&, TLocaleWeek& Week) {
+    Week.FirstDay = 7;
+    return true;
+  });
+  EXPECT_EQ(MW->WeekNumber(0), 1) << "the week of 1 January";
+  SetLocaleWeekReader(Previous);
+}
+
+TEST_F(WeekNumberRuleTest, AnUnknownRuleIsRefused) {
+  MW->SetWeekNumberRule(wrIso8601);
+  EXPECT_THROW(MW->SetWeekNumberRule(static_cast<TWeekNumberRule>(4)), EConvertError);
+  EXPECT_EQ(MW->WeekNumberRule(), wrIso8601);
+
+  RegisterStandardClasses();
+  RegisterMonthweave();
+  const auto Read = [](const String& Value) {
+    auto Root = std::make_unique<TWinControl>(nullptr);
+    TFormReader Reader(*Root);
+    Reader.Read("object Main: TWinControl\n  object MW: TMonthweave\n    WeekNumberRule = " +
+                Value + "\n  end\nend\n");
+    return Root;
+  };
+  const auto Root = Read("wrWeekOfJanuaryFirst");
+  EXPECT_EQ(dynamic_cast<TMonthweave*>(Root->Components(0))->WeekNumberRule(),
+            wrWeekOfJanuaryFirst);
+  try {
+    Read("wrFiscal");
+    ADD_FAILURE() << "no error";
+  } catch (const EReadError& E) {
+    EXPECT_NE(E.Message().find("Line 3"), String::npos) << E.Message();
+    EXPECT_NE(E.Message().find("wrFiscal"), String::npos) << E.Message();
   }
 }

@@ -112,4 +112,20 @@ String FormatDayName(int Day, bool Long);
 String FormatLongDate(int Year, int Month, int Day);
 // @}
 
+// What a locale says of the week: the weekday it starts on (1 Monday .. 7 Sunday) and its
+// weekend days (bit n for weekday n). Locale names one ("de_DE", "ar_SA"); empty is the user's.
+// The reader fills Week and returns true, or returns false for a name it does not know and
+// leaves Week alone. SetLocaleWeekReader installs one and returns the previous; ReadLocaleWeek
+// asks the installed one (without one: true, and Week left as it is, Sunday and the weekend of
+// Saturday and Sunday for a new TLocaleWeek).
+// @{
+struct TLocaleWeek {
+  int FirstDay = 7;
+  uint8_t WeekendDays = (1u << 6) | (1u << 7);
+};
+using TLocaleWeekReader = bool (*)(const String& Locale, TLocaleWeek& Week);
+TLocaleWeekReader SetLocaleWeekReader(TLocaleWeekReader Reader);
+bool ReadLocaleWeek(const String& Locale, TLocaleWeek& Week);
+// @}
+
 }  // namespace mw

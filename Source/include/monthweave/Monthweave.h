@@ -165,10 +165,15 @@ using TMWGetColorEvent = std::function<void(TCustomMonthweave* Sender, PDayCell 
 using TMWPaintHeaderEvent =
     std::function<void(TCustomMonthweave* Sender, TCanvas* TargetCanvas, TWeek Day, String DayText,
                        TRect DayRect, bool& Handled)>;
-// OnPaintWeekBar: one row's number in the week bar. Week counts whole weeks from 1 January of
-// the month's year, from 1; WeekRect is the row's part of the bar. Handled replaces the number.
+// OnPaintWeekBar: one row's number in the week bar. Week is the row's number (WeekNumber: by
+// WeekNumberRule, then OnGetWeekNumber); WeekRect is the row's part of the bar. Handled replaces
+// the number.
 using TMWPaintWeekBarEvent = std::function<void(TCustomMonthweave* Sender, TCanvas* TargetCanvas,
                                                 int32_t Week, TRect WeekRect, bool& Handled)>;
+// OnGetWeekNumber: the number of the week bar's row from FirstDay to LastDay (its first and last
+// date). Week comes in by WeekNumberRule; what the handler leaves is shown and read out.
+using TMWGetWeekNumberEvent =
+    std::function<void(TCustomMonthweave* Sender, TDate FirstDay, TDate LastDay, int32_t& Week)>;
 // OnPaintText: one text of a cell, in Cell->DayRect, StaticRect or InfoRect, with the canvas's
 // font in the text's colour; set Handled to draw it yourself instead of the control.
 using TMWPaintTextEvent =
@@ -535,6 +540,15 @@ class TCustomMonthweave : public TCustomControl {
   // EConvertError for a day outside 1..7, with nothing changed.
   TWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
   void SetFirstDayOfWeek(int32_t Value);
+  // How the week bar numbers its rows; wrCountFromJanuary by default. A change repaints;
+  // EConvertError for a value that is no rule, with nothing changed.
+  TWeekNumberRule WeekNumberRule() const { return FWeekNumberRule; }
+  void SetWeekNumberRule(TWeekNumberRule Value);
+  // The number shown beside row Row (0 to RowCount - 1): by WeekNumberRule, then OnGetWeekNumber.
+  // EListError for another row.
+  int32_t WeekNumber(int32_t Row);
+  // The rectangle of row Row's number in the week bar, beside the row's cells.
+  TRect WeekBarRowRect(int32_t Row) const;
   // The rectangle of header column Column (0 to 6), above the day column of the same index.
   TRect HeaderColumnRect(int32_t Column) const;
   // The header's text for a day (OnGetHeaderText first, then the built-in names).
@@ -584,6 +598,9 @@ class TCustomMonthweave : public TCustomControl {
   // At each paint of a cell, to draw one of its texts in place of the control.
   const TMWPaintTextEvent& OnPaintText() const { return FOnPaintText; }
   void SetOnPaintText(TMWPaintTextEvent H) { FOnPaintText = std::move(H); }
+  // At each paint of the week bar, and when the number is read out, for each row's number.
+  const TMWGetWeekNumberEvent& OnGetWeekNumber() const { return FOnGetWeekNumber; }
+  void SetOnGetWeekNumber(TMWGetWeekNumberEvent H) { FOnGetWeekNumber = std::move(H); }
   // When a day is selected by a click, a key, navigation or SetDate.
   const TMWSelectDayEvent& OnSelectDay() const { return FOnSelectDay; }
   void SetOnSelectDay(TMWSelectDayEvent H) { FOnSelectDay = std::move(H); }
@@ -634,6 +651,7 @@ class TCustomMonthweave : public TCustomControl {
   virtual bool DoPaintWeekBar(TCanvas* TargetCanvas, int32_t Week, TRect WeekRect);
   virtual bool DoPaintText(TCanvas* TargetCanvas, TMWTextType TextType, PDayCell Cell);
   virtual void DoSelectDay(PDayCell Cell);
+  virtual void DoGetWeekNumber(TDate FirstDay, TDate LastDay, int32_t& Week);
   // @}
   // After the set of selected cells changed, also in the middle of an operation; it fires no
   // event. Subclasses observe the selection here.
@@ -796,6 +814,8 @@ class TCustomMonthweave : public TCustomControl {
   std::optional<TSystemColorTable> FPaletteSource;
   bool FLocaleDayNames = false;
   TWeek FFirstDayOfWeek = 7;
+  TWeekNumberRule FWeekNumberRule = wrCountFromJanuary;
+  TSlot<TMWGetWeekNumberEvent> FOnGetWeekNumber;
 
   // Re-entry: handlers may free the control, build another month or ask for a paint while a
   // release or a paint runs (see MonthweaveWatch.h).

@@ -25,6 +25,9 @@ String QtShortDate(int Year, int Month, int Day);
 String QtDayName(int Day, bool Long);
 String QtLongDate(int Year, int Month, int Day);
 // @}
+// A locale's first day of the week and weekend days (QLocale); the default locale for an empty
+// name, false for a name Qt does not know.
+bool QtLocaleWeek(const String& Locale, TLocaleWeek& Week);
 // The application's QPalette as system colours; false without a QGuiApplication.
 bool QtSystemPalette(std::array<TColor, SystemColorCount>& Colors);
 // Any palette (a widget's) as system colours.
