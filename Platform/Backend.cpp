@@ -115,15 +115,15 @@ TLongDateFormatter SetLongDateFormatter(TLongDateFormatter Formatter) {
   return std::exchange(LongDateFormatter(), Formatter);
 }
 
-String FormatDayName(int Day, bool Long) {
+String FormatDayName(const String& Locale, int Day, bool Long) {
   if (Day < 1 || Day > 7) return String();
-  if (DayNameFormatter()) return DayNameFormatter()(Day, Long);
+  if (DayNameFormatter()) return DayNameFormatter()(Locale, Day, Long);
   const String Name = EnglishDays[Day - 1];
   return Long ? Name : Name.substr(0, 3);
 }
 
-String FormatLongDate(int Year, int Month, int Day) {
-  if (LongDateFormatter()) return LongDateFormatter()(Year, Month, Day);
+String FormatLongDate(const String& Locale, int Year, int Month, int Day) {
+  if (LongDateFormatter()) return LongDateFormatter()(Locale, Year, Month, Day);
   namespace chr = std::chrono;
   const chr::year_month_day Date{chr::year{Year}, chr::month{unsigned(Month)},
                                  chr::day{unsigned(Day)}};

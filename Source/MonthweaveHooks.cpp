@@ -70,11 +70,10 @@ TMonthweaveColor* TCustomMonthweave::GetDayColors(PDayCell Cell) const {
   if (IsSelected(Cell)) return FColors->Selectday();
   if (IsToday(Cell)) return FColors->Today();
   if (IsTrailingDay(Cell)) return FColors->TrailingDay();
-  switch (DayOfTheWeek(Cell->Date)) {
-    case 6: return FColors->Saturday();
-    case 7: return FColors->Sunday();
-    default: return FColors->Day();
-  }
+  const auto Weekday = static_cast<TWeek>(DayOfTheWeek(Cell->Date));
+  if (!FWeekendDays.Contains(Weekday)) return FColors->Day();
+  // Saturday keeps its own set; Sunday and every other weekend day take Sunday's.
+  return Weekday == 6 ? FColors->Saturday() : FColors->Sunday();
 }
 
 }  // namespace mw

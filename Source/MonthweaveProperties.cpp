@@ -18,6 +18,9 @@ const char* const OptionNames[] = {
 const char* const DisplayNames[] = {"dsLeftTop", "dsLeftBottom", "dsRightTop", "dsRightBottom",
                                     "dsCenter",  "dsTile",       "dsStretch"};
 const char* const BorderStyleNames[] = {"bsNone", "bsSingle"};
+// Indexed by TWeek: no name for 0.
+const char* const WeekDayNames[] = {"",           "wdMonday", "wdTuesday",  "wdWednesday",
+                                    "wdThursday", "wdFriday", "wdSaturday", "wdSunday"};
 const char* const WeekNumberRuleNames[] = {"wrCountFromJanuary", "wrIso8601",
                                            "wrWeekOfJanuaryFirst", "wrLocale"};
 
@@ -55,7 +58,10 @@ const TProperty Properties[] = {
     {"Options",
      [](TMW& C, const TValue& V) { C.SetOptions(V.AsSet<TMonthweaveOptions>(OptionNames)); }},
     {"SelectionEllipse", [](TMW& C, const TValue& V) { C.SetSelectionEllipse(V.AsInteger()); }},
+    {"Locale", [](TMW& C, const TValue& V) { C.SetLocale(V.AsString()); }},
     {"FirstDayOfWeek", [](TMW& C, const TValue& V) { C.SetFirstDayOfWeek(V.AsInteger()); }},
+    {"WeekendDays",
+     [](TMW& C, const TValue& V) { C.SetWeekendDays(V.AsSet<TWeekDays>(WeekDayNames)); }},
     {"WeekNumberRule",
      [](TMW& C, const TValue& V) {
        C.SetWeekNumberRule(static_cast<TWeekNumberRule>(V.AsEnum(WeekNumberRuleNames)));
@@ -140,7 +146,9 @@ void RegisterMonthweave() {
                                     "MultiSelect",
                                     "Options",
                                     "SelectionEllipse",
+                                    "Locale",
                                     "FirstDayOfWeek",
+                                    "WeekendDays",
                                     "WeekNumberRule",
                                     "OnInitializeDay",
                                     "OnFreeDay",

@@ -1,4 +1,5 @@
-// The week's rules: the weekday the grid's weeks start on and how the week bar numbers them.
+// The week's rules: the weekday the grid's weeks start on, how the week bar numbers them, the
+// weekend days, and the locale that suggests all three.
 #include <string>
 
 #include <monthweave/Backend.h>
@@ -47,12 +48,29 @@ int32_t TCustomMonthweave::WeekNumber(int32_t Row) {
   TWeekNumberRule Rule = FWeekNumberRule;
   if (Rule == wrLocale) {
     TLocaleWeek Week;
-    ReadLocaleWeek(String(), Week);
+    ReadLocaleWeek(FLocale, Week);
     Rule = Week.FirstDay == 1 ? wrIso8601 : wrWeekOfJanuaryFirst;
   }
   int32_t Number = FGrid.WeekNumber(Row, Rule);
   DoGetWeekNumber(FGrid.RowStart(Row), FGrid.RowStart(Row) + 6, Number);
   return Number;
+}
+
+void TCustomMonthweave::SetLocale(const String& Value) {
+  TLocaleWeek Week;
+  if (!ReadLocaleWeek(Value, Week)) throw EConvertError("Unknown locale \"" + Value + "\"");
+  if (FLocale == Value) return;
+  SetFirstDayOfWeek(Week.FirstDay);  // first: it may refuse the month shown
+  SetWeekendDays(TWeekDays::FromBits(Week.WeekendDays));
+  FLocale = Value;
+  Invalidate();
+}
+
+void TCustomMonthweave::SetWeekendDays(TWeekDays Value) {
+  if (Value.Contains(0)) throw EConvertError("WeekendDays holds weekday 0; weekdays are 1 to 7");
+  if (FWeekendDays == Value) return;
+  FWeekendDays = Value;
+  Invalidate();
 }
 
 }  // namespace mw

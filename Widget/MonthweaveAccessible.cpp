@@ -167,7 +167,7 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
     switch (T) {
       case QAccessible::Name: {
         if (!C->Hint().empty()) return ToQString(C->Hint());
-        const QLocale L;
+        const QLocale L = C->Locale().empty() ? QLocale() : QLocale(ToQString(C->Locale()));
         return QStringLiteral("%1 %2").arg(L.standaloneMonthName(C->CurrentMonth()),
                                            QString::number(C->CurrentYear()));
       }

@@ -294,3 +294,85 @@ TEST_F(WeekNumberRuleTest, AnUnknownRuleIsRefused) {
     EXPECT_NE(E.Message().find("wrFiscal"), String::npos) << E.Message();
   }
 }
+
+class WeekendTest : public MonthweaveTest {
+ protected:
+  // The colour set of the unselected day D of August 2003 (not today).
+  TMonthweaveColor* SetOf(int DayOfMonth) {
+    return MW->GetDayColors(MW->FindCell(Day(2003, 8, DayOfMonth)));
+  }
+};
+
+// 8 to 10 August 2003 are Friday to Sunday, 11 a Monday; 6 August (Date) is selected.
+TEST_F(WeekendTest, WeekendDaysChooseTheColourSets) {
+  TMonthweaveColors* C = MW->Colors();
+  struct TCase {
+    const char* Name;
+    TWeekDays Weekend;
+    TMonthweaveColor *Friday, *Saturday, *Sunday, *Monday;
+  };
+  const TCase Cases[] = {
+      {"Saturday and Sunday", {6, 7}, C->Day(), C->Saturday(), C->Sunday(), C->Day()},
+      {"Friday and Saturday", {5, 6}, C->Sunday(), C->Saturday(), C->Day(), C->Day()},
+      {"Friday alone", {5}, C->Sunday(), C->Day(), C->Day(), C->Day()},
+      {"Sunday alone", {7}, C->Day(), C->Day(), C->Sunday(), C->Day()},
+      {"none", {}, C->Day(), C->Day(), C->Day(), C->Day()},
+  };
+  for (const TCase& T : Cases) {
+    SCOPED_TRACE(T.Name);
+    MW->SetWeekendDays(T.Weekend);
+    EXPECT_EQ(SetOf(8), T.Friday);
+    EXPECT_EQ(SetOf(9), T.Saturday);
+    EXPECT_EQ(SetOf(10), T.Sunday);
+    EXPECT_EQ(SetOf(11), T.Monday);
+    EXPECT_EQ(SetOf(6), C->Selectday()) << "the kinds before the weekday still win";
+    EXPECT_EQ(MW->GetDayColors(MW->FindCell(Day(2003, 9, 6))), C->TrailingDay());
+  }
+  EXPECT_THROW(MW->SetWeekendDays(TWeekDays{0, 5}), EConvertError);
+  EXPECT_EQ(MW->WeekendDays(), TWeekDays{});
+}
+
+TEST_F(WeekendTest, ALocaleGivesItsNamesFirstDayWeekendAndDatesToThisCalendarAlone) {
+  TTestMonthweave Other(nullptr);
+  MW->SetLocale("de_DE");
+  Other.SetLocale("ar_SA");
+  EXPECT_EQ(MW->FirstDayOfWeek(), Monday);
+  EXPECT_EQ(MW->WeekendDays(), (TWeekDays{6, 7}));
+  EXPECT_EQ(MW->HeaderText(1), "Mo.") << "a named locale speaks its language";
+  EXPECT_EQ(MW->CellName(MW->FindCell(Aug6_2003)), "Mittwoch, 6. August 2003");
+  EXPECT_EQ(Other.FirstDayOfWeek(), Sunday);
+  EXPECT_EQ(Other.WeekendDays(), (TWeekDays{5, 6}));
+  EXPECT_EQ(Other.HeaderText(1), FormatDayName("ar_SA", 1, false));
+  EXPECT_NE(Other.HeaderText(1), MW->HeaderText(1));
+
+  MW->SetWeekNumberRule(wrLocale);
+  MW->SetDate(Day(2027, 1, 9));
+  EXPECT_EQ(MW->WeekNumber(0), 53) << "German weeks are ISO weeks";
+  Other.SetWeekNumberRule(wrLocale);
+  Other.SetDate(Day(2027, 1, 9));
+  EXPECT_EQ(Other.WeekNumber(0), 1);
+
+  EXPECT_THROW(MW->SetLocale("xx_Nowhere"), EConvertError);
+  EXPECT_EQ(MW->Locale(), "de_DE");
+  EXPECT_EQ(MW->FirstDayOfWeek(), Monday);
+}
+
+TEST(WeekendFormTest, LocaleComesBeforeTheWeekSettingsWrittenAfterIt) {
+  RegisterStandardClasses();
+  RegisterMonthweave();
+  const auto Read = [](const String& Lines) {
+    auto Root = std::make_unique<TWinControl>(nullptr);
+    TFormReader Reader(*Root);
+    Reader.Read("object Main: TWinControl\n  object MW: TMonthweave\n" + Lines + "  end\nend\n");
+    return Root;
+  };
+  const auto Root = Read(
+      "    Locale = 'de_DE'\n"
+      "    WeekendDays = [wdFriday, wdSaturday]\n");
+  const auto* MW = dynamic_cast<TMonthweave*>(Root->Components(0));
+  EXPECT_EQ(MW->Locale(), "de_DE");
+  EXPECT_EQ(MW->FirstDayOfWeek(), Monday);
+  EXPECT_EQ(MW->WeekendDays(), (TWeekDays{5, 6}));
+  EXPECT_THROW(Read("    WeekendDays = [wdFunday]\n"), EReadError);
+  EXPECT_THROW(Read("    Locale = 'xx_Nowhere'\n"), Exception);
+}

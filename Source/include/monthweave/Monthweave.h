@@ -138,7 +138,7 @@ using TMWInitializeDayEvent = std::function<void(TCustomMonthweave* Sender, PDay
 // control ends; release what it points to. It fires only for a cell whose Data is set.
 using TMWFreeDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
 // OnGetHeaderText: the header's text for weekday Day. Text comes in empty; left empty, the
-// built-in name is shown (Sun .. Sat, or the user's language with LocaleDayNames).
+// built-in name is shown (Sun .. Sat, or Locale's language; see LocaleDayNames).
 using TMWGetHeaderTextEvent =
     std::function<void(TCustomMonthweave* Sender, TWeek Day, String& Text)>;
 // OnGetText: a cell's static or info text (TextType ttStaticText or ttInfoText). Text comes in
@@ -540,6 +540,20 @@ class TCustomMonthweave : public TCustomControl {
   // EConvertError for a day outside 1..7, with nothing changed.
   TWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
   void SetFirstDayOfWeek(int32_t Value);
+  // The locale the control speaks, by name ("de_DE", "ar_SA"); empty (the default) is the user's.
+  // It gives the header's day names (when not empty, or with LocaleDayNames), the accessible
+  // dates and the rule of wrLocale. Setting one also takes its first day of the week and its
+  // weekend days (a form resource stores Locale before FirstDayOfWeek and WeekendDays, so those
+  // written after it win). EConvertError for a name the platform does not know, with nothing
+  // changed.
+  const String& Locale() const { return FLocale; }
+  void SetLocale(const String& Value);
+  // The days coloured as the weekend; Saturday and Sunday by default. A Saturday or a Sunday in
+  // the set takes its own colour set, any other day in it the Sunday set, and a Saturday or
+  // Sunday not in it the Day set. A change repaints; EConvertError for a set holding no weekday
+  // (bit 0), with nothing changed.
+  TWeekDays WeekendDays() const { return FWeekendDays; }
+  void SetWeekendDays(TWeekDays Value);
   // How the week bar numbers its rows; wrCountFromJanuary by default. A change repaints;
   // EConvertError for a value that is no rule, with nothing changed.
   TWeekNumberRule WeekNumberRule() const { return FWeekNumberRule; }
@@ -814,6 +828,8 @@ class TCustomMonthweave : public TCustomControl {
   std::optional<TSystemColorTable> FPaletteSource;
   bool FLocaleDayNames = false;
   TWeek FFirstDayOfWeek = 7;
+  String FLocale;
+  TWeekDays FWeekendDays{6, 7};
   TWeekNumberRule FWeekNumberRule = wrCountFromJanuary;
   TSlot<TMWGetWeekNumberEvent> FOnGetWeekNumber;
 
