@@ -156,7 +156,9 @@ void TCustomMonthweave::BackgroundImageChanged(TObject*) {
 namespace {
 
 // January of year 1 and December 9999 cannot be shown whole.
-bool GridInRange(TDateTime D) { return TMonthGrid::Of(D).InRange(); }
+bool GridInRange(TDateTime D, TWeek FirstDayOfWeek) {
+  return TMonthGrid::Of(D, FirstDayOfWeek).InRange();
+}
 
 }  // namespace
 
@@ -173,7 +175,7 @@ void TCustomMonthweave::SetDate(TDate Value) {
     if (Cell == nullptr || (IsTrailingDay(Cell) && FOptions.Contains(moClickTrailingDay))) {
       // January of year 1 and December 9999 cannot be shown whole. A date of theirs that is
       // already on the grid keeps the grid, as without moClickTrailingDay; any other is refused.
-      if (GridInRange(Value)) {
+      if (GridInRange(Value, FFirstDayOfWeek)) {
         // An OnFreeDay handler that freed the control, or set another month, ends this one.
         if (!BuildMonth(Value)) return;
         Rebuilt = true;
@@ -206,7 +208,7 @@ void TCustomMonthweave::ShowMonth(int32_t Year, int32_t Month) {
     throw EConvertError("There is no month " + std::to_string(Month) + " of the year " +
                         std::to_string(Year) + " to show");
   const TDateTime First = EncodeDate(Year, Month, 1);
-  if (!GridInRange(First))
+  if (!GridInRange(First, FFirstDayOfWeek))
     throw EConvertError("The month " + std::to_string(Month) + " of the year " +
                         std::to_string(Year) +
                         " cannot be shown: its weeks reach outside the years 1 to 9999");
@@ -225,7 +227,7 @@ void TCustomMonthweave::ShowMonth(int32_t Year, int32_t Month) {
 }
 
 bool TCustomMonthweave::CanShowDate(TDateTime D) const {
-  return IsValidDateTime(D) && (FindCell(D) != nullptr || GridInRange(D));
+  return IsValidDateTime(D) && (FindCell(D) != nullptr || GridInRange(D, FFirstDayOfWeek));
 }
 
 void TCustomMonthweave::RelayoutIfRowsChanged(int32_t PreviousRowCount) {

@@ -27,6 +27,11 @@ const char* const OptionNames[] = {"moTrailingDays",
 const char* const DisplayNames[] = {"dsLeftTop", "dsLeftBottom", "dsRightTop", "dsRightBottom",
                                     "dsCenter",  "dsTile",       "dsStretch"};
 const char* const BorderStyleNames[] = {"bsNone", "bsSingle"};
+// Indexed by TWeek: no name for 0.
+const char* const WeekDayNames[] = {"",           "wdMonday", "wdTuesday",  "wdWednesday",
+                                    "wdThursday", "wdFriday", "wdSaturday", "wdSunday"};
+const char* const WeekNumberRuleNames[] = {"wrCountFromJanuary", "wrIso8601",
+                                           "wrWeekOfJanuaryFirst", "wrLocale"};
 
 using TMW = TCustomMonthweave;
 using TValue = TResourceValue;
@@ -62,6 +67,14 @@ const TProperty Properties[] = {
     {"Options",
      [](TMW& C, const TValue& V) { C.SetOptions(V.AsSet<TMonthweaveOptions>(OptionNames)); }},
     {"SelectionEllipse", [](TMW& C, const TValue& V) { C.SetSelectionEllipse(V.AsInteger()); }},
+    {"Locale", [](TMW& C, const TValue& V) { C.SetLocale(V.AsString()); }},
+    {"FirstDayOfWeek", [](TMW& C, const TValue& V) { C.SetFirstDayOfWeek(V.AsInteger()); }},
+    {"WeekendDays",
+     [](TMW& C, const TValue& V) { C.SetWeekendDays(V.AsSet<TWeekDays>(WeekDayNames)); }},
+    {"WeekNumberRule",
+     [](TMW& C, const TValue& V) {
+       C.SetWeekNumberRule(static_cast<TWeekNumberRule>(V.AsEnum(WeekNumberRuleNames)));
+     }},
     {"MinDate", [](TMW& C, const TValue& V) { C.SetMinDate(V.AsFloat()); }},
     {"MaxDate", [](TMW& C, const TValue& V) { C.SetMaxDate(V.AsFloat()); }},
     {"Date", [](TMW& C, const TValue& V) { C.SetDate(V.AsFloat()); }},
@@ -119,6 +132,7 @@ void RegisterMonthweave() {
   RegisterEvent(R, "OnPaintWeekBar", &TMW::SetOnPaintWeekBar);
   RegisterEvent(R, "OnPaintText", &TMW::SetOnPaintText);
   RegisterEvent(R, "OnSelectDay", &TMW::SetOnSelectDay);
+  RegisterEvent(R, "OnGetWeekNumber", &TMW::SetOnGetWeekNumber);
   RegisterEvent(R, "OnGetDayEnabled", &TMW::SetOnGetDayEnabled);
   RegisterEvent(R, "OnSelectionChange", &TMW::SetOnSelectionChange);
 
@@ -145,6 +159,10 @@ void RegisterMonthweave() {
                                     "MultiSelect",
                                     "Options",
                                     "SelectionEllipse",
+                                    "Locale",
+                                    "FirstDayOfWeek",
+                                    "WeekendDays",
+                                    "WeekNumberRule",
                                     "MinDate",
                                     "MaxDate",
                                     "OnInitializeDay",
@@ -159,6 +177,7 @@ void RegisterMonthweave() {
                                     "OnPaintWeekBar",
                                     "OnPaintText",
                                     "OnSelectDay",
+                                    "OnGetWeekNumber",
                                     "OnGetDayEnabled",
                                     "OnSelectionChange",
                                     "Date",
