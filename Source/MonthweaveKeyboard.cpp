@@ -46,6 +46,7 @@ bool TCustomMonthweave::HandleKey(uint16_t Key, TShiftState Shift) {
     case VK_PRIOR: NavigateByMonths(Ctrl ? -12 : -1); return true;
     case VK_NEXT: NavigateByMonths(Ctrl ? 12 : 1); return true;
     case VK_SPACE: PressFocusedCell(Ctrl && FMultiSelect); return true;
+    case VK_RETURN: return ActivateCell(FFocusedCell);
     default: return false;
   }
 }

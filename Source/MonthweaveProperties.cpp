@@ -135,6 +135,7 @@ void RegisterMonthweave() {
   RegisterEvent(R, "OnGetWeekNumber", &TMW::SetOnGetWeekNumber);
   RegisterEvent(R, "OnGetDayEnabled", &TMW::SetOnGetDayEnabled);
   RegisterEvent(R, "OnSelectionChange", &TMW::SetOnSelectionChange);
+  RegisterEvent(R, "OnActivateDay", &TMW::SetOnActivateDay);
 
   // What TMonthweave publishes, in its stored order; the platform's classes register the
   // setters of their own properties (Left, Font, Anchors, OnEnter, ...). Color, Caption,
@@ -180,6 +181,7 @@ void RegisterMonthweave() {
                                     "OnGetWeekNumber",
                                     "OnGetDayEnabled",
                                     "OnSelectionChange",
+                                    "OnActivateDay",
                                     "Date",
                                     "Align",
                                     "Anchors",

@@ -99,6 +99,16 @@ void TCustomMonthweave::MouseDown(TMouseButton Button, TShiftState Shift, int32_
   PDayCell Pressed = FindCell(Day);
   if (RangeSelect() && Button == mbLeft && !Ctrl && Pressed != nullptr && IsSelected(Pressed))
     FDrag = TDrag{Day, Day};
+  // The second press of a double-click, on the day still in its cell.
+  if (Button == mbLeft && Shift.Contains(ssDouble) && Pressed == Cell) ActivateCell(Cell);
+}
+
+bool TCustomMonthweave::ActivateCell(PDayCell Cell) {
+  if (!CellShown(Cell)) return false;
+  TMonthweaveWatch Watch(this);
+  const bool Enabled = IsDayEnabled(Cell->Date);
+  if (Watch.Interrupted() || !Enabled) return false;
+  return DoActivateDay(Cell);
 }
 
 void TCustomMonthweave::ClickCell(PDayCell Cell, bool Ctrl) {

@@ -187,6 +187,9 @@ using TMWPaintTextEvent =
 // drag or range selects or focuses it. Asked at every paint and wherever input needs it.
 using TMWGetDayEnabledEvent =
     std::function<void(TCustomMonthweave* Sender, TDate Date, bool& Enabled)>;
+// OnActivateDay: the user chose Cell, a day it may pick: Enter (or the keypad's Enter) on the
+// focused day, or a double-click on a day.
+using TMWActivateDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
 // OnSelectionChange: the selection changed; fired once at the end of the user action or the call
 // that changed it (SelectedDates tells what is selected now).
 using TMWSelectionChangeEvent = std::function<void(TCustomMonthweave* Sender)>;
@@ -677,6 +680,9 @@ class TCustomMonthweave : public TCustomControl {
   // When a day is selected by a click, a key, navigation or SetDate.
   const TMWSelectDayEvent& OnSelectDay() const { return FOnSelectDay; }
   void SetOnSelectDay(TMWSelectDayEvent H) { FOnSelectDay = std::move(H); }
+  // When the user chooses a day with Enter or a double-click.
+  const TMWActivateDayEvent& OnActivateDay() const { return FOnActivateDay; }
+  void SetOnActivateDay(TMWActivateDayEvent H) { FOnActivateDay = std::move(H); }
   // Once at the end of a user action or a call that changed the selection.
   const TMWSelectionChangeEvent& OnSelectionChange() const { return FOnSelectionChange; }
   void SetOnSelectionChange(TMWSelectionChangeEvent H) { FOnSelectionChange = std::move(H); }
@@ -692,7 +698,8 @@ class TCustomMonthweave : public TCustomControl {
   void Paint() override;
   // OnMouseDown, then the click on the day under the point: a right press only with
   // moRightClickSelect, another month's day only with moTrailingDays. With moRangeSelect a
-  // Shift+press selects a range and a press on a week number the row's days.
+  // Shift+press selects a range and a press on a week number the row's days. The second left
+  // press of a double-click then activates the day (OnActivateDay).
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
   // OnMouseMove; with moRangeSelect, while the left button is held after a press on a day, the
   // span from that day to the day under the pointer is selected.
@@ -739,6 +746,9 @@ class TCustomMonthweave : public TCustomControl {
   virtual void DoGetWeekNumber(TDate FirstDay, TDate LastDay, int32_t& Week);
   virtual void DoGetDayEnabled(TDate Date, bool& Enabled);
   virtual void DoSelectionChange();
+  // True when it acted on the day: the base class when OnActivateDay is set. Enter is taken from
+  // the form only then.
+  virtual bool DoActivateDay(PDayCell Cell);
   // @}
   // After the set of selected cells changed, also in the middle of an operation; it fires no
   // event. Subclasses observe the selection here.
@@ -820,6 +830,8 @@ class TCustomMonthweave : public TCustomControl {
   bool CanShowDate(TDateTime D) const;
   // A left press on the cell, with or without Ctrl, after the hit test.
   void ClickCell(PDayCell Cell, bool Ctrl);
+  // Enter or a double-click on Cell: DoActivateDay when the day is shown and enabled.
+  bool ActivateCell(PDayCell Cell);
 
   // Date-keyed selection and ranges (MonthweaveRange.cpp).
   friend class TSelectionAction;
@@ -940,6 +952,7 @@ class TCustomMonthweave : public TCustomControl {
   TSlot<TMWInitializeDayEvent> FOnInitializeDay;
   TSlot<TMWGetDayEnabledEvent> FOnGetDayEnabled;
   TSlot<TMWSelectionChangeEvent> FOnSelectionChange;
+  TSlot<TMWActivateDayEvent> FOnActivateDay;
   std::vector<TDateTime> FKeptDates;  // moSelectionKeepsDates: the selection, sorted, unique
   std::optional<TDateTime> FAnchor;   // where a Shift range starts
   // While the left button drags from a pressed day: that day, and the day last reached.
