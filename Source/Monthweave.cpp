@@ -2,6 +2,8 @@
 // the navigation by month, by year and to today.
 #include <monthweave/Monthweave.h>
 
+#include <monthweave/Backend.h>
+
 #include <string>
 #include <utility>
 
@@ -122,6 +124,7 @@ void TCustomMonthweave::SetOptions(TMonthweaveOptions Value) {
     FAnchor.reset();
     FDrag.reset();
   }
+  if (!FOptions.Contains(moWatchToday)) FTodayTimer.reset();
   Invalidate();
   SetShowHint(FOptions.Contains(moHint));
 }

@@ -74,6 +74,10 @@ void TCustomMonthweave::DoSelectionChange() {
   if (FOnSelectionChange) FOnSelectionChange(this);
 }
 
+void TCustomMonthweave::DoTodayChange() {
+  if (FOnTodayChange) FOnTodayChange(this);
+}
+
 bool TCustomMonthweave::DoActivateDay(PDayCell Cell) {
   if (!FOnActivateDay) return false;
   FOnActivateDay(this, Cell);

@@ -81,10 +81,11 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
   }
   if (FEnding) return;
   TMonthweaveWatch Watch(this);
+  const TDateTime PaintDay = DateOf(Today());
   {
     TGuardedValue<bool> Painting(this, FPainting, true);
     // Today for the length of one paint.
-    TGuardedValue<TDateTime> Day(this, FPaintToday, DateOf(Today()));
+    TGuardedValue<TDateTime> Day(this, FPaintToday, PaintDay);
     [&] {
       if (!FLayoutValid) CalcLayout();
       C->Brush()->SetColor(Color());
@@ -105,6 +106,7 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
     }();
   }
   if (Watch.Freed()) return;
+  WatchToday(PaintDay);
   if (Watch.Interrupted() || std::exchange(FPaintAgain, false)) Invalidate();
 }
 

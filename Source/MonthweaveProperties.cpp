@@ -23,7 +23,8 @@ const char* const OptionNames[] = {"moTrailingDays",
                                    "moRightClickSelect",
                                    "moClickTrailingDay",
                                    "moRangeSelect",
-                                   "moSelectionKeepsDates"};
+                                   "moSelectionKeepsDates",
+                                   "moWatchToday"};
 const char* const DisplayNames[] = {"dsLeftTop", "dsLeftBottom", "dsRightTop", "dsRightBottom",
                                     "dsCenter",  "dsTile",       "dsStretch"};
 const char* const BorderStyleNames[] = {"bsNone", "bsSingle"};
@@ -136,6 +137,7 @@ void RegisterMonthweave() {
   RegisterEvent(R, "OnGetDayEnabled", &TMW::SetOnGetDayEnabled);
   RegisterEvent(R, "OnSelectionChange", &TMW::SetOnSelectionChange);
   RegisterEvent(R, "OnActivateDay", &TMW::SetOnActivateDay);
+  RegisterEvent(R, "OnTodayChange", &TMW::SetOnTodayChange);
 
   // What TMonthweave publishes, in its stored order; the platform's classes register the
   // setters of their own properties (Left, Font, Anchors, OnEnter, ...). Color, Caption,
@@ -182,6 +184,7 @@ void RegisterMonthweave() {
                                     "OnGetDayEnabled",
                                     "OnSelectionChange",
                                     "OnActivateDay",
+                                    "OnTodayChange",
                                     "Date",
                                     "Align",
                                     "Anchors",

@@ -69,7 +69,8 @@ enum TMonthweaveOption : uint8_t {
   moClickTrailingDay,        // selecting another month's day shows that month
   moRangeSelect,             // with MultiSelect: Shift+click, Shift+keys, a drag and a press on
                              // a week number select ranges of days
-  moSelectionKeepsDates      // the selection is a set of dates: it lasts across months
+  moSelectionKeepsDates,     // the selection is a set of dates: it lasts across months
+  moWatchToday               // while shown, a new local date repaints and fires OnTodayChange
 };
 // The options of the control; moTrailingDays, moLines, moAutoFontSize and moClickTrailingDay by
 // default.
@@ -133,6 +134,7 @@ struct TMonthGrid {
 };
 
 class TCustomMonthweave;
+class TTimer;
 
 // OnInitializeDay: a cell of the month shown is about to be painted and has no data yet; set
 // Cell->Data for Cell->Date. Left nil, the cell is offered again at the next paint.
@@ -190,6 +192,9 @@ using TMWGetDayEnabledEvent =
 // OnActivateDay: the user chose Cell, a day it may pick: Enter (or the keypad's Enter) on the
 // focused day, or a double-click on a day.
 using TMWActivateDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
+// OnTodayChange: with moWatchToday, the local date changed while the control was shown
+// (midnight, or the clock moved); the control repaints with the new today.
+using TMWTodayChangeEvent = std::function<void(TCustomMonthweave* Sender)>;
 // OnSelectionChange: the selection changed; fired once at the end of the user action or the call
 // that changed it (SelectedDates tells what is selected now).
 using TMWSelectionChangeEvent = std::function<void(TCustomMonthweave* Sender)>;
@@ -680,6 +685,9 @@ class TCustomMonthweave : public TCustomControl {
   // When a day is selected by a click, a key, navigation or SetDate.
   const TMWSelectDayEvent& OnSelectDay() const { return FOnSelectDay; }
   void SetOnSelectDay(TMWSelectDayEvent H) { FOnSelectDay = std::move(H); }
+  // With moWatchToday, when the local date changes while the control is shown.
+  const TMWTodayChangeEvent& OnTodayChange() const { return FOnTodayChange; }
+  void SetOnTodayChange(TMWTodayChangeEvent H) { FOnTodayChange = std::move(H); }
   // When the user chooses a day with Enter or a double-click.
   const TMWActivateDayEvent& OnActivateDay() const { return FOnActivateDay; }
   void SetOnActivateDay(TMWActivateDayEvent H) { FOnActivateDay = std::move(H); }
@@ -749,6 +757,7 @@ class TCustomMonthweave : public TCustomControl {
   // True when it acted on the day: the base class when OnActivateDay is set. Enter is taken from
   // the form only then.
   virtual bool DoActivateDay(PDayCell Cell);
+  virtual void DoTodayChange();
   // @}
   // After the set of selected cells changed, also in the middle of an operation; it fires no
   // event. Subclasses observe the selection here.
@@ -832,6 +841,13 @@ class TCustomMonthweave : public TCustomControl {
   void ClickCell(PDayCell Cell, bool Ctrl);
   // Enter or a double-click on Cell: DoActivateDay when the day is shown and enabled.
   bool ActivateCell(PDayCell Cell);
+
+  // Watching the local date (MonthweaveToday.cpp): a paint showed PaintDay as today; with
+  // moWatchToday a timer then looks again at the next midnight, and every minute for a clock
+  // that moved, for as long as the window is shown. No timer runs otherwise.
+  void WatchToday(TDateTime PaintDay);
+  void StartTodayTimer();
+  void TodayTimerFired();
 
   // Date-keyed selection and ranges (MonthweaveRange.cpp).
   friend class TSelectionAction;
@@ -953,8 +969,11 @@ class TCustomMonthweave : public TCustomControl {
   TSlot<TMWGetDayEnabledEvent> FOnGetDayEnabled;
   TSlot<TMWSelectionChangeEvent> FOnSelectionChange;
   TSlot<TMWActivateDayEvent> FOnActivateDay;
-  std::vector<TDateTime> FKeptDates;  // moSelectionKeepsDates: the selection, sorted, unique
-  std::optional<TDateTime> FAnchor;   // where a Shift range starts
+  TSlot<TMWTodayChangeEvent> FOnTodayChange;
+  std::unique_ptr<TTimer> FTodayTimer;  // armed while watching the date
+  TDateTime FWatchedToday = 0;          // today as last shown
+  std::vector<TDateTime> FKeptDates;    // moSelectionKeepsDates: the selection, sorted, unique
+  std::optional<TDateTime> FAnchor;     // where a Shift range starts
   // While the left button drags from a pressed day: that day, and the day last reached.
   struct TDrag {
     TDateTime From = 0, To = 0;

@@ -91,6 +91,7 @@ class TQtWindow : public TWindow {
   bool Focused() const override;
   void SetFocus() override;
   bool TakesTabFocus() const override;
+  bool Shown() const override { return FWidget && FWidget->isVisible(); }
   void Invalidate() override;
   void Repaint() override;
   TCanvas& DeviceCanvas() override { return FCanvas; }
