@@ -117,15 +117,15 @@ inline String FormatLongDate(int Year, int Month, int Day) {
 }
 // @}
 
-// A timer of the event loop: it calls OnTimeout once, Milliseconds after it was started, unless
-// it is destroyed first. SetTimerStarter installs the back end's maker of timers and returns the
-// previous one; StartTimer starts one with it (nil when no back end installed one: nothing is
-// called).
-// @{
+// A timer of the event loop: it calls its OnTimeout once, the given time after it was started,
+// unless it is destroyed first.
 class TTimer {
  public:
   virtual ~TTimer() = default;
 };
+// SetTimerStarter installs the back end's maker of timers and returns the previous one;
+// StartTimer starts a timer with it (nil when no back end installed one: nothing is called).
+// @{
 using TTimerStarter = std::unique_ptr<TTimer> (*)(uint32_t Milliseconds,
                                                   std::function<void()> OnTimeout);
 TTimerStarter SetTimerStarter(TTimerStarter Starter);
