@@ -265,7 +265,7 @@ void TCustomMonthweave::PaintCell(TCanvas* ACanvas, PDayCell Cell) {
   TMonthweaveWatch Watch(this);
   const bool Enabled = IsDayEnabled(Cell->Date);
   if (Watch.Interrupted()) return;
-  FDisabledAtPaint[static_cast<size_t>(Cell->Index)] = !Enabled;
+  FDisabledAtPaint[static_cast<size_t>(Cell - FCells.data())] = !Enabled;
   TColor CellColor;
   DoGetColor(Cell, ctBackgroundColor, CellColor);
   if (Watch.Interrupted()) return;

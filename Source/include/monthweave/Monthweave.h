@@ -983,7 +983,7 @@ class TCustomMonthweave : public TCustomControl {
   std::vector<TDateTime> FSelectionBefore;  // what the outermost action began with
   TDateTime FMinDate = 0;
   TDateTime FMaxDate = 0;
-  std::array<bool, MaxCells> FDisabledAtPaint{};  // what the last paint of each cell found
+  std::array<bool, MaxCells> FDisabledAtPaint{};  // by cell: what its last paint found
   int32_t FSelectionEllipse = 0;
   int32_t FWheelDelta = 0;  // the part of a notch not acted on yet
   bool FPaletteColors = false;
