@@ -32,7 +32,7 @@ class ShowMonthTest : public MonthweaveTest {
 };
 
 TEST_F(ShowMonthTest, BuildsTheMonthKeepsDateAndMeasuresTrailingDaysAgainstIt) {
-  MW->ShowMonth(2004, 2);   // February 2004: 1 February to 6 March, five rows
+  MW->ShowMonth(2004, 2);    // February 2004: 1 February to 6 March, five rows
   EXPECT_EQ(FreeCalls, 42);  // August's cells handed back
   EXPECT_EQ(MW->Date(), Aug6_2003);
   EXPECT_EQ(MW->CurrentMonth(), 8);

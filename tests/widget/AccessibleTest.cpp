@@ -217,7 +217,8 @@ TEST_F(AccessibleTest, DisabledDaysAreReportedAndTodaySaysSo) {
   Window->grab();
   QAccessibleInterface* Today = nullptr;
   for (int I = 0; I < 42 && !Today; ++I)
-    if (CellAt(I / 7, I % 7) && CellAt(I / 7, I % 7)->state().selected) Today = CellAt(I / 7, I % 7);
+    if (CellAt(I / 7, I % 7) && CellAt(I / 7, I % 7)->state().selected)
+      Today = CellAt(I / 7, I % 7);
   ASSERT_NE(Today, nullptr);
   EXPECT_EQ(Today->text(QAccessible::Description), "Today");
   EXPECT_EQ(CellAt(0, 0)->text(QAccessible::Description), "") << "another day";
