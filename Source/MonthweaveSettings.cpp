@@ -74,7 +74,8 @@ TMonthweaveColors::~TMonthweaveColors() = default;
 void TMonthweaveColors::Assign(TPersistent* Source) {
   if (auto* S = SameClass<TMonthweaveColors>(Source)) {
     FLine = S->FLine;
-    for (size_t I = 0; I < FColorSets.size(); ++I) GetColorSet(static_cast<int>(I))->Assign(S->GetColorSet(I));
+    for (size_t I = 0; I < FColorSets.size(); ++I)
+      GetColorSet(static_cast<int>(I))->Assign(S->GetColorSet(I));
     return;
   }
   TPersistent::Assign(Source);

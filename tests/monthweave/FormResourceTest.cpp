@@ -176,9 +176,8 @@ TEST_F(FormResourceTest, DateLimitsAndDisabledDaysApplyBeforeDate) {
   TFormReader Reader(Root);
   Reader.BindField("MW", MW);
   int Asked = 0;
-  Reader.BindMethod("DayEnabled", TMWGetDayEnabledEvent([&](TCustomMonthweave*, TDate, bool&) {
-                      ++Asked;
-                    }));
+  Reader.BindMethod("DayEnabled",
+                    TMWGetDayEnabledEvent([&](TCustomMonthweave*, TDate, bool&) { ++Asked; }));
   Reader.Read(
       Resource("    Colors.DisabledDay.ForegroundColor = clMaroon\n"
                "    MinDate = 37834.000000000000000000\n"

@@ -25,7 +25,8 @@ class LimitsTest : public MonthweaveTest {
   void SetUp() override {
     MonthweaveTest::SetUp();
     MW->SetTabStop(true);
-    MW->SetOnSelectDay([this](TCustomMonthweave*, PDayCell Cell) { Selected.push_back(Cell->Date); });
+    MW->SetOnSelectDay(
+        [this](TCustomMonthweave*, PDayCell Cell) { Selected.push_back(Cell->Date); });
     Window().PaintNow();
   }
   // Saturdays and Sundays refused by the application.
@@ -49,8 +50,10 @@ TEST_F(LimitsTest, SetDateClampsToTheNearerLimit) {
   const struct {
     TDateTime Value, Date;
   } Cases[] = {
-      {D(2003, 8, 1), D(2003, 8, 4)},         {D(1999, 1, 1), D(2003, 8, 4)},
-      {D(2003, 8, 21), D(2003, 8, 20)},       {D(2020, 1, 1), D(2003, 8, 20)},
+      {D(2003, 8, 1), D(2003, 8, 4)},
+      {D(1999, 1, 1), D(2003, 8, 4)},
+      {D(2003, 8, 21), D(2003, 8, 20)},
+      {D(2020, 1, 1), D(2003, 8, 20)},
       {D(2003, 8, 20) + 0.5, D(2003, 8, 20) + 0.5},  // a time of the last day is inside
       {D(2003, 8, 10), D(2003, 8, 10)},
   };
@@ -119,8 +122,7 @@ TEST_F(LimitsTest, KeysSkipDisabledDaysAndClicksRefuseThem) {
       {"Left from Monday to Friday", D(2003, 8, 11), VK_LEFT, D(2003, 8, 8)},
       {"Home: the first weekday", D(2003, 8, 20), VK_HOME, D(2003, 8, 1)},
       {"End: the last weekday", D(2003, 8, 20), VK_END, D(2003, 8, 29)},
-      {"Page Down onto a Saturday: the Monday after", D(2003, 9, 6) - 31, VK_NEXT,
-       D(2003, 9, 8)},
+      {"Page Down onto a Saturday: the Monday after", D(2003, 9, 6) - 31, VK_NEXT, D(2003, 9, 8)},
       {"Page Up onto a Saturday: the Friday before", D(2003, 9, 30), VK_PRIOR, D(2003, 8, 29)},
   };
   for (const auto& C : Cases) {
