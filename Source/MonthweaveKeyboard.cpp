@@ -34,8 +34,9 @@ bool TCustomMonthweave::HandleKey(uint16_t Key, TShiftState Shift) {
   const bool Ctrl = Shift.Contains(ssCtrl);
   const TDateTime From = FFocusedCell != nullptr ? FFocusedCell->Date : FDate;
   switch (Key) {
-    case VK_LEFT: MoveFocusTo(From - 1); return true;
-    case VK_RIGHT: MoveFocusTo(From + 1); return true;
+    // Mirrored, the day before lies to the right.
+    case VK_LEFT: MoveFocusTo(From + (RightToLeft() ? 1 : -1)); return true;
+    case VK_RIGHT: MoveFocusTo(From + (RightToLeft() ? -1 : 1)); return true;
     case VK_UP: MoveFocusTo(From - 7); return true;
     case VK_DOWN: MoveFocusTo(From + 7); return true;
     case VK_HOME: MoveFocusTo(StartOfTheMonth(FDate)); return true;
