@@ -37,8 +37,9 @@ bool TCustomMonthweave::HandleKey(uint16_t Key, TShiftState Shift) {
   const TDateTime From = FFocusedCell != nullptr ? FFocusedCell->Date : FDate;
   if (RangeSelect() && Shift.Contains(ssShift)) return ExtendRangeByKey(Key, Ctrl, From);
   switch (Key) {
-    case VK_LEFT: MoveFocusBy(From, -1); return true;
-    case VK_RIGHT: MoveFocusBy(From, 1); return true;
+    // Mirrored, the day before lies to the right.
+    case VK_LEFT: MoveFocusBy(From, RightToLeft() ? 1 : -1); return true;
+    case VK_RIGHT: MoveFocusBy(From, RightToLeft() ? -1 : 1); return true;
     case VK_UP: MoveFocusBy(From, -7); return true;
     case VK_DOWN: MoveFocusBy(From, 7); return true;
     case VK_HOME: MoveFocusToMonthEnd(1); return true;

@@ -1,8 +1,8 @@
 // Monthweave: a month calendar control. TCustomMonthweave draws one month as a grid of day
-// cells (Sunday to Saturday, four to six rows) with a weekday header and a week-number bar,
-// and leaves what is in each cell to the application: data, texts, colours and drawing come
-// through the hooks and events below. TMonthweave is the class forms place. When each event
-// fires, and in which order, is in docs/EVENTS.md.
+// cells (weeks from FirstDayOfWeek, Sunday by default; four to six rows) with a weekday header
+// and a week-number bar, and leaves what is in each cell to the application: data, texts,
+// colours and drawing come through the hooks and events below. TMonthweave is the class forms
+// place. When each event fires, and in which order, is in docs/EVENTS.md.
 #pragma once
 
 #include <array>
@@ -34,7 +34,7 @@ using TDayCellStates = TSet<TDayCellState, uint8_t>;
 // One day of the grid. The control owns 42 of them for its whole life; a PDayCell stays valid as
 // long as the control does, while what the cell holds changes when a month is built.
 struct TDayCell {
-  int32_t Index = -1;  // 0..41 row-major (column Index % 7, 0 = Sunday); -1 when never used
+  int32_t Index = -1;  // 0..41 row-major (column Index % 7, 0 = FirstDayOfWeek); -1 if never used
   TDateTime Date = 0;  // a whole day in a cell in use
   TRect CellRect;      // the whole cell, client coordinates
   TRect DayRect;       // the day number
@@ -625,6 +625,12 @@ class TCustomMonthweave : public TCustomControl {
   int32_t WeekNumber(int32_t Row);
   // The rectangle of row Row's number in the week bar, beside the row's cells.
   TRect WeekBarRowRect(int32_t Row) const;
+  // Whether the control is mirrored for right-to-left languages: BiDiMode bdRightToLeft (the other
+  // modes keep the left-to-right layout). The first day of the week is then at the right, the
+  // week bar at the right edge, the cells' texts aligned to the right, Left and Right swap their
+  // meaning, and BackgroundDisplay's left and right swap too. A change of BiDiMode lays the
+  // control out again and repaints.
+  bool RightToLeft() const { return BiDiMode() == bdRightToLeft; }
   // The rectangle of header column Column (0 to 6), above the day column of the same index.
   TRect HeaderColumnRect(int32_t Column) const;
   // The header's text for a day (OnGetHeaderText first, then the built-in names).
@@ -716,6 +722,7 @@ class TCustomMonthweave : public TCustomControl {
   // towards; parts of a notch add up. Only while TabStop is on.
   bool DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos) override;
   void CMSysColorChange() override;
+  void CMBiDiModeChanged() override;
   // Gaining and losing the focus repaint the focused day's frame; losing it also drops a part
   // of a wheel notch.
   // @{
