@@ -117,18 +117,17 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
   explicit TCalendarTable(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::Table) {
     for (int C = 0; C < Columns; ++C) {
       FHeaders[static_cast<size_t>(C)] = new TCalendarHeader(*this, C);
-      QAccessible::registerAccessibleInterface(FHeaders[static_cast<size_t>(C)]);
+      FPartIds.push_back(QAccessible::registerAccessibleInterface(FHeaders[static_cast<size_t>(C)]));
     }
     for (int I = 0; I < TCustomMonthweave::MaxCells; ++I) {
       FCells[static_cast<size_t>(I)] = new TCalendarCell(*this, I);
-      QAccessible::registerAccessibleInterface(FCells[static_cast<size_t>(I)]);
+      FPartIds.push_back(QAccessible::registerAccessibleInterface(FCells[static_cast<size_t>(I)]));
     }
   }
+  // Qt's cache owns the parts; as it ends it may have deleted them already, so they are let go
+  // by their ids (an id Qt no longer knows is ignored), never through their pointers.
   ~TCalendarTable() override {
-    for (QAccessibleInterface* Part : FHeaders)
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Part));
-    for (QAccessibleInterface* Part : FCells)
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Part));
+    for (QAccessible::Id Id : FPartIds) QAccessible::deleteAccessibleInterface(Id);
   }
 
   TCustomMonthweave* Calendar() const { return CalendarOf(widget()); }
@@ -261,6 +260,7 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
 
   std::array<TCalendarHeader*, Columns> FHeaders{};
   std::array<TCalendarCell*, TCustomMonthweave::MaxCells> FCells{};
+  std::vector<QAccessible::Id> FPartIds;
   TDateTime FShownStart = -1;
   std::vector<int> FSelected;
   int FFocus = -1;

@@ -11,6 +11,10 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -299,4 +303,34 @@ TEST_F(FormAccessibleTest, FocusEventsFollowItsKeysOnceSwitchedOn) {
   QTest::keyClick(Window, Qt::Key_PageDown);
   EXPECT_TRUE(Arrives(QAccessible::Focus, "Sunday, 7 September 2003"));
   EXPECT_TRUE(HasEvent(Events, QAccessible::NameChanged, "September 2003"));
+}
+
+// A shown calendar whose accessible table was asked for is still alive when the application
+// ends: the program exits cleanly, as it does with a QCalendarWidget left the same way. The
+// program is this executable, run once more to do only that.
+namespace {
+constexpr const char* LeaveVariable = "MONTHWEAVE_LEAVE_A_WIDGET";
+}
+
+TEST(AccessibleExitTest, LeavesAShownWidgetToTheApplicationsEnd) {
+  if (std::getenv(LeaveVariable) == nullptr) return;  // only in the child run below
+  EnsureGuiApp();
+  auto* Left = new MonthweaveWidget;  // never deleted: the application ends first
+  Left->show();
+  QWidget* Window = TQtWindowHost::WidgetOf(*Left->control());
+  ASSERT_NE(Window, nullptr);
+  Window->grab();
+  QAccessibleInterface* Table = QAccessible::queryAccessibleInterface(Window);
+  ASSERT_NE(Table, nullptr);
+  for (int I = 0; I < Table->childCount(); ++I) QAccessible::uniqueId(Table->child(I));
+}
+
+TEST(AccessibleExitTest, AShownWidgetAliveAtTheApplicationsEndExitsCleanly) {
+  const std::string Command = std::string(LeaveVariable) +
+                              "=1 /proc/" + std::to_string(getpid()) +
+                              "/exe --gtest_filter=AccessibleExitTest.LeavesAShownWidget* "
+                              ">/dev/null 2>&1";
+  const int Status = std::system(Command.c_str());
+  ASSERT_TRUE(WIFEXITED(Status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(Status), 0);
 }
