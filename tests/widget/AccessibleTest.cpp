@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +201,61 @@ TEST_F(AccessibleTest, FocusAndSelectionEventsFollowTheKeyboard) {
   QTest::keyClick(Window, Qt::Key_PageDown);
   EXPECT_TRUE(Has(QAccessible::NameChanged, "September 2003"));
   EXPECT_TRUE(Has(QAccessible::Focus, "Sunday, 7 September 2003"));
+}
+
+// A handler may delete the widget from inside a query or an action of a screen reader: the
+// query ends with what it has, and nothing of the freed calendar is touched afterwards.
+TEST_F(AccessibleTest, ADescriptionWhoseTextHandlerDeletesTheWidgetEndsCleanly) {
+  W->control()->SetOnGetText([this](TCustomMonthweave*, PDayCell, TMWTextType, String& T) {
+    T = "Dentist";
+    delete W.release();
+  });
+  EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Description), "Dentist");
+  EXPECT_EQ(W, nullptr);
+}
+
+TEST_F(AccessibleTest, APressWhoseSelectHandlerDeletesTheWidgetEndsCleanly) {
+  W->control()->SetOnSelectDay([this](TCustomMonthweave*, PDayCell) { delete W.release(); });
+  CellAt(1, 4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(W, nullptr);
+}
+
+namespace {
+QAccessibleInterface* GPressOnRemove = nullptr;  // pressed once, when a selection is removed
+void PressOnSelectionRemove(QAccessibleEvent* E) {
+  Record(E);
+  if (E->type() != QAccessible::SelectionRemove || !GPressOnRemove) return;
+  std::exchange(GPressOnRemove, nullptr)
+      ->actionInterface()
+      ->doAction(QAccessibleActionInterface::pressAction());
+}
+}  // namespace
+
+// A listener that presses another day while told of a selection change: each change is told
+// once, in order, and the last word is the day pressed.
+TEST_F(AccessibleTest, AListenerPressingADayWhileToldOfASelectionSeesTheChangesInOrder) {
+  std::vector<TSeenEvent> Seen;
+  ListenForEvents(Seen);
+  if (IsSkipped() || HasFailure()) return;
+  W->activateWindow();
+  W->control()->SetFocus();
+  QTest::qWait(10);
+  Seen.clear();
+  GPressOnRemove = CellAt(2, 0);  // Sunday 10 August
+  QAccessible::installUpdateHandler(PressOnSelectionRemove);
+  QTest::keyClick(Window, Qt::Key_Right);
+  EXPECT_EQ(W->date(), QDate(2003, 8, 10));
+  std::vector<TSeenEvent> Selections;
+  for (const TSeenEvent& E : Seen)
+    if (E.Type == QAccessible::SelectionAdd || E.Type == QAccessible::SelectionRemove)
+      Selections.push_back(E);
+  ASSERT_FALSE(Selections.empty());
+  EXPECT_EQ(Selections.back().Type, QAccessible::SelectionAdd);
+  EXPECT_EQ(Selections.back().Name.toStdString(), "Sunday, 10 August 2003");
+  int AddsOf7 = 0;
+  for (const TSeenEvent& E : Selections)
+    AddsOf7 += E.Type == QAccessible::SelectionAdd && E.Name == "Thursday, 7 August 2003";
+  EXPECT_LE(AddsOf7, 1);
 }
 
 // A shown form holding a calendar on 6 August 2003 that takes the keyboard focus (TabStop),
