@@ -66,7 +66,7 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
     Cell.DayRect = EmptyRect;
     Cell.StaticRect = EmptyRect;
     Cell.InfoRect = EmptyRect;
-    Cell.Data = nullptr;
+    if (I != FDayInHand) Cell.Data = nullptr;  // the handler in hand may not have read it yet
   }
   if (HadSelection) SelectionChanged();
   return !Watch.Freed() && FBuildCount == Built;
@@ -85,6 +85,7 @@ void TCustomMonthweave::FreeDays() {
     if (Cell->Data == nullptr) continue;
     FReleaseNext = I + 1;
     try {
+      TScopedValue<int32_t> InHand(FDayInHand, I);
       DoFreeDay(Cell);
     } catch (...) {
       if (Watch.Freed()) throw;
@@ -100,7 +101,12 @@ void TCustomMonthweave::FreeDays() {
       throw;
     }
     if (Watch.Freed()) return;
-    if (Watch.Interrupted()) break;  // a nested rebuild handed back the rest
+    if (Watch.Interrupted()) {
+      // A nested rebuild handed back the rest and gave this cell a day of the new month,
+      // which starts without a record.
+      Cell->Data = nullptr;
+      break;
+    }
     if (Cell->Data == nullptr) Cell->States.Exclude(dcInitialized);
   }
   if (!Outermost) return;
@@ -114,7 +120,7 @@ void TCustomMonthweave::PrepareCells() {
   for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (!Cell->States.Contains(dcRectsValid)) CalcCellRects(Cell, false);
-    if (!Cell->States.Contains(dcInitialized)) {
+    if (!Cell->States.Contains(dcInitialized) && I != FDayInHand) {
       DoInitializeDay(Cell);
       if (Watch.Freed()) return;
       if (Cell->Data != nullptr) Cell->States.Include(dcInitialized);

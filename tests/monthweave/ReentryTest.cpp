@@ -385,6 +385,26 @@ TEST_F(ReentryTest, AMonthSetFromOnFreeDayEndsTheRunningRebuildAndEveryRecordGoe
   EXPECT_TRUE(Ledger.Balanced());
 }
 
+// A handler that changes the month before it reads the record of the cell in hand: the nested
+// rebuild leaves that cell's Data for the handler, and every record goes back once.
+TEST_F(ReentryTest, AMonthSetFromOnFreeDayBeforeReadingTheRecordLosesNoRecord) {
+  TLedger Ledger;
+  Ledger.Attach(*MW);
+  Window().PaintNow();
+  bool Nested = false;
+  MW->SetOnFreeDay([&](TCustomMonthweave* Sender, PDayCell Cell) {
+    if (Cell->Index == 3 && !std::exchange(Nested, true)) Sender->SetDate(Day(2003, 10, 15));
+    ASSERT_NE(Cell->Data, nullptr) << "cell " << Cell->Index;
+    Ledger.Take(Cell);
+  });
+  MW->NextMonth();
+  EXPECT_TRUE(Nested);
+  EXPECT_EQ(MW->StartDate(), Day(2003, 9, 28));
+  Window().PaintNow();
+  MW.reset();
+  EXPECT_TRUE(Ledger.Balanced());
+}
+
 // A handler that changes the month while a cell is painted (August has 42 cells, September 35):
 // no later event of that paint receives a cell outside the grid, and September is painted next.
 TEST_F(ReentryTest, AMonthChangedWhileACellIsPaintedEndsThatPaint) {

@@ -769,6 +769,7 @@ class TCustomMonthweave : public TCustomControl {
   void ReleaseAtEnd();
   uint32_t FBuildCount = 0;   // months built; an event that builds another one changes it
   int32_t FReleaseNext = -1;  // while cells are handed back: the first cell not yet offered
+  int32_t FDayInHand = -1;    // the cell OnFreeDay is handing back now; a rebuild keeps its Data
   bool FEnding = false;       // the end of life has begun handing the cells back
   bool FPainting = false;
   bool FPaintAgain = false;  // a paint asked for while one ran or cells were handed back
