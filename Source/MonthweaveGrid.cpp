@@ -85,7 +85,7 @@ void TCustomMonthweave::FreeDays() {
     if (Cell->Data == nullptr) continue;
     FReleaseNext = I + 1;
     try {
-      TScopedValue<int32_t> InHand(FDayInHand, I);
+      TGuardedValue<int32_t> InHand(this, FDayInHand, I);
       DoFreeDay(Cell);
     } catch (...) {
       if (Watch.Freed()) throw;
