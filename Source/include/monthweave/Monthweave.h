@@ -168,7 +168,8 @@ class TMonthweaveColor : public TPersistent {
 
   // The colour of role Index: 0 background, 1 foreground, 2 static, 3 info (form resources
   // reach the roles this way). A change fires OnChange; setting the same colour does not.
-  TColor GetColor(int Index) const { return FColorValues[static_cast<size_t>(Index)]; }
+  // Another Index raises EListError.
+  TColor GetColor(int Index) const { return FColorValues[CheckedRole(Index)]; }
   void SetColor(int Index, TColor Value);
   // The colour of a role; a value outside the four roles gives BackgroundColor.
   TColor ColorOf(TMWColorType ColorType) const;
@@ -195,6 +196,11 @@ class TMonthweaveColor : public TPersistent {
   void Changed();
 
  private:
+  static size_t CheckedRole(int Index) {
+    if (Index < 0 || Index >= 4) ListIndexError(Index);
+    return static_cast<size_t>(Index);
+  }
+
   std::array<TColor, 4> FColorValues;
   TSlot<TNotifyEvent> FOnChange;
 };
@@ -216,10 +222,12 @@ class TMonthweaveColors : public TPersistent {
   TColor Line() const { return FLine; }
   void SetLine(TColor Value);
 
-  // The set of day kind Index, 0 to 5: Sunday, Saturday, Today, Day, TrailingDay, Selectday.
-  // The sets are owned: setting one copies Value into it, and the object stays.
+  // The set of day kind Index, 0 to 5: Sunday, Saturday, Today, Day, TrailingDay, Selectday;
+  // another Index raises EListError. The sets are owned: setting one copies Value into it, and
+  // the object stays.
   // @{
   TMonthweaveColor* GetColorSet(int Index) const {
+    if (Index < 0 || Index >= static_cast<int>(FColorSets.size())) ListIndexError(Index);
     return FColorSets[static_cast<size_t>(Index)].get();
   }
   void SetColorSet(int Index, TMonthweaveColor* Value);
