@@ -1,5 +1,6 @@
 // The month grid: building a month into the fixed cells, releasing and preparing cell data,
 // classifying cells and looking them up.
+#include <functional>
 #include <utility>
 
 #include <monthweave/Monthweave.h>
@@ -120,13 +121,21 @@ void TCustomMonthweave::PrepareCells() {
   for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (!Cell->States.Contains(dcRectsValid)) CalcCellRects(Cell, false);
-    if (!Cell->States.Contains(dcInitialized) && I != FDayInHand) {
-      DoInitializeDay(Cell);
-      if (Watch.Freed()) return;
-      if (Cell->Data != nullptr) Cell->States.Include(dcInitialized);
-      if (Watch.Interrupted()) return;  // another month: its cells wait for its own paint
-    }
+    InitializeDay(Cell);
+    if (Watch.Interrupted()) return;  // freed, or another month: its cells wait for its paint
   }
+}
+
+void TCustomMonthweave::InitializeDay(PDayCell Cell) {
+  const TDayCell* First = FCells.data();
+  if (FEnding || std::less<const TDayCell*>()(Cell, First) ||
+      !std::less<const TDayCell*>()(Cell, First + FGrid.CellCount))
+    return;  // nil, or not a cell in use
+  // The cell OnFreeDay is handing back keeps its record until the handler is done.
+  if (Cell->States.Contains(dcInitialized) || Cell - First == FDayInHand) return;
+  TObjectGuard<TCustomMonthweave> Self(this);
+  DoInitializeDay(Cell);
+  if (Self && Cell->Data != nullptr) Cell->States.Include(dcInitialized);
 }
 
 bool TCustomMonthweave::IsSelected(PDayCell Cell) const {

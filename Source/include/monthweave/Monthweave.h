@@ -394,6 +394,10 @@ class TCustomMonthweave : public TCustomControl {
   PDayCell CellAt(int32_t X, int32_t Y) const;  // by CellRect, right/bottom exclusive
   // The cell of a date; nil when no cell in use holds it.
   PDayCell FindCell(TDateTime D) const;  // exact date; a time of day never matches
+  // Gives Cell its application data now (OnInitializeDay), as the next paint would, when it has
+  // none yet for this month; the paint then leaves it as it is. Nil or a cell not in use does
+  // nothing.
+  void InitializeDay(PDayCell Cell);
   // The month (1 to 12) and the year of Date: the month shown.
   // @{
   uint16_t CurrentMonth() const;
