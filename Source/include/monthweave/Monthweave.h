@@ -211,7 +211,8 @@ class TMonthweaveColor : public TPersistent {
 
   // The colour of role Index: 0 background, 1 foreground, 2 static, 3 info (form resources
   // reach the roles this way). A change fires OnChange; setting the same colour does not.
-  TColor GetColor(int Index) const { return FColorValues[static_cast<size_t>(Index)]; }
+  // Another Index raises EListError.
+  TColor GetColor(int Index) const { return FColorValues[CheckedRole(Index)]; }
   void SetColor(int Index, TColor Value);
   // The colour of a role; a value outside the four roles gives BackgroundColor.
   TColor ColorOf(TMWColorType ColorType) const;
@@ -238,6 +239,11 @@ class TMonthweaveColor : public TPersistent {
   void Changed();
 
  private:
+  static size_t CheckedRole(int Index) {
+    if (Index < 0 || Index >= 4) ListIndexError(Index);
+    return static_cast<size_t>(Index);
+  }
+
   std::array<TColor, 4> FColorValues;
   TSlot<TNotifyEvent> FOnChange;
 };
@@ -260,10 +266,11 @@ class TMonthweaveColors : public TPersistent {
   void SetLine(TColor Value);
 
   // The set of day kind Index, 0 to 6: Sunday, Saturday, Today, Day, TrailingDay, Selectday,
-  // DisabledDay.
-  // The sets are owned: setting one copies Value into it, and the object stays.
+  // DisabledDay; another Index raises EListError. The sets are owned: setting one copies Value
+  // into it, and the object stays.
   // @{
   TMonthweaveColor* GetColorSet(int Index) const {
+    if (Index < 0 || Index >= static_cast<int>(FColorSets.size())) ListIndexError(Index);
     return FColorSets[static_cast<size_t>(Index)].get();
   }
   void SetColorSet(int Index, TMonthweaveColor* Value);
@@ -454,6 +461,10 @@ class TCustomMonthweave : public TCustomControl {
   PDayCell CellAt(int32_t X, int32_t Y) const;  // by CellRect, right/bottom exclusive
   // The cell of a date; nil when no cell in use holds it.
   PDayCell FindCell(TDateTime D) const;  // exact date; a time of day never matches
+  // Gives Cell its application data now (OnInitializeDay), as the next paint would, when it has
+  // none yet for this month; the paint then leaves it as it is. Nil or a cell not in use does
+  // nothing.
+  void InitializeDay(PDayCell Cell);
   // The month (1 to 12) and the year of Date: the month shown.
   // @{
   uint16_t CurrentMonth() const;
@@ -988,6 +999,7 @@ class TCustomMonthweave : public TCustomControl {
   void ReleaseAtEnd();
   uint32_t FBuildCount = 0;   // months built; an event that builds another one changes it
   int32_t FReleaseNext = -1;  // while cells are handed back: the first cell not yet offered
+  int32_t FDayInHand = -1;    // the cell OnFreeDay is handing back now; a rebuild keeps its Data
   bool FEnding = false;       // the end of life has begun handing the cells back
   bool FPainting = false;
   bool FPaintAgain = false;  // a paint asked for while one ran or cells were handed back
