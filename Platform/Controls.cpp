@@ -377,6 +377,7 @@ void TWinControl::DestroyWnd() {
   std::unique_ptr<TWindow> Old = std::move(FWindow);
   if (FPainting && Old) {
     FPainting->FRetired = std::move(Old);  // freed once the paint is over
+    FPainting->FRetired->Retired();
     return;
   }
   Old.reset();

@@ -9,7 +9,8 @@
 namespace mw {
 
 TCustomMonthweave::TCustomMonthweave(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetControlStyle(ControlStyle() - TControlStyle{csSetCaption});
+  // The calendar paints every pixel of its client area: the host erases nothing first.
+  SetControlStyle(ControlStyle() - TControlStyle{csSetCaption} + TControlStyle{csOpaque});
   FColors = std::make_unique<TMonthweaveColors>(this);
   FHeader = std::make_unique<TMonthweaveHeaderOption>(this);
   FWeekBar = std::make_unique<TMonthweaveWeekBarOption>(this);

@@ -204,6 +204,9 @@ class TWindow {
   virtual TCanvas& DeviceCanvas() = 0;
   // The control changed something the window shows itself (text, font, colour, ...).
   virtual void ControlChanged() {}
+  // The control let the window go while the window paints (see TWinControl::TPaintScope): it
+  // is freed once the paint is over and reaches the control no more.
+  virtual void Retired() {}
   // Keyboard focus: whether the window has it, and taking it (the control hears of both
   // through PerformFocusChanged).
   // @{
