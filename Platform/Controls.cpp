@@ -326,6 +326,10 @@ void TWinControl::Invalidate() {
   if (FWindow) FWindow->Invalidate();
 }
 
+void TWinControl::InvalidateRect(const TRect& Rect) {
+  if (FWindow && !IsRectEmpty(Rect)) FWindow->InvalidateRect(Rect);
+}
+
 void TWinControl::Repaint() {
   if (FWindow) FWindow->Repaint();
 }

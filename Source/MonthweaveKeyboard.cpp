@@ -57,7 +57,7 @@ void TCustomMonthweave::MoveFocusTo(TDateTime D) {
   if (FMultiSelect) {
     if (!CellShown(Cell) || Cell == FFocusedCell) return;
     FFocusedCell = Cell;
-    Invalidate();
+    CellsChanged();
     return;
   }
   if (CellShown(Cell)) {
@@ -91,7 +91,7 @@ void TCustomMonthweave::PressFocusedCell(bool Ctrl) {
   // Ctrl+click on a selected day unselects it and drops the focus; the keyboard keeps it there.
   if (FMultiSelect && FFocusedCell == nullptr && FindCell(Cell->Date) == Cell) {
     FFocusedCell = Cell;
-    Invalidate();
+    CellsChanged();
   }
 }
 
@@ -118,7 +118,7 @@ void TCustomMonthweave::DoEnter() {
   TMonthweaveWatch Watch(this);
   TCustomControl::DoEnter();
   if (Watch.Freed()) return;  // by OnEnter
-  if (FFocusedCell != nullptr) Invalidate();
+  if (FFocusedCell != nullptr) CellsChanged();
 }
 
 void TCustomMonthweave::DoExit() {
@@ -126,7 +126,7 @@ void TCustomMonthweave::DoExit() {
   TCustomControl::DoExit();
   if (Watch.Freed()) return;  // by OnExit
   FWheelDelta = 0;
-  if (FFocusedCell != nullptr) Invalidate();
+  if (FFocusedCell != nullptr) CellsChanged();
 }
 
 void TCustomMonthweave::PaintFocusIndication(TCanvas* ACanvas) {

@@ -38,7 +38,7 @@ void TCustomMonthweave::ClearSelection() {
     }
     FSelection.Delete(0);
   }
-  if (Changed) Invalidate();
+  if (Changed) CellsChanged();
   if (HadCells) SelectionChanged();
 }
 
@@ -49,7 +49,7 @@ void TCustomMonthweave::SetMultiSelect(bool Value) {
   ClearSelection();
   if (Last != nullptr) {
     SelectCell(Last);
-    Invalidate();
+    CellsChanged();
   }
 }
 
@@ -80,7 +80,7 @@ void TCustomMonthweave::ClickCell(PDayCell Cell, bool Ctrl) {
       SelectCell(Cell);
       FFocusedCell = Cell;
     }
-    Invalidate();
+    CellsChanged();
     return;
   }
 

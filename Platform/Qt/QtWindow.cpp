@@ -275,6 +275,13 @@ void TQtWindow::Invalidate() {
   if (FWidget) FWidget->update();
 }
 
+void TQtWindow::InvalidateRect(const TRect& R) {
+  if (!FWidget) return;
+  // A pixel more each way: the paint may sit up to half a device pixel off the logical grid.
+  const QRect Client(ClientOrigin(), QSize(RectWidth(R), RectHeight(R)));
+  FWidget->update(Client.translated(R.Left, R.Top).adjusted(-1, -1, 1, 1));
+}
+
 void TQtWindow::Repaint() {
   if (FWidget) FWidget->repaint();
 }

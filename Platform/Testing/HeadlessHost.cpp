@@ -47,10 +47,17 @@ void THeadlessWindow::ResetCounts() {
   FRepaintCount = 0;
   FPaintCount = 0;
   FChangeCount = 0;
+  FDamage.clear();
 }
 
 void THeadlessWindow::Invalidate() {
   ++FInvalidateCount;
+  FDamage.push_back(FControl.ClientRect());
+  FPaintPending = true;
+}
+
+void THeadlessWindow::InvalidateRect(const TRect& Rect) {
+  FDamage.push_back(Rect);
   FPaintPending = true;
 }
 
@@ -68,6 +75,7 @@ bool THeadlessWindow::ProcessPaints() {
 void THeadlessWindow::PaintNow() {
   // A paint covers whatever was asked for before it, also when it fails.
   FPaintPending = false;
+  FDamage.clear();
   ++FPaintCount;
   TWinControl::TPaintScope Painting(FControl);  // ends after the flush: this window lives on
   TFlushOnExit Flush(DeviceCanvas());

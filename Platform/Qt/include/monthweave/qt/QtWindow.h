@@ -101,6 +101,7 @@ class TQtWindow : public TWindow {
   void SetFocus() override;
   bool TakesTabFocus() const override;
   void Invalidate() override;
+  void InvalidateRect(const TRect& Rect) override;
   void Repaint() override;
   TCanvas& DeviceCanvas() override { return FCanvas; }
   void ControlChanged() override { ApplyProperties(); }
