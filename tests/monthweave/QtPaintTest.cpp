@@ -59,8 +59,7 @@ TEST(QtPaint, APartialRepaintLeavesTheWindowAsAWholeOneAndTouchesNothingElse) {
   if (!Store) GTEST_SKIP() << "the platform's backing store is no image";
 
   // A mark far from the days the click changes: only a whole repaint paints it over.
-  const QPoint Far = Widget->mapTo(Widget->window(), QPoint(480, 300)) *
-                     Widget->devicePixelRatio();
+  const QPoint Far = Widget->mapTo(Widget->window(), QPoint(480, 300)) * Widget->devicePixelRatio();
   Store->setPixel(Far, qRgb(1, 2, 3));
   const TRect Cell = MW.FindCell(EncodeDate(2003, 8, 20))->CellRect;
   const QPointF At((Cell.Left + Cell.Right) / 2 + MW.FrameWidth(),

@@ -1,8 +1,8 @@
 // The raster canvas: TCanvas drawn with QPainter on a QImage, either an image owned elsewhere
-// or the pixels of a TBitmap, or through a painter handed to it (a window's, in its paint). Shapes are drawn without antialiasing so
-// that pixels land exactly where the half-open rectangles say; text goes through QFontMetrics
-// and QTextLayout. Fonts and their metrics are kept between calls, and one QPainter stays open
-// until Flush, a rebind or the end of the canvas.
+// or the pixels of a TBitmap, or through a painter handed to it (a window's, in its paint). Shapes
+// are drawn without antialiasing so that pixels land exactly where the half-open rectangles say;
+// text goes through QFontMetrics and QTextLayout. Fonts and their metrics are kept between calls,
+// and one QPainter stays open until Flush, a rebind or the end of the canvas.
 #pragma once
 
 #include <memory>

@@ -44,9 +44,9 @@ class THeadlessWindow : public TWindow {
 
   void SetBounds(const TRect& BoundsInParent) override { FBounds = BoundsInParent; }
   void SetVisible(bool Value) override { FVisible = Value; }
-  void Invalidate() override;  // counted; the paint waits for ProcessPaints
+  void Invalidate() override;                       // counted; the paint waits for ProcessPaints
   void InvalidateRect(const TRect& Rect) override;  // recorded; the paint waits too
-  void Repaint() override;     // counted; paints before returning
+  void Repaint() override;                          // counted; paints before returning
   void ControlChanged() override { ++FChangeCount; }
 
   // Paints when a paint is pending, as the event loop would; true when it painted.
