@@ -66,7 +66,6 @@ void TMonthweaveDamage::Painting(TDateTime Today) {
   if (FOn && Last != 0 && Last != Today) FControl.TCustomControl::Invalidate();
 }
 
-
 // ---- The control's side ------------------------------------------------------------------------
 
 bool TCustomMonthweave::PartialRepaint() const { return FDamage->On(); }

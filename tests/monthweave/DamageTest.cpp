@@ -62,15 +62,16 @@ TEST_F(DamageTest, APartialRepaintCoversWhatTheChangeTouched) {
   };
   const TCase Cases[] = {
       {"the focus comes", [&] { Window().SetFocus(); }, [&] { return std::vector{Day(6)}; }},
-      {"a click on another day",
-       [&] { Click(20); },
-       [&] { return std::vector{Day(6), Day(20)}; }},
-      {"a key to the next day",
-       [&] { Window().PressKey(VK_RIGHT); },
-       [&] { return std::vector{Day(20), Day(21)}; }},
+      {"a click on another day", [&] { Click(20); },
+       [&] {
+         return std::vector{Day(6), Day(20)};
+       }},
+      {"a key to the next day", [&] { Window().PressKey(VK_RIGHT); },
+       [&] {
+         return std::vector{Day(20), Day(21)};
+       }},
       {"a click on the selected day", [&] { Click(21); }, [] { return std::vector<TRect>{}; }},
-      {"the focus goes",
-       [&] { Host.WindowOf(Other)->SetFocus(); },
+      {"the focus goes", [&] { Host.WindowOf(Other)->SetFocus(); },
        [&] { return std::vector{Day(21)}; }},
       {"a Ctrl+click adds a day",
        [&] {
@@ -80,23 +81,18 @@ TEST_F(DamageTest, APartialRepaintCoversWhatTheChangeTouched) {
                         (Day(25).Top + Day(25).Bottom) / 2);
        },
        [&] { return std::vector{Day(25)}; }},
-      {"a day the application names",
-       [&] { MW->InvalidateDate(EncodeDate(2003, 8, 12)); },
+      {"a day the application names", [&] { MW->InvalidateDate(EncodeDate(2003, 8, 12)); },
        [&] { return std::vector{Day(12)}; }},
-      {"a day not on the grid",
-       [&] { MW->InvalidateDate(EncodeDate(2003, 12, 12)); },
+      {"a day not on the grid", [&] { MW->InvalidateDate(EncodeDate(2003, 12, 12)); },
        [] { return std::vector<TRect>{}; }},
-      {"a header setting",
-       [&] { MW->Header()->SetBold(false); },
+      {"a header setting", [&] { MW->Header()->SetBold(false); },
        [&] { return std::vector{MW->HeaderRect()}; }},
-      {"a week bar setting",
-       [&] { MW->WeekBar()->SetFlat(true); },
+      {"a week bar setting", [&] { MW->WeekBar()->SetFlat(true); },
        [&] { return std::vector{MW->WeekBarRect()}; }},
       {"a colour", [&] { MW->Colors()->Day()->SetBackgroundColor(clYellow); },
        [&] { return std::vector{Whole()}; }},
       {"the font", [&] { MW->Font()->SetSize(12); }, [&] { return std::vector{Whole()}; }},
-      {"another month",
-       [&] { MW->SetDate(EncodeDate(2003, 9, 10)); },
+      {"another month", [&] { MW->SetDate(EncodeDate(2003, 9, 10)); },
        [&] { return std::vector{Whole()}; }},
   };
   for (const TCase& Case : Cases) {
