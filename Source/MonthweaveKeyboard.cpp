@@ -86,7 +86,7 @@ void TCustomMonthweave::MoveFocusTo(TDateTime D) {
     if (!CellShown(Cell) || Cell == FFocusedCell) return;
     FAnchor = D;  // reached without Shift
     FFocusedCell = Cell;
-    Invalidate();
+    CellsChanged();
     return;
   }
   if (CellShown(Cell)) {
@@ -122,7 +122,7 @@ void TCustomMonthweave::PressFocusedCell(bool Ctrl) {
   // Ctrl+click on a selected day unselects it and drops the focus; the keyboard keeps it there.
   if (FMultiSelect && FFocusedCell == nullptr && FindCell(Cell->Date) == Cell) {
     FFocusedCell = Cell;
-    Invalidate();
+    CellsChanged();
   }
 }
 
@@ -151,7 +151,7 @@ void TCustomMonthweave::DoEnter() {
   TMonthweaveWatch Watch(this);
   TCustomControl::DoEnter();
   if (Watch.Freed()) return;  // by OnEnter
-  if (FFocusedCell != nullptr) Invalidate();
+  if (FFocusedCell != nullptr) CellsChanged();
 }
 
 void TCustomMonthweave::DoExit() {
@@ -159,7 +159,7 @@ void TCustomMonthweave::DoExit() {
   TCustomControl::DoExit();
   if (Watch.Freed()) return;  // by OnExit
   FWheelDelta = 0;
-  if (FFocusedCell != nullptr) Invalidate();
+  if (FFocusedCell != nullptr) CellsChanged();
 }
 
 void TCustomMonthweave::PaintFocusIndication(TCanvas* ACanvas) {

@@ -7,6 +7,7 @@
 
 #include <monthweave/Monthweave.h>
 
+#include "MonthweaveDamage.h"
 #include "MonthweaveWatch.h"
 
 namespace mw {
@@ -87,6 +88,7 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
     TGuardedValue<bool> Painting(this, FPainting, true);
     // Today for the length of one paint.
     TGuardedValue<TDateTime> Day(this, FPaintToday, DateOf(Today()));
+    FDamage->Painting(FPaintToday);
     [&] {
       if (!FLayoutValid) CalcLayout();
       C->Brush()->SetColor(Color());

@@ -133,6 +133,7 @@ struct TMonthGrid {
 };
 
 class TCustomMonthweave;
+class TMonthweaveDamage;
 
 // OnInitializeDay: a cell of the month shown is about to be painted and has no data yet; set
 // Cell->Data for Cell->Date. Left nil, the cell is offered again at the next paint.
@@ -563,6 +564,21 @@ class TCustomMonthweave : public TCustomControl {
   // and a bitmap's or a test's canvas takes it as well. Every step draws on ACanvas.
   void PaintTo(TCanvas* ACanvas);
 
+  // Partial repaints: off by default, every change repaints the whole control, so every hook is
+  // asked again for every day. On, a click, a key, a focus change or a selection change repaints
+  // the days whose selection or focus changed, a header or week bar setting its bar, and any
+  // other change (month, layout, font, colours, options, size) everything; a paint on another
+  // day than the last one repaints everything once more. The hooks are still asked for every
+  // day at every paint, but only what was repainted shows their answers: an application whose
+  // answers change for a day nothing touched calls InvalidateDate (or Invalidate).
+  bool PartialRepaint() const;
+  void SetPartialRepaint(bool Value);
+  // Repaints the day of Date soon (the whole control without PartialRepaint); nothing when no
+  // cell shows Date.
+  void InvalidateDate(TDateTime Date);
+  // A whole repaint soon.
+  void Invalidate() override;
+
   // The weekday header row. The control owns it, as every object-valued property: the setter
   // copies Value into the control's own object.
   TMonthweaveHeaderOption* Header() const { return FHeader.get(); }
@@ -824,6 +840,13 @@ class TCustomMonthweave : public TCustomControl {
   friend class TMonthweaveHeaderOption;
   friend class TMonthweaveWeekBarOption;
   friend class TMonthweaveWatch;
+  friend class TMonthweaveDamage;
+
+  // The selection or the focus changed: the days whose look changed are repainted (see
+  // PartialRepaint).
+  void CellsChanged();
+  // Only R changed (a bar): R is repainted (see PartialRepaint).
+  void PartChanged(const TRect& R);
 
   void Navigate(TDateTime NewDate);
   // Date limits and enabled days (MonthweaveLimits.cpp).
@@ -899,6 +922,7 @@ class TCustomMonthweave : public TCustomControl {
   void FrameCell(TCanvas* ACanvas, const TRect& R);
   void ComposeBackground(const TRect& D);
 
+  std::unique_ptr<TMonthweaveDamage> FDamage;  // first: every setter may ask for a repaint
   TBorderStyle FBorderStyle;
   std::array<TDayCell, MaxCells> FCells;
   TDateTime FDate = 0;
