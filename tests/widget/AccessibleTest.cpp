@@ -80,7 +80,7 @@ class AccessibleTest : public ::testing::Test {
     W->control()->SetOnGetText([](TCustomMonthweave*, PDayCell Cell, TMWTextType Type, String& T) {
       if (DayOf(Cell->Date) == 6) T = Type == ttStaticText ? "Dentist" : "10:30, bring the card";
     });
-    W->setDate(QDate(2003, 8, 6));
+    W->setSelectedDate(QDate(2003, 8, 6));
     W->show();
     Window = TQtWindowHost::WidgetOf(*W->control());
     ASSERT_NE(Window, nullptr);
@@ -155,6 +155,7 @@ TEST_F(AccessibleTest, TheCalendarIsATableOfDaysUnderTheDayNames) {
 
 TEST_F(AccessibleTest, NamesFollowTheUsersLanguage) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  W->setLocale(QLocale(QLocale::German, QLocale::Germany));  // the header follows the widget's
   EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Name), "Mittwoch, 6. August 2003");
   EXPECT_EQ(Table->tableInterface()->columnDescription(0), "So.");
   EXPECT_EQ(Table->text(QAccessible::Name), "August 2003");
@@ -168,7 +169,7 @@ TEST_F(AccessibleTest, PressingACellClicksIt) {
   ASSERT_NE(Action, nullptr);
   ASSERT_TRUE(Action->actionNames().contains(QAccessibleActionInterface::pressAction()));
   Action->doAction(QAccessibleActionInterface::pressAction());
-  EXPECT_EQ(W->date(), QDate(2003, 8, 7));
+  EXPECT_EQ(W->selectedDate(), QDate(2003, 8, 7));
   EXPECT_TRUE(Thu7->state().selected);
 }
 

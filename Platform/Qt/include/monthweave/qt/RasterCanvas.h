@@ -10,6 +10,7 @@
 #include <monthweave/Graphics.h>
 
 class QImage;
+class QPainter;
 
 namespace mw {
 
@@ -32,6 +33,12 @@ class TRasterCanvas : public TCanvas {
   // The image drawn on; for a bitmap canvas, an image over the bitmap's current pixels.
   QImage* Image();
   void Flush() override;
+  // The canvas's own painter, for drawing of the caller's between canvas calls (a widget's
+  // paintCell); nil without a target. What the canvas has pending is drawn first, and it
+  // trusts nothing it knew of the pixels or of the painter's font from now on. The caller
+  // leaves the painter's state as it found it, and calls LendPainter once more after drawing
+  // so that the canvas forgets what it drew.
+  QPainter* LendPainter();
 
  protected:
   void DoFillRect(const TRect& R) override;
