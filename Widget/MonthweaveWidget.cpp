@@ -78,7 +78,13 @@ void warnWithoutHandler() {
   (void)Installed;
 }
 
-QString iso(QDate date) { return date.isValid() ? date.toString(Qt::ISODate) : QStringLiteral("(invalid)"); }
+QString iso(QDate date) {
+  if (!date.isValid()) return QStringLiteral("(invalid)");
+  return QStringLiteral("%1-%2-%3")
+      .arg(date.year(), 4, 10, QLatin1Char('0'))
+      .arg(date.month(), 2, 10, QLatin1Char('0'))
+      .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
 
 // The first or last day of the months whose whole grid the control can show.
 QDate firstShowableDay() {
@@ -103,6 +109,7 @@ MonthweaveWidget::MonthweaveWidget(QWidget* parent) : QWidget(parent) {
   warnWithoutHandler();
   // A calendar uses the room it is given: bigger cells show more of each day.
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  m_firstDayOfWeek = locale().firstDayOfWeek();
   m_minimumDate = firstShowableDay();
   m_maximumDate = lastShowableDay();
   m_gridHost = new GridHost(*this);
@@ -166,7 +173,7 @@ void MonthweaveWidget::followFont() {
 
 void MonthweaveWidget::followLocale() {
   guarded([&] { m_control->Invalidate(); });
-  if (!m_firstDayOfWeekSet) m_firstDayOfWeek = locale().firstDayOfWeek();
+  m_firstDayOfWeek = locale().firstDayOfWeek();  // as QCalendarWidget does
   updateNavigationBar();
   updateGeometry();
 }
@@ -439,7 +446,6 @@ void MonthweaveWidget::setFirstDayOfWeek(Qt::DayOfWeek dayOfWeek) {
     qWarning("MonthweaveWidget::setFirstDayOfWeek: %d is no day of the week", int(dayOfWeek));
     return;
   }
-  m_firstDayOfWeekSet = true;
   m_firstDayOfWeek = dayOfWeek;
 }
 

@@ -106,7 +106,7 @@ class MonthweaveWidget : public QWidget {
   void setMaximumDate(QDate date);
   // @}
 
-  // The column the week starts with; from locale() until set.
+  // The column the week starts with; from locale(), again whenever the locale changes.
   Qt::DayOfWeek firstDayOfWeek() const;
   void setFirstDayOfWeek(Qt::DayOfWeek dayOfWeek);
 
@@ -274,7 +274,6 @@ class MonthweaveWidget : public QWidget {
   bool m_reportQueued = false;
   QSize m_hint;  // the size hint the layout last saw
   QDate m_minimumDate, m_maximumDate;
-  bool m_firstDayOfWeekSet = false;
   Qt::DayOfWeek m_firstDayOfWeek = Qt::Sunday;
   SelectionMode m_selectionMode = SingleSelection;
   HorizontalHeaderFormat m_horizontalHeaderFormat = ShortDayNames;
