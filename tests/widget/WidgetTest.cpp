@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -441,4 +442,91 @@ TEST_F(WidgetTest, AHandlerMayDeleteTheWidgetAndNothingIsReportedAfterwards) {
   Control->SetDate(EncodeDate(2003, 8, 21));
   EXPECT_EQ(Calendar, nullptr);
   EXPECT_EQ(Signals, 0);
+}
+
+// Plain delete from every signal of ours and from the control's input handlers, with the
+// widget's own click or key still on the stack: nothing is touched afterwards (the sanitizer
+// run proves it), and the window goes on working.
+TEST_F(WidgetTest, PlainDeleteFromAnySignalOrInputHandlerIsSafe) {
+  enum TInput { ClickDay, KeyPageDown, KeyRight, KeyReturn, BarNext };
+  struct TCase {
+    const char* Name;
+    TInput Input;
+    std::function<void(MonthweaveWidget*, std::function<void()>)> Connect;
+  };
+  using Deleter = std::function<void()>;
+  const TCase Cases[] = {
+      {"daySelected on a click", ClickDay,
+       [](MonthweaveWidget* W, Deleter D) {
+         QObject::connect(W, &MonthweaveWidget::daySelected, D);
+       }},
+      {"selectionChanged on a click", ClickDay,
+       [](MonthweaveWidget* W, Deleter D) {
+         QObject::connect(W, &MonthweaveWidget::selectionChanged, D);
+       }},
+      {"clicked", ClickDay,
+       [](MonthweaveWidget* W, Deleter D) { QObject::connect(W, &MonthweaveWidget::clicked, D); }},
+      {"currentPageChanged on Page Down", KeyPageDown,
+       [](MonthweaveWidget* W, Deleter D) {
+         QObject::connect(W, &MonthweaveWidget::currentPageChanged, D);
+       }},
+      {"selectionChanged on Right", KeyRight,
+       [](MonthweaveWidget* W, Deleter D) {
+         QObject::connect(W, &MonthweaveWidget::selectionChanged, D);
+       }},
+      {"activated on Return", KeyReturn,
+       [](MonthweaveWidget* W, Deleter D) { QObject::connect(W, &MonthweaveWidget::activated, D); }},
+      {"the control's OnMouseDown", ClickDay,
+       [](MonthweaveWidget* W, Deleter D) {
+         W->control()->SetOnMouseDown(
+             [D](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { D(); });
+       }},
+      {"the control's OnKeyDown", KeyRight,
+       [](MonthweaveWidget* W, Deleter D) {
+         W->control()->SetOnKeyDown([D](TObject*, uint16_t&, TShiftState) { D(); });
+       }},
+      {"currentPageChanged from the bar's next button", BarNext,
+       [](MonthweaveWidget* W, Deleter D) {
+         QObject::connect(W, &MonthweaveWidget::currentPageChanged, D);
+       }},
+  };
+  for (const TCase& T : Cases) {
+    SCOPED_TRACE(T.Name);
+    auto* W = new MonthweaveWidget;
+    Layout->addWidget(W);
+    W->setSelectedDate(QDate(2003, 8, 6));
+    ASSERT_TRUE(WaitForPaint(*W));
+    QPointer<MonthweaveWidget> Watch(W);
+    T.Connect(W, [&Watch] { delete Watch.data(); });
+    W->setFocus();
+    // QTest's clicks would touch the widget between press and release: each half goes alone.
+    const auto Press = [](QWidget* Target, QPoint At) {
+      const QPointer<QWidget> Alive(Target);
+      QTest::mousePress(Target, Qt::LeftButton, {}, At);
+      if (Alive) QTest::mouseRelease(Target, Qt::LeftButton, {}, At);
+    };
+    const auto Key = [](Qt::Key K) {
+      const QPointer<QWidget> Alive(QApplication::focusWidget());
+      QTest::keyPress(Alive, K);
+      if (Alive) QTest::keyRelease(Alive, K);
+    };
+    switch (T.Input) {
+      case ClickDay: Press(CalendarWindowOf(*W), CellCentre(*W, EncodeDate(2003, 8, 12))); break;
+      case KeyPageDown: Key(Qt::Key_PageDown); break;
+      case KeyRight: Key(Qt::Key_Right); break;
+      case KeyReturn: Key(Qt::Key_Return); break;
+      case BarNext: {
+        QWidget* Next = W->findChild<QWidget*>("monthweave_nextmonth");
+        Press(Next, Next->rect().center());
+        break;
+      }
+    }
+    WaitFor([&] { return Watch.isNull(); });
+    EXPECT_TRUE(Watch.isNull());
+    if (Watch) delete Watch.data();
+  }
+  // The window still works.
+  ASSERT_TRUE(WaitForPaint(*Calendar));
+  Click(*Calendar, EncodeDate(2003, 8, 20));
+  EXPECT_EQ(Calendar->selectedDate(), QDate(2003, 8, 20));
 }
