@@ -86,15 +86,34 @@ QString iso(QDate date) {
       .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
-// The first or last day of the months whose whole grid the control can show.
-QDate firstShowableDay() {
+// The first or last day of the months whose whole grid the control can show, with weeks from
+// FirstDay.
+QDate firstShowableDay(TWeek FirstDay) {
   for (int Month = 1;; ++Month)
-    if (TMonthGrid::Of(EncodeDate(1, Month, 1)).InRange()) return QDate(1, Month, 1);
+    if (TMonthGrid::Of(EncodeDate(1, Month, 1), FirstDay).InRange()) return QDate(1, Month, 1);
 }
-QDate lastShowableDay() {
+QDate lastShowableDay(TWeek FirstDay) {
   for (int Month = 12;; --Month)
-    if (TMonthGrid::Of(EncodeDate(9999, Month, 1)).InRange())
+    if (TMonthGrid::Of(EncodeDate(9999, Month, 1), FirstDay).InRange())
       return QDate(9999, Month, 1).addMonths(1).addDays(-1);
+}
+
+// The weekend of a locale: the days it does not work.
+TWeekDays weekendOf(const QLocale& Locale) {
+  const QList<Qt::DayOfWeek> Working = Locale.weekdays();
+  TWeekDays Days;
+  for (int Day = 1; Day <= 7; ++Day)
+    if (!Working.contains(Qt::DayOfWeek(Day))) Days.Include(TWeek(Day));
+  return Days;
+}
+
+TWeekNumberRule ruleOf(MonthweaveWidget::VerticalHeaderFormat Format) {
+  switch (Format) {
+    case MonthweaveWidget::JanuaryFirstWeekNumbers: return wrWeekOfJanuaryFirst;
+    case MonthweaveWidget::LocaleWeekNumbers: return wrLocale;
+    case MonthweaveWidget::CountedWeekNumbers: return wrCountFromJanuary;
+    default: return wrIso8601;
+  }
 }
 
 }  // namespace
@@ -109,13 +128,12 @@ MonthweaveWidget::MonthweaveWidget(QWidget* parent) : QWidget(parent) {
   warnWithoutHandler();
   // A calendar uses the room it is given: bigger cells show more of each day.
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  m_firstDayOfWeek = locale().firstDayOfWeek();
-  m_minimumDate = firstShowableDay();
-  m_maximumDate = lastShowableDay();
   m_gridHost = new GridHost(*this);
   m_control.reset(new TEmbeddedMonthweave(*this));
+  m_minimumDate = firstShowableDay(m_control->FirstDayOfWeek());
+  m_maximumDate = lastShowableDay(m_control->FirstDayOfWeek());
   m_page = {m_control->CurrentYear(), m_control->CurrentMonth()};
-  m_selection = selectedDays(*m_control);
+  m_selection = selectedDates();
   guarded([&] { m_control->HandleNeeded(); });
   applyQtDefaults();
   m_navigationBar = new MonthweaveNavigationBar(*this);
@@ -147,7 +165,9 @@ void MonthweaveWidget::applyQtDefaults() {
   Options.Exclude(moLines);  // QCalendarWidget's grid is off by default
   Options.Include(moHint);   // the provider's tooltips
   m_control->SetOptions(Options);
+  guarded([&] { m_control->SetWeekNumberRule(ruleOf(m_verticalHeaderFormat)); });
   followFont();
+  followLocale();
   followLayoutDirection();
 }
 
@@ -171,9 +191,19 @@ void MonthweaveWidget::followFont() {
   updateGeometry();
 }
 
+// The control speaks the widget's language; the first day of the week and the weekend follow
+// it, as QCalendarWidget's first day does at every change of locale.
 void MonthweaveWidget::followLocale() {
-  guarded([&] { m_control->Invalidate(); });
-  m_firstDayOfWeek = locale().firstDayOfWeek();  // as QCalendarWidget does
+  const QLocale L = locale();
+  guarded([&] {
+    try {
+      m_control->SetLocale(L.name().toStdString());
+    } catch (const EConvertError&) {
+      m_control->SetLocale("");  // a locale the platform does not know by name: the user's
+    }
+    m_control->SetWeekendDays(weekendOf(L));
+  });
+  applyFirstDayOfWeek(L.firstDayOfWeek());
   updateNavigationBar();
   updateGeometry();
 }
@@ -334,7 +364,8 @@ void MonthweaveWidget::setDateRange(QDate min, QDate max) {
     return;
   }
   if (min > max) std::swap(min, max);
-  const QDate First = firstShowableDay(), Last = lastShowableDay();
+  const QDate First = firstShowableDay(m_control->FirstDayOfWeek()),
+              Last = lastShowableDay(m_control->FirstDayOfWeek());
   if (min < First || max > Last)
     qWarning("MonthweaveWidget::setDateRange: %s .. %s reaches past the days the calendar shows "
              "(%s .. %s)",
@@ -342,14 +373,17 @@ void MonthweaveWidget::setDateRange(QDate min, QDate max) {
              qPrintable(iso(Last)));
   m_minimumDate = std::clamp(min, First, Last);
   m_maximumDate = std::clamp(max, First, Last);
-  const QDate Selected = selectedDate();
-  const QDate Inside = std::clamp(Selected, m_minimumDate, m_maximumDate);
-  if (Inside != Selected) selectDate(Inside);
-  updateNavigationBar();
+  // The control's limits stop its keys, clicks and navigation too; it moves the selection
+  // inside them.
+  const QPointer<MonthweaveWidget> Self(this);
+  guarded([&] { m_control->SetDateRange(FromQDate(m_minimumDate), FromQDate(m_maximumDate)); });
+  if (!Self) return;
+  reportChanges();
+  if (Self) updateNavigationBar();
 }
 
-int MonthweaveWidget::monthShown() const { return m_control->CurrentMonth(); }
-int MonthweaveWidget::yearShown() const { return m_control->CurrentYear(); }
+int MonthweaveWidget::monthShown() const { return m_control->ShownMonth(); }
+int MonthweaveWidget::yearShown() const { return m_control->ShownYear(); }
 
 void MonthweaveWidget::setCurrentPage(int year, int month) {
   const QDate First(year, month, 1);
@@ -365,12 +399,16 @@ void MonthweaveWidget::setCurrentPage(int year, int month) {
 
 void MonthweaveWidget::showPage(int year, int month) {
   if (year == yearShown() && month == monthShown()) return;
-  // Until the control shows a month without selecting, the page is the selected day's month:
-  // the same day of the month, or its last day, within the range.
+  const QPointer<MonthweaveWidget> Self(this);
   const QDate Selected = selectedDate();
-  const QDate First(year, month, 1);
-  const QDate Day(year, month, std::min(Selected.day(), First.daysInMonth()));
-  selectDate(std::clamp(Day, m_minimumDate, m_maximumDate));
+  guarded([&] {
+    // The selected day's own month is shown as the selection made it, selected and focused.
+    if (Selected.year() == year && Selected.month() == month)
+      m_control->SetDate(FromQDate(Selected));
+    else
+      m_control->ShowMonth(year, month);
+  });
+  if (Self) reportChanges();
 }
 
 void MonthweaveWidget::showNextMonth() {
@@ -406,6 +444,7 @@ void MonthweaveWidget::updateNavigationBar() {
 // ---- Selection and look ----------------------------------------------------------------------
 
 QList<QDate> MonthweaveWidget::selectedDates() const {
+  if (!m_control->MultiSelect()) return {selectedDate()};
   QList<QDate> Dates;
   for (const TDateTime D : selectedDays(*m_control)) Dates.append(ToQDate(D));
   return Dates;
@@ -439,14 +478,33 @@ void MonthweaveWidget::setSelectedDates(const QList<QDate>& dates) {
   if (Self) reportChanges();
 }
 
-Qt::DayOfWeek MonthweaveWidget::firstDayOfWeek() const { return m_firstDayOfWeek; }
+Qt::DayOfWeek MonthweaveWidget::firstDayOfWeek() const {
+  return Qt::DayOfWeek(m_control->FirstDayOfWeek());
+}
 
 void MonthweaveWidget::setFirstDayOfWeek(Qt::DayOfWeek dayOfWeek) {
   if (dayOfWeek < Qt::Monday || dayOfWeek > Qt::Sunday) {
     qWarning("MonthweaveWidget::setFirstDayOfWeek: %d is no day of the week", int(dayOfWeek));
     return;
   }
-  m_firstDayOfWeek = dayOfWeek;
+  applyFirstDayOfWeek(dayOfWeek);
+}
+
+// The range follows the days a grid from that weekday can show.
+void MonthweaveWidget::applyFirstDayOfWeek(Qt::DayOfWeek dayOfWeek) {
+  const TWeek Old = m_control->FirstDayOfWeek();
+  const QDate OldFirst = firstShowableDay(Old), OldLast = lastShowableDay(Old);
+  const QPointer<MonthweaveWidget> Self(this);
+  guarded([&] { m_control->SetFirstDayOfWeek(dayOfWeek); });
+  if (!Self) return;
+  const TWeek New = m_control->FirstDayOfWeek();
+  if (New == Old) return;
+  const QDate First = firstShowableDay(New), Last = lastShowableDay(New);
+  // A default end stays the default; a set end stays within what can be shown.
+  const QDate Min = m_minimumDate == OldFirst ? First : std::clamp(m_minimumDate, First, Last);
+  const QDate Max = m_maximumDate == OldLast ? Last : std::clamp(m_maximumDate, First, Last);
+  if (Min != m_minimumDate || Max != m_maximumDate) setDateRange(Min, Max);
+  if (Self) reportChanges();
 }
 
 bool MonthweaveWidget::isGridVisible() const { return m_control->Options().Contains(moLines); }
@@ -520,7 +578,10 @@ void MonthweaveWidget::setVerticalHeaderFormat(VerticalHeaderFormat format) {
     return;
   }
   m_verticalHeaderFormat = format;
-  guarded([&] { m_control->WeekBar()->SetVisible(format != NoVerticalHeader); });
+  guarded([&] {
+    m_control->WeekBar()->SetVisible(format != NoVerticalHeader);
+    if (format != NoVerticalHeader) m_control->SetWeekNumberRule(ruleOf(format));
+  });
   updateGeometry();
 }
 
@@ -631,7 +692,7 @@ void MonthweaveWidget::reportChanges() {
   bool SelectionChanged = false;
   if (m_selectionTouched) {
     m_selectionTouched = false;
-    std::vector<TDateTime> Days = selectedDays(*m_control);
+    QList<QDate> Days = selectedDates();
     SelectionChanged = Days != m_selection;
     m_selection = std::move(Days);
   }

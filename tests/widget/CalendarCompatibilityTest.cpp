@@ -151,16 +151,21 @@ TYPED_TEST(CalendarCompatibilityTest, PagingMovesTheMonthShownAndStopsAtTheRange
     SCOPED_TRACE(T.Name);
     C.setSelectedDate(T.From);
     QSignalSpy Pages(&C, &TypeParam::currentPageChanged);
+    QSignalSpy Selection(&C, &TypeParam::selectionChanged);
     (C.*T.Step)();
+    EXPECT_EQ(C.selectedDate(), T.From) << "paging leaves the selection";
+    EXPECT_EQ(Selection.count(), 0);
     EXPECT_EQ(C.yearShown(), T.Year);
     EXPECT_EQ(C.monthShown(), T.Month);
     ASSERT_EQ(Pages.count(), 1);
     EXPECT_EQ(Pages.at(0).at(0).toInt(), T.Year);
     EXPECT_EQ(Pages.at(0).at(1).toInt(), T.Month);
   }
+  const QDate Selected = C.selectedDate();
   C.setCurrentPage(1999, 6);
   EXPECT_EQ(C.yearShown(), 1999);
   EXPECT_EQ(C.monthShown(), 6);
+  EXPECT_EQ(C.selectedDate(), Selected);
   C.showSelectedDate();
   EXPECT_EQ(C.monthShown(), C.selectedDate().month());
   C.showToday();

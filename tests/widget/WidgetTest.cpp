@@ -195,7 +195,8 @@ TEST_F(WidgetTest, SignalsCarryTheDayBesideTheApplicationsOwnHandler) {
        true, 2002, 10},
       {"setDate", [&] { Calendar->setSelectedDate(QDate(2024, 2, 29)); }, QDate(2024, 2, 29), true, 2024,
        2},
-      {"UnselectAll", [&] { C->UnselectAll(); }, QDate(), true, 0, 0},
+      // With one day selectable the selection is the selected date, as QCalendarWidget's.
+      {"UnselectAll", [&] { C->UnselectAll(); }, QDate(), false, 0, 0},
   };
   for (const TCase& T : Cases) {
     SCOPED_TRACE(T.What);

@@ -96,6 +96,11 @@ class MonthweaveWidget : public QWidget {
   TMonthweave* control() const;
 
   QDate selectedDate() const;
+  // The names of selectedDate and setSelectedDate before the widget took QCalendarWidget's.
+  // @{
+  QDate date() const { return selectedDate(); }
+  void setDate(QDate date) { setSelectedDate(date); }
+  // @}
   // The earliest and latest day that may be selected; by default the first and last day the
   // control can show. Setting one moves the other when they cross, and the selection into the
   // range, as QCalendarWidget does. An invalid date is ignored.
@@ -240,6 +245,7 @@ class MonthweaveWidget : public QWidget {
   void followFont();
   void followLocale();
   void followLayoutDirection();
+  void applyFirstDayOfWeek(Qt::DayOfWeek dayOfWeek);
   void windowCreated();
   void updateNavigationBar();
   QSize gridSizeForCells(int cellWidth, int cellHeight) const;
@@ -269,12 +275,11 @@ class MonthweaveWidget : public QWidget {
   MonthweaveDateEditor* m_dateEditor = nullptr;
   std::unique_ptr<TEmbeddedMonthweave, TFreeControl> m_control;
   std::pair<int, int> m_page;         // year and month last reported
-  std::vector<TDateTime> m_selection;  // the selected days last reported, in order
+  QList<QDate> m_selection;  // the selected days last reported, in order
   bool m_selectionTouched = false;
   bool m_reportQueued = false;
   QSize m_hint;  // the size hint the layout last saw
   QDate m_minimumDate, m_maximumDate;
-  Qt::DayOfWeek m_firstDayOfWeek = Qt::Sunday;
   SelectionMode m_selectionMode = SingleSelection;
   HorizontalHeaderFormat m_horizontalHeaderFormat = ShortDayNames;
   VerticalHeaderFormat m_verticalHeaderFormat = ISOWeekNumbers;
