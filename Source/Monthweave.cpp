@@ -112,7 +112,16 @@ void TCustomMonthweave::SetBorderStyle(TBorderStyle Value) {
 
 void TCustomMonthweave::SetOptions(TMonthweaveOptions Value) {
   if (FOptions == Value) return;
+  const bool KeptDates = KeepsDates();
+  std::vector<TDateTime> Dates = SelectedDates();
   FOptions = Value;
+  // The dates start as those of the selected cells, and go when the option does.
+  if (KeepsDates() != KeptDates)
+    FKeptDates = KeepsDates() ? std::move(Dates) : std::vector<TDateTime>{};
+  if (!FOptions.Contains(moRangeSelect)) {
+    FAnchor.reset();
+    FDrag.reset();
+  }
   Invalidate();
   SetShowHint(FOptions.Contains(moHint));
 }
@@ -157,6 +166,7 @@ void TCustomMonthweave::SetDate(TDate Value) {
   CheckDateTime(Value);
   if (FEnding) return;  // the cells are being handed back for good
   Value = ClampToLimits(Value);
+  TSelectionAction Action(this);
   // After ShowMonth the grid goes back to Date's month, also for the same date.
   const bool WasShown = std::exchange(FMonthShown, false);
   PDayCell Cell = FindCell(Value);
@@ -175,6 +185,7 @@ void TCustomMonthweave::SetDate(TDate Value) {
       }
     }
     FDate = Value;
+    FAnchor.reset();  // a range starts from Date until a day is clicked or reached
     Cell = FindCell(Value);
     if (Cell != nullptr) {
       SelectCell(Cell);
@@ -189,6 +200,7 @@ void TCustomMonthweave::SetDate(TDate Value) {
     if (Cell != nullptr || Rebuilt) Invalidate();  // a new month is always shown
   }
   if (Cell != nullptr) DoSelectDay(Cell);
+  Action.Done();
 }
 
 void TCustomMonthweave::ShowMonth(int32_t Year, int32_t Month) {
@@ -201,6 +213,7 @@ void TCustomMonthweave::ShowMonth(int32_t Year, int32_t Month) {
                         std::to_string(Year) +
                         " cannot be shown: its weeks reach outside the years 1 to 9999");
   if (FEnding) return;
+  TSelectionAction Action(this);
   const int32_t Rows = FGrid.RowCount;
   if (!BuildMonth(First)) return;  // an OnFreeDay handler freed the control or set a month
   FMonthShown = true;
@@ -210,6 +223,7 @@ void TCustomMonthweave::ShowMonth(int32_t Year, int32_t Month) {
   FFocusedCell = Cell;
   Invalidate();
   RelayoutIfRowsChanged(Rows);
+  Action.Done();
 }
 
 bool TCustomMonthweave::CanShowDate(TDateTime D) const {

@@ -78,6 +78,7 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
   const uint32_t Built = ++FBuildCount;
   const bool HadSelection = FSelection.Count() > 0;
   FSelection.Clear();  // keeps its capacity: changing the month allocates nothing
+  FDrag.reset();
 
   const TMonthGrid Grid = TMonthGrid::Of(D, FFirstDayOfWeek);
   // A layout made for another number of rows no longer fits the grid.
@@ -95,7 +96,8 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
     Cell.InfoRect = EmptyRect;
     Cell.Data = nullptr;
   }
-  if (HadSelection) SelectionChanged();
+  SelectKeptDates();
+  if (HadSelection || FSelection.Count() > 0) SelectionChanged();
   return !Watch.Freed() && FBuildCount == Built;
 }
 

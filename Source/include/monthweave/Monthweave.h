@@ -66,7 +66,10 @@ enum TMonthweaveOption : uint8_t {
   moDayOnly,                 // the day number alone: no static or info text, no OnGetText
   moAutoFontSize,            // the day number grows to fill its rectangle, else Font's size
   moRightClickSelect,        // a right press selects like a left one
-  moClickTrailingDay         // selecting another month's day shows that month
+  moClickTrailingDay,        // selecting another month's day shows that month
+  moRangeSelect,             // with MultiSelect: Shift+click, Shift+keys, a drag and a press on
+                             // a week number select ranges of days
+  moSelectionKeepsDates      // the selection is a set of dates: it lasts across months
 };
 // The options of the control; moTrailingDays, moLines, moAutoFontSize and moClickTrailingDay by
 // default.
@@ -184,6 +187,12 @@ using TMWPaintTextEvent =
 // drag or range selects or focuses it. Asked at every paint and wherever input needs it.
 using TMWGetDayEnabledEvent =
     std::function<void(TCustomMonthweave* Sender, TDate Date, bool& Enabled)>;
+// OnActivateDay: the user chose Cell, a day it may pick: Enter (or the keypad's Enter) on the
+// focused day, or a double-click on a day.
+using TMWActivateDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
+// OnSelectionChange: the selection changed; fired once at the end of the user action or the call
+// that changed it (SelectedDates tells what is selected now).
+using TMWSelectionChangeEvent = std::function<void(TCustomMonthweave* Sender)>;
 // OnSelectDay: Cell is now the selected day, by a click, a key, navigation or SetDate (also when
 // the date stays the same).
 using TMWSelectDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
@@ -476,7 +485,8 @@ class TCustomMonthweave : public TCustomControl {
   void SelectCell(PDayCell Cell);
   // Takes Cell out of the selection.
   void UnselectCell(PDayCell Cell);
-  // Takes every cell out of the selection, one by one; the focused cell stays.
+  // Takes every cell out of the selection, one by one (and every date with
+  // moSelectionKeepsDates); the focused cell stays.
   void UnselectAll();
   // Empties the selection and drops the focus; repaints when a day was selected.
   void ClearSelection();
@@ -485,6 +495,14 @@ class TCustomMonthweave : public TCustomControl {
   // The selected cells in the order they were selected. Selected(Index) is nil at or past
   // SelectedCount; a negative Index raises EListError.
   PDayCell Selected(int32_t Index) const;
+  // The selected dates in date order: with moSelectionKeepsDates also those of other months,
+  // else those of the selected cells.
+  std::vector<TDate> SelectedDates() const;
+  // Replaces the selection by the days from First to Last (either order, whole days), leaving out
+  // the days the user may not pick; without MultiSelect, First alone. Without
+  // moSelectionKeepsDates only the days on the grid can be selected. Date and the focus stay.
+  // A value that is no date raises EConvertError and changes nothing.
+  void SelectDates(TDate First, TDate Last);
 
   // The grid of the month shown (see TMonthGrid).
   const TMonthGrid& Grid() const { return FGrid; }
@@ -662,6 +680,12 @@ class TCustomMonthweave : public TCustomControl {
   // When a day is selected by a click, a key, navigation or SetDate.
   const TMWSelectDayEvent& OnSelectDay() const { return FOnSelectDay; }
   void SetOnSelectDay(TMWSelectDayEvent H) { FOnSelectDay = std::move(H); }
+  // When the user chooses a day with Enter or a double-click.
+  const TMWActivateDayEvent& OnActivateDay() const { return FOnActivateDay; }
+  void SetOnActivateDay(TMWActivateDayEvent H) { FOnActivateDay = std::move(H); }
+  // Once at the end of a user action or a call that changed the selection.
+  const TMWSelectionChangeEvent& OnSelectionChange() const { return FOnSelectionChange; }
+  void SetOnSelectionChange(TMWSelectionChangeEvent H) { FOnSelectionChange = std::move(H); }
   // At each paint of a cell and when input reaches a day, for whether the user may pick it.
   const TMWGetDayEnabledEvent& OnGetDayEnabled() const { return FOnGetDayEnabled; }
   void SetOnGetDayEnabled(TMWGetDayEnabledEvent H) { FOnGetDayEnabled = std::move(H); }
@@ -673,8 +697,15 @@ class TCustomMonthweave : public TCustomControl {
   // PaintTo(Canvas()).
   void Paint() override;
   // OnMouseDown, then the click on the day under the point: a right press only with
-  // moRightClickSelect, another month's day only with moTrailingDays.
+  // moRightClickSelect, another month's day only with moTrailingDays. With moRangeSelect a
+  // Shift+press selects a range and a press on a week number the row's days. The second left
+  // press of a double-click then activates the day (OnActivateDay).
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  // OnMouseMove; with moRangeSelect, while the left button is held after a press on a day, the
+  // span from that day to the day under the pointer is selected.
+  void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  // OnMouseUp; ends a drag.
+  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
   void Resize() override;
   void CMFontChanged() override;
   void CMHintShow(THintInfo& HintInfo) override;
@@ -714,6 +745,10 @@ class TCustomMonthweave : public TCustomControl {
   virtual void DoSelectDay(PDayCell Cell);
   virtual void DoGetWeekNumber(TDate FirstDay, TDate LastDay, int32_t& Week);
   virtual void DoGetDayEnabled(TDate Date, bool& Enabled);
+  virtual void DoSelectionChange();
+  // True when it acted on the day: the base class when OnActivateDay is set. Enter is taken from
+  // the form only then.
+  virtual bool DoActivateDay(PDayCell Cell);
   // @}
   // Paints one cell in use; PaintCell by default. A descendant paints around it or instead of
   // it (the Qt widget's paintCell); the cell may be gone after a call out, as in PaintCell.
@@ -788,11 +823,42 @@ class TCustomMonthweave : public TCustomControl {
   // last (Step -1) enabled day of Date's month.
   void MoveFocusBy(TDateTime From, int32_t Step);
   void MoveFocusToMonthEnd(int32_t Step);
+  // The first (Step 1) or the last (Step -1) enabled day of Date's month.
+  std::optional<TDateTime> MonthEndDay(int32_t Step);
+  // The day Months months from From, within the limits and enabled; none past the years 1 to
+  // 9999.
+  std::optional<TDateTime> MonthsAway(TDateTime From, int32_t Months);
   void RelayoutIfRowsChanged(int32_t PreviousRowCount);
   // True when SetDate(D) would not raise: a valid date on the grid or in a month that fits.
   bool CanShowDate(TDateTime D) const;
   // A left press on the cell, with or without Ctrl, after the hit test.
   void ClickCell(PDayCell Cell, bool Ctrl);
+  // Enter or a double-click on Cell: DoActivateDay when the day is shown and enabled.
+  bool ActivateCell(PDayCell Cell);
+
+  // Date-keyed selection and ranges (MonthweaveRange.cpp).
+  friend class TSelectionAction;
+  bool KeepsDates() const { return FOptions.Contains(moSelectionKeepsDates); }
+  bool RangeSelect() const { return FMultiSelect && FOptions.Contains(moRangeSelect); }
+  // The selection mirrored into the dates (moSelectionKeepsDates): added, removed, all dropped.
+  // @{
+  void KeepDate(TDateTime D);
+  void ForgetDate(TDateTime D);
+  // @}
+  // After a month is built: the kept dates on the new grid are selected again, in date order.
+  void SelectKeptDates();
+  // Empties the selection (every kept date too), leaving the focus; true when it held anything.
+  bool DropSelection();
+  // Selects the enabled days from A to B, adding to the selection or replacing it.
+  void SelectRange(TDateTime A, TDateTime B, bool Add);
+  // The day a Shift range starts from: the last day clicked or reached without Shift, else Date.
+  TDateTime RangeAnchor() const;
+  // Shift+click and Shift+keys: Date moves to D, and the range from the anchor to D is selected.
+  void ExtendRangeTo(TDateTime D, bool Add);
+  // Shift with a key: the range extended to the day the key reaches. False for other keys.
+  bool ExtendRangeByKey(uint16_t Key, bool Ctrl, TDateTime From);
+  // A press on the week bar at Y selects the shown days of its row.
+  bool PressWeekNumber(int32_t X, int32_t Y, bool Add);
 
   // Keyboard navigation and the focus indication (MonthweaveKeyboard.cpp).
   bool HandleKey(uint16_t Key, TShiftState Shift);
@@ -888,6 +954,17 @@ class TCustomMonthweave : public TCustomControl {
   TSlot<TMWFreeDayEvent> FOnFreeDay;
   TSlot<TMWInitializeDayEvent> FOnInitializeDay;
   TSlot<TMWGetDayEnabledEvent> FOnGetDayEnabled;
+  TSlot<TMWSelectionChangeEvent> FOnSelectionChange;
+  TSlot<TMWActivateDayEvent> FOnActivateDay;
+  std::vector<TDateTime> FKeptDates;  // moSelectionKeepsDates: the selection, sorted, unique
+  std::optional<TDateTime> FAnchor;   // where a Shift range starts
+  // While the left button drags from a pressed day: that day, and the day last reached.
+  struct TDrag {
+    TDateTime From = 0, To = 0;
+  };
+  std::optional<TDrag> FDrag;
+  int32_t FSelectionActions = 0;            // nested actions that may change the selection
+  std::vector<TDateTime> FSelectionBefore;  // what the outermost action began with
   TDateTime FMinDate = 0;
   TDateTime FMaxDate = 0;
   std::array<bool, MaxCells> FDisabledAtPaint{};  // what the last paint of each cell found
