@@ -904,9 +904,11 @@ class TCustomMonthweave : public TCustomControl {
   // @}
   // After a month is built: the kept dates on the new grid are selected again, in date order.
   void SelectKeptDates();
-  // Empties the selection (every kept date too), leaving the focus; true when it held anything.
+  // Empties the selection (every kept date too), leaving the focus and FSelectedCell to the
+  // caller; true when it held anything.
   bool DropSelection();
-  // Selects the enabled days from A to B, adding to the selection or replacing it.
+  // Selects the enabled days from A to B, adding to the selection or replacing it; a trailing
+  // day that is not drawn is kept as a date only. FSelectedCell stays while it is selected.
   void SelectRange(TDateTime A, TDateTime B, bool Add);
   // The day a Shift range starts from: the last day clicked or reached without Shift, else Date.
   TDateTime RangeAnchor() const;
