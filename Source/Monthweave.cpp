@@ -3,6 +3,7 @@
 #include <monthweave/Monthweave.h>
 
 #include <string>
+#include <utility>
 
 #include "MonthweaveWatch.h"
 
@@ -155,8 +156,11 @@ bool GridInRange(TDateTime D, TWeek FirstDayOfWeek) {
 void TCustomMonthweave::SetDate(TDate Value) {
   CheckDateTime(Value);
   if (FEnding) return;  // the cells are being handed back for good
+  Value = ClampToLimits(Value);
+  // After ShowMonth the grid goes back to Date's month, also for the same date.
+  const bool WasShown = std::exchange(FMonthShown, false);
   PDayCell Cell = FindCell(Value);
-  if (Value != FDate) {
+  if (Value != FDate || WasShown) {
     bool Rebuilt = false;
     if (Cell == nullptr || (IsTrailingDay(Cell) && FOptions.Contains(moClickTrailingDay))) {
       // January of year 1 and December 9999 cannot be shown whole. A date of theirs that is
@@ -185,6 +189,27 @@ void TCustomMonthweave::SetDate(TDate Value) {
     if (Cell != nullptr || Rebuilt) Invalidate();  // a new month is always shown
   }
   if (Cell != nullptr) DoSelectDay(Cell);
+}
+
+void TCustomMonthweave::ShowMonth(int32_t Year, int32_t Month) {
+  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12)
+    throw EConvertError("There is no month " + std::to_string(Month) + " of the year " +
+                        std::to_string(Year) + " to show");
+  const TDateTime First = EncodeDate(Year, Month, 1);
+  if (!GridInRange(First, FFirstDayOfWeek))
+    throw EConvertError("The month " + std::to_string(Month) + " of the year " +
+                        std::to_string(Year) +
+                        " cannot be shown: its weeks reach outside the years 1 to 9999");
+  if (FEnding) return;
+  const int32_t Rows = FGrid.RowCount;
+  if (!BuildMonth(First)) return;  // an OnFreeDay handler freed the control or set a month
+  FMonthShown = true;
+  PDayCell Cell = FindCell(FDate);
+  if (Cell != nullptr) SelectCell(Cell);
+  FSelectedCell = Cell;
+  FFocusedCell = Cell;
+  Invalidate();
+  RelayoutIfRowsChanged(Rows);
 }
 
 bool TCustomMonthweave::CanShowDate(TDateTime D) const {

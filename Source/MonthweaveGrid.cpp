@@ -83,6 +83,7 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
   // A layout made for another number of rows no longer fits the grid.
   if (Grid.RowCount != FGrid.RowCount) FLayoutValid = false;
   FGrid = Grid;
+  FDisabledAtPaint.fill(false);
   for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     TDayCell& Cell = FCells[static_cast<size_t>(I)];
     Cell.Index = I;
@@ -162,14 +163,19 @@ bool TCustomMonthweave::IsToday(PDayCell Cell) const {
 // so each question is one comparison (days are consecutive, so the span is the month).
 bool TCustomMonthweave::IsTrailingDay(PDayCell Cell) const {
   const TDateTime Day = DateOf(Cell->Date);
-  if (!FDateMonth.Valid || FDateMonth.Date != FDate)
-    FDateMonth = {true, FDate, StartOfTheMonth(FDate), DateOf(EndOfTheMonth(FDate))};
+  const TDateTime Month = FMonthShown ? FGrid.MonthStart : FDate;
+  if (!FDateMonth.Valid || FDateMonth.Date != Month)
+    FDateMonth = {true, Month, StartOfTheMonth(Month), DateOf(EndOfTheMonth(Month))};
   return Day < FDateMonth.First || Day > FDateMonth.Last;
 }
 
 uint16_t TCustomMonthweave::CurrentMonth() const { return MonthOf(FDate); }
 
 uint16_t TCustomMonthweave::CurrentYear() const { return YearOf(FDate); }
+
+uint16_t TCustomMonthweave::ShownMonth() const { return MonthOf(FGrid.MonthStart); }
+
+uint16_t TCustomMonthweave::ShownYear() const { return YearOf(FGrid.MonthStart); }
 
 // Every cell in use gets its rectangles in the same pass, so the cells lie on one lattice that
 // starts at cell 0; the point's cell is computed, then checked against its own rectangle.

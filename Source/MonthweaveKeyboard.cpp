@@ -35,17 +35,27 @@ bool TCustomMonthweave::HandleKey(uint16_t Key, TShiftState Shift) {
   const TDateTime From = FFocusedCell != nullptr ? FFocusedCell->Date : FDate;
   switch (Key) {
     // Mirrored, the day before lies to the right.
-    case VK_LEFT: MoveFocusTo(From + (RightToLeft() ? 1 : -1)); return true;
-    case VK_RIGHT: MoveFocusTo(From + (RightToLeft() ? -1 : 1)); return true;
-    case VK_UP: MoveFocusTo(From - 7); return true;
-    case VK_DOWN: MoveFocusTo(From + 7); return true;
-    case VK_HOME: MoveFocusTo(StartOfTheMonth(FDate)); return true;
-    case VK_END: MoveFocusTo(DateOf(EndOfTheMonth(FDate))); return true;
+    case VK_LEFT: MoveFocusBy(From, RightToLeft() ? 1 : -1); return true;
+    case VK_RIGHT: MoveFocusBy(From, RightToLeft() ? -1 : 1); return true;
+    case VK_UP: MoveFocusBy(From, -7); return true;
+    case VK_DOWN: MoveFocusBy(From, 7); return true;
+    case VK_HOME: MoveFocusToMonthEnd(1); return true;
+    case VK_END: MoveFocusToMonthEnd(-1); return true;
     case VK_PRIOR: NavigateByMonths(Ctrl ? -12 : -1); return true;
     case VK_NEXT: NavigateByMonths(Ctrl ? 12 : 1); return true;
     case VK_SPACE: PressFocusedCell(Ctrl && FMultiSelect); return true;
     default: return false;
   }
+}
+
+void TCustomMonthweave::MoveFocusBy(TDateTime From, int32_t Step) {
+  if (const auto D = NextEnabledDay(From, Step)) MoveFocusTo(*D);
+}
+
+void TCustomMonthweave::MoveFocusToMonthEnd(int32_t Step) {
+  const TDateTime First = StartOfTheMonth(FDate), Last = DateOf(EndOfTheMonth(FDate));
+  const auto D = NextEnabledDay(Step > 0 ? First - 1 : Last + 1, Step);
+  if (D && *D >= First && *D <= Last) MoveFocusTo(*D);
 }
 
 // Single selection: a day on the grid is clicked; any other day (off the grid, or a trailing
@@ -72,14 +82,20 @@ void TCustomMonthweave::NavigateByMonths(int32_t Months) {
   // The month must exist and be one SetDate accepts, or the call would raise.
   const int64_t Index = int64_t{CurrentYear()} * 12 + (CurrentMonth() - 1) + Months;
   if (Index < 12 || Index >= int64_t{10000} * 12) return;
-  const TDateTime Target = IncMonth(FDate, Months);
-  if (!CanShowDate(Target)) return;
+  const TDateTime Step = IncMonth(FDate, Months);
+  // Navigation stops at the limits, and lands on the nearest day the user may pick.
+  const auto Target = NearestEnabledDay(ClampToLimits(Step), Months > 0 ? 1 : -1);
+  if (!Target || *Target == FDate || !CanShowDate(*Target)) return;
+  if (*Target != Step) {
+    Navigate(*Target);
+    return;
+  }
   switch (Months) {
     case -1: PrevMonth(); break;
     case 1: NextMonth(); break;
     case -12: PrevYear(); break;
     case 12: NextYear(); break;
-    default: Navigate(Target); break;
+    default: Navigate(*Target); break;
   }
 }
 

@@ -274,6 +274,9 @@ void TCustomMonthweave::PaintLines(TCanvas* ACanvas, const TRect& D) {
 // cell's paint then stops, and no later event of it receives the cell.
 void TCustomMonthweave::PaintCell(TCanvas* ACanvas, PDayCell Cell) {
   TMonthweaveWatch Watch(this);
+  const bool Enabled = IsDayEnabled(Cell->Date);
+  if (Watch.Interrupted()) return;
+  FDisabledAtPaint[static_cast<size_t>(Cell->Index)] = !Enabled;
   TColor CellColor;
   DoGetColor(Cell, ctBackgroundColor, CellColor);
   if (Watch.Interrupted()) return;

@@ -71,6 +71,8 @@ void TCustomMonthweave::MouseDown(TMouseButton Button, TShiftState Shift, int32_
 
 void TCustomMonthweave::ClickCell(PDayCell Cell, bool Ctrl) {
   TMonthweaveWatch Watch(this);
+  const bool Enabled = IsDayEnabled(Cell->Date);
+  if (Watch.Interrupted() || !Enabled) return;  // a disabled day is never picked
   if (IsSelected(Cell)) {
     if (Ctrl) {
       UnselectCell(Cell);

@@ -102,6 +102,7 @@ void TCustomMonthweave::ApplyPaletteColors() {
   SetRoleColors(C->Saturday(), Window, SaturdayHue, Gray, Highlight);
   SetRoleColors(C->TrailingDay(), Window, Gray, Gray, Gray);
   SetRoleColors(C->Selectday(), Highlight, HighlightText, HighlightText, HighlightText);
+  SetRoleColors(C->DisabledDay(), Window, Gray, Gray, Gray);
   C->SetLine(System(clBtnShadow));
   SetRoleColors(FHeader->Color(), Face, System(clBtnText), Gray, Highlight);
   SetRoleColors(FWeekBar->Color(), Face, Gray, Gray, Highlight);

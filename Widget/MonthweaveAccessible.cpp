@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
 #include <QPointer>
@@ -334,7 +335,12 @@ QString TCalendarCell::text(QAccessible::Text T) const {
   if (!Day) return QString();
   switch (T) {
     case QAccessible::Name: return ToQString(C->CellName(Day));
-    case QAccessible::Description: return ToQString(C->CellDescription(Day));
+    case QAccessible::Description: {
+      const QString Texts = ToQString(C->CellDescription(Day));
+      if (!C->IsToday(Day)) return Texts;
+      const QString Today = QCoreApplication::translate("MonthweaveAccessible", "Today");
+      return Texts.isEmpty() ? Today : Today + '\n' + Texts;
+    }
     case QAccessible::Value: return QString::number(DayOf(Day->Date));
     default: return QString();
   }
@@ -364,6 +370,7 @@ QAccessible::State TCalendarCell::state() const {
     S.invisible = !C->Options().Contains(moTrailingDays);
     S.offscreen = S.invisible;
   }
+  if (!C->IsDayEnabled(Day->Date)) S.disabled = true;  // outside the limits, or refused
   return S;
 }
 

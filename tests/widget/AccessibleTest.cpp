@@ -198,6 +198,32 @@ TEST_F(AccessibleTest, PressingACellClicksIt) {
   EXPECT_TRUE(Thu7->state().selected);
 }
 
+TEST_F(AccessibleTest, DisabledDaysAreReportedAndTodaySaysSo) {
+  TMonthweave* C = W->control();
+  C->SetOnGetDayEnabled([](TCustomMonthweave*, TDate D, bool& E) { E = DayOf(D) != 7; });
+  C->SetMaxDate(EncodeDate(2003, 8, 20));
+  QAccessibleInterface* Thu7 = CellAt(1, 4);
+  EXPECT_TRUE(Thu7->state().disabled);
+  EXPECT_TRUE(CellAt(3, 4)->state().disabled) << "21 August, past MaxDate";
+  EXPECT_FALSE(CellAt(1, 3)->state().disabled);
+  Thu7->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(W->date(), QDate(2003, 8, 6)) << "a disabled day is not pressed";
+  EXPECT_FALSE(Thu7->state().selected);
+
+  C->SetMaxDate(0);
+  C->SetOnGetDayEnabled(nullptr);
+  C->SetOnGetText(nullptr);
+  C->GoToday();
+  Window->grab();
+  QAccessibleInterface* Today = nullptr;
+  for (int I = 0; I < 42 && !Today; ++I)
+    if (CellAt(I / 7, I % 7) && CellAt(I / 7, I % 7)->state().selected)
+      Today = CellAt(I / 7, I % 7);
+  ASSERT_NE(Today, nullptr);
+  EXPECT_EQ(Today->text(QAccessible::Description), "Today");
+  EXPECT_EQ(CellAt(0, 0)->text(QAccessible::Description), "") << "another day";
+}
+
 TEST_F(AccessibleTest, FocusAndSelectionEventsFollowTheKeyboard) {
   std::vector<TSeenEvent> Seen;
   ListenForEvents(Seen);

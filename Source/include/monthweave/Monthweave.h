@@ -179,6 +179,11 @@ using TMWGetWeekNumberEvent =
 using TMWPaintTextEvent =
     std::function<void(TCustomMonthweave* Sender, PDayCell Cell, TCanvas* TargetCanvas,
                        TMWTextType TextType, bool& Handled)>;
+// OnGetDayEnabled: whether the user may pick Date (a whole day within MinDate and MaxDate).
+// Enabled comes in true; a day left false is drawn with Colors->DisabledDay and no click, key,
+// drag or range selects or focuses it. Asked at every paint and wherever input needs it.
+using TMWGetDayEnabledEvent =
+    std::function<void(TCustomMonthweave* Sender, TDate Date, bool& Enabled)>;
 // OnSelectDay: Cell is now the selected day, by a click, a key, navigation or SetDate (also when
 // the date stays the same).
 using TMWSelectDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
@@ -228,7 +233,7 @@ class TMonthweaveColor : public TPersistent {
   TSlot<TNotifyEvent> FOnChange;
 };
 
-// The colour sets of the six day kinds and the grid line colour.
+// The colour sets of the seven day kinds and the grid line colour.
 // Without an owner it is a plain source for SetColors: changeable, notifying nobody.
 class TMonthweaveColors : public TPersistent {
  public:
@@ -245,7 +250,8 @@ class TMonthweaveColors : public TPersistent {
   TColor Line() const { return FLine; }
   void SetLine(TColor Value);
 
-  // The set of day kind Index, 0 to 5: Sunday, Saturday, Today, Day, TrailingDay, Selectday.
+  // The set of day kind Index, 0 to 6: Sunday, Saturday, Today, Day, TrailingDay, Selectday,
+  // DisabledDay.
   // The sets are owned: setting one copies Value into it, and the object stays.
   // @{
   TMonthweaveColor* GetColorSet(int Index) const {
@@ -272,12 +278,16 @@ class TMonthweaveColors : public TPersistent {
   // Selected days; it wins over every other kind.
   TMonthweaveColor* Selectday() const { return GetColorSet(5); }
   void SetSelectday(TMonthweaveColor* Value) { SetColorSet(5, Value); }
+  // Days outside MinDate and MaxDate, or refused by OnGetDayEnabled, unless selected: the Day
+  // background with gray texts (3.9:1 against white).
+  TMonthweaveColor* DisabledDay() const { return GetColorSet(6); }
+  void SetDisabledDay(TMonthweaveColor* Value) { SetColorSet(6, Value); }
 
  private:
   void ColorChanged(TObject* Sender);
 
   TCustomMonthweave* FOwner;
-  std::array<std::unique_ptr<TMonthweaveColor>, 6> FColorSets;
+  std::array<std::unique_ptr<TMonthweaveColor>, 7> FColorSets;
   TColor FLine;
 };
 
@@ -360,6 +370,11 @@ class TMonthweaveHeaderOption : public TMonthweaveBarOption {
 
 // ---- The control -----------------------------------------------------------------------------
 
+// Date limits that contradict each other: a MinDate later than MaxDate.
+class EDateRangeError : public Exception {
+  using Exception::Exception;
+};
+
 // The calendar control. It shows the month of Date as four to six rows of seven day cells under
 // a weekday header and beside a week-number bar; at first 200 by 150 pixels, white, with a
 // single border and a 9-point font. The application gives each day its data (OnInitializeDay,
@@ -408,6 +423,21 @@ class TCustomMonthweave : public TCustomControl {
   void GoToday();
   // @}
 
+  // The earliest and the latest day the user may pick; 0 (the default) for no limit. Set as
+  // whole days. SetDate clamps a date outside them to the nearer limit and navigation stops at
+  // them; limits that leave Date outside move it inside through SetDate (OnSelectDay fires). A
+  // MinDate later than MaxDate raises EDateRangeError and changes nothing; SetDateRange sets
+  // both at once.
+  // @{
+  TDate MinDate() const { return FMinDate; }
+  void SetMinDate(TDate Value);
+  TDate MaxDate() const { return FMaxDate; }
+  void SetMaxDate(TDate Value);
+  void SetDateRange(TDate Min, TDate Max);
+  // @}
+  // Whether the user may pick day D: within the limits and not refused by DoGetDayEnabled.
+  bool IsDayEnabled(TDateTime D);
+
   // The cell drawn with the focus frame; nil for none.
   PDayCell FocusedCell() const { return FFocusedCell; }
 
@@ -420,11 +450,25 @@ class TCustomMonthweave : public TCustomControl {
   uint16_t CurrentMonth() const;
   uint16_t CurrentYear() const;
   // @}
+  // Builds the grid of Month (1 to 12) of Year without changing Date: the old cells' data goes
+  // back as at any change of month, the selection of a date-keyed selection stays, and
+  // FocusedCell is Date's cell when the new grid holds it, else nil. Until the next SetDate the
+  // days outside the shown month are the trailing days. Fires no OnSelectDay. A month outside
+  // MinDate and MaxDate gives the month of the nearer limit; a month that is not one of the
+  // years 1 to 9999, or whose weeks reach outside them, raises EConvertError and changes nothing.
+  void ShowMonth(int32_t Year, int32_t Month);
+  // The month (1 to 12) and the year of the grid: CurrentMonth and CurrentYear unless ShowMonth
+  // showed another month, or Date moved onto a trailing day without moClickTrailingDay.
+  // @{
+  uint16_t ShownMonth() const;
+  uint16_t ShownYear() const;
+  // @}
   // Whether Cell is selected (dcSelected in its States).
   bool IsSelected(PDayCell Cell) const;
   // Whether Cell holds today; within a paint, the day the paint began on.
   bool IsToday(PDayCell Cell) const;
-  // Whether Cell holds a day of another month than Date's.
+  // Whether Cell holds a day of another month than Date's (after ShowMonth, than the month
+  // shown).
   bool IsTrailingDay(PDayCell Cell) const;  // measured against Date, not the month built
 
   // Adds Cell to the selection; without MultiSelect it replaces the selection. Like the other
@@ -624,6 +668,9 @@ class TCustomMonthweave : public TCustomControl {
   // When a day is selected by a click, a key, navigation or SetDate.
   const TMWSelectDayEvent& OnSelectDay() const { return FOnSelectDay; }
   void SetOnSelectDay(TMWSelectDayEvent H) { FOnSelectDay = std::move(H); }
+  // At each paint of a cell and when input reaches a day, for whether the user may pick it.
+  const TMWGetDayEnabledEvent& OnGetDayEnabled() const { return FOnGetDayEnabled; }
+  void SetOnGetDayEnabled(TMWGetDayEnabledEvent H) { FOnGetDayEnabled = std::move(H); }
 
  protected:
   // The border of BorderStyle: a client edge (bsSingle with Ctl3D), WS_BORDER or none.
@@ -673,12 +720,14 @@ class TCustomMonthweave : public TCustomControl {
   virtual bool DoPaintText(TCanvas* TargetCanvas, TMWTextType TextType, PDayCell Cell);
   virtual void DoSelectDay(PDayCell Cell);
   virtual void DoGetWeekNumber(TDate FirstDay, TDate LastDay, int32_t& Week);
+  virtual void DoGetDayEnabled(TDate Date, bool& Enabled);
   // @}
   // After the set of selected cells changed, also in the middle of an operation; it fires no
   // event. Subclasses observe the selection here.
   virtual void SelectionChanged() {}
 
-  // The colour set of the cell's day kind (selected, today, trailing, Saturday, Sunday, day).
+  // The colour set of the cell's day kind (selected, disabled at the last paint, today,
+  // trailing, Saturday, Sunday, day).
   TMonthweaveColor* GetDayColors(PDayCell Cell) const;
 
   // Marks every cell unused: no rectangles, states or data.
@@ -731,6 +780,18 @@ class TCustomMonthweave : public TCustomControl {
   friend class TMonthweaveWatch;
 
   void Navigate(TDateTime NewDate);
+  // Date limits and enabled days (MonthweaveLimits.cpp).
+  TDateTime ClampToLimits(TDateTime D) const;
+  // The first enabled day from From + Step on, by Step, within the limits and a year of steps;
+  // none when there is none, or a handler built another month meanwhile.
+  std::optional<TDateTime> NextEnabledDay(TDateTime From, int32_t Step);
+  // The nearest enabled day to D, looking in the direction of Step first; D itself when it is
+  // enabled.
+  std::optional<TDateTime> NearestEnabledDay(TDateTime D, int32_t Step);
+  // Keys: the focus moved by Step days, skipping disabled ones; or to the first (Step 1) or the
+  // last (Step -1) enabled day of Date's month.
+  void MoveFocusBy(TDateTime From, int32_t Step);
+  void MoveFocusToMonthEnd(int32_t Step);
   void RelayoutIfRowsChanged(int32_t PreviousRowCount);
   // True when SetDate(D) would not raise: a valid date on the grid or in a month that fits.
   bool CanShowDate(TDateTime D) const;
@@ -809,6 +870,7 @@ class TCustomMonthweave : public TCustomControl {
     TDateTime Date = 0, First = 0, Last = 0;
   };
   mutable TDateMonth FDateMonth;
+  bool FMonthShown = false;  // ShowMonth built the grid: trailing days are measured against it
   TSize FDigitExtent;
   int32_t FDayFontSize = 0;
   bool FDayFontDirty = false;
@@ -829,6 +891,10 @@ class TCustomMonthweave : public TCustomControl {
   TSlot<TMWGetWeekbarColorEvent> FOnGetWeekbarColor;
   TSlot<TMWFreeDayEvent> FOnFreeDay;
   TSlot<TMWInitializeDayEvent> FOnInitializeDay;
+  TSlot<TMWGetDayEnabledEvent> FOnGetDayEnabled;
+  TDateTime FMinDate = 0;
+  TDateTime FMaxDate = 0;
+  std::array<bool, MaxCells> FDisabledAtPaint{};  // what the last paint of each cell found
   int32_t FSelectionEllipse = 0;
   int32_t FWheelDelta = 0;  // the part of a notch not acted on yet
   bool FPaletteColors = false;
