@@ -58,7 +58,9 @@ void TCustomMonthweave::SetLocale(const String& Value) {
   TLocaleWeek Week;
   if (!ReadLocaleWeek(Value, Week)) throw EConvertError("Unknown locale \"" + Value + "\"");
   if (FLocale == Value) return;
+  TMonthweaveWatch Watch(this);
   SetFirstDayOfWeek(Week.FirstDay);  // first: it may refuse the month shown
+  if (Watch.Freed()) return;         // by OnFreeDay
   SetWeekendDays(TWeekDays::FromBits(Week.WeekendDays));
   FLocale = Value;
   Invalidate();
