@@ -332,6 +332,10 @@ void TWinControl::Invalidate() {
   if (FWindow) FWindow->Invalidate();
 }
 
+void TWinControl::InvalidateRect(const TRect& Rect) {
+  if (FWindow && !IsRectEmpty(Rect)) FWindow->InvalidateRect(Rect);
+}
+
 void TWinControl::Repaint() {
   if (FWindow) FWindow->Repaint();
 }
@@ -383,6 +387,7 @@ void TWinControl::DestroyWnd() {
   std::unique_ptr<TWindow> Old = std::move(FWindow);
   if (FPainting && Old) {
     FPainting->FRetired = std::move(Old);  // freed once the paint is over
+    FPainting->FRetired->Retired();
     return;
   }
   Old.reset();

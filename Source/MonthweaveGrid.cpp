@@ -1,5 +1,6 @@
 // The month grid: building a month into the fixed cells, releasing and preparing cell data,
 // classifying cells and looking them up.
+#include <functional>
 #include <utility>
 
 #include <monthweave/Monthweave.h>
@@ -78,6 +79,7 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
   const uint32_t Built = ++FBuildCount;
   const bool HadSelection = FSelection.Count() > 0;
   FSelection.Clear();  // keeps its capacity: changing the month allocates nothing
+  FDrag.reset();
 
   const TMonthGrid Grid = TMonthGrid::Of(D, FFirstDayOfWeek);
   // A layout made for another number of rows no longer fits the grid.
@@ -93,9 +95,10 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
     Cell.DayRect = EmptyRect;
     Cell.StaticRect = EmptyRect;
     Cell.InfoRect = EmptyRect;
-    Cell.Data = nullptr;
+    if (I != FDayInHand) Cell.Data = nullptr;  // the handler in hand may not have read it yet
   }
-  if (HadSelection) SelectionChanged();
+  SelectKeptDates();
+  if (HadSelection || FSelection.Count() > 0) SelectionChanged();
   return !Watch.Freed() && FBuildCount == Built;
 }
 
@@ -112,6 +115,7 @@ void TCustomMonthweave::FreeDays() {
     if (Cell->Data == nullptr) continue;
     FReleaseNext = I + 1;
     try {
+      TGuardedValue<int32_t> InHand(this, FDayInHand, I);
       DoFreeDay(Cell);
     } catch (...) {
       if (Watch.Freed()) throw;
@@ -127,7 +131,12 @@ void TCustomMonthweave::FreeDays() {
       throw;
     }
     if (Watch.Freed()) return;
-    if (Watch.Interrupted()) break;  // a nested rebuild handed back the rest
+    if (Watch.Interrupted()) {
+      // A nested rebuild handed back the rest and gave this cell a day of the new month,
+      // which starts without a record.
+      Cell->Data = nullptr;
+      break;
+    }
     if (Cell->Data == nullptr) Cell->States.Exclude(dcInitialized);
   }
   if (!Outermost) return;
@@ -141,13 +150,21 @@ void TCustomMonthweave::PrepareCells() {
   for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (!Cell->States.Contains(dcRectsValid)) CalcCellRects(Cell, false);
-    if (!Cell->States.Contains(dcInitialized)) {
-      DoInitializeDay(Cell);
-      if (Watch.Freed()) return;
-      if (Cell->Data != nullptr) Cell->States.Include(dcInitialized);
-      if (Watch.Interrupted()) return;  // another month: its cells wait for its own paint
-    }
+    InitializeDay(Cell);
+    if (Watch.Interrupted()) return;  // freed, or another month: its cells wait for its paint
   }
+}
+
+void TCustomMonthweave::InitializeDay(PDayCell Cell) {
+  const TDayCell* First = FCells.data();
+  if (FEnding || std::less<const TDayCell*>()(Cell, First) ||
+      !std::less<const TDayCell*>()(Cell, First + FGrid.CellCount))
+    return;  // nil, or not a cell in use
+  // The cell OnFreeDay is handing back keeps its record until the handler is done.
+  if (Cell->States.Contains(dcInitialized) || Cell - First == FDayInHand) return;
+  TObjectGuard<TCustomMonthweave> Self(this);
+  DoInitializeDay(Cell);
+  if (Self && Cell->Data != nullptr) Cell->States.Include(dcInitialized);
 }
 
 bool TCustomMonthweave::IsSelected(PDayCell Cell) const {

@@ -70,6 +70,16 @@ void TCustomMonthweave::DoGetDayEnabled(TDate Date, bool& Enabled) {
   if (FOnGetDayEnabled) FOnGetDayEnabled(this, Date, Enabled);
 }
 
+void TCustomMonthweave::DoSelectionChange() {
+  if (FOnSelectionChange) FOnSelectionChange(this);
+}
+
+bool TCustomMonthweave::DoActivateDay(PDayCell Cell) {
+  if (!FOnActivateDay) return false;
+  FOnActivateDay(this, Cell);
+  return true;
+}
+
 TMonthweaveColor* TCustomMonthweave::GetDayColors(PDayCell Cell) const {
   if (IsSelected(Cell)) return FColors->Selectday();
   if (Cell->Index >= 0 && FDisabledAtPaint[static_cast<size_t>(Cell->Index)])

@@ -7,6 +7,7 @@
 
 #include <monthweave/Monthweave.h>
 
+#include "MonthweaveDamage.h"
 #include "MonthweaveWatch.h"
 
 namespace mw {
@@ -87,6 +88,7 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
     TGuardedValue<bool> Painting(this, FPainting, true);
     // Today for the length of one paint.
     TGuardedValue<TDateTime> Day(this, FPaintToday, DateOf(Today()));
+    FDamage->Painting(FPaintToday);
     [&] {
       if (!FLayoutValid) CalcLayout();
       C->Brush()->SetColor(Color());
@@ -99,7 +101,7 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
       PrepareCells();
       if (Watch.Interrupted()) return;
       for (int32_t I = 0; I < FGrid.CellCount; ++I) {
-        PaintCell(C, &FCells[static_cast<size_t>(I)]);
+        DoPaintCell(C, &FCells[static_cast<size_t>(I)]);
         if (Watch.Interrupted()) return;
       }
       if (LinesVisible()) PaintLines(C, FDaysRect);

@@ -13,9 +13,17 @@ namespace {
 const char* const RoleNames[] = {"BackgroundColor", "ForegroundColor", "StaticColor", "InfoColor"};
 const char* const ColorSetNames[] = {"Sunday",      "Saturday",  "Today",      "Day",
                                      "TrailingDay", "Selectday", "DisabledDay"};
-const char* const OptionNames[] = {
-    "moTrailingDays", "moBackground",   "moAlphaBlendingSelection", "moLines",           "moHint",
-    "moDayOnly",      "moAutoFontSize", "moRightClickSelect",       "moClickTrailingDay"};
+const char* const OptionNames[] = {"moTrailingDays",
+                                   "moBackground",
+                                   "moAlphaBlendingSelection",
+                                   "moLines",
+                                   "moHint",
+                                   "moDayOnly",
+                                   "moAutoFontSize",
+                                   "moRightClickSelect",
+                                   "moClickTrailingDay",
+                                   "moRangeSelect",
+                                   "moSelectionKeepsDates"};
 const char* const DisplayNames[] = {"dsLeftTop", "dsLeftBottom", "dsRightTop", "dsRightBottom",
                                     "dsCenter",  "dsTile",       "dsStretch"};
 const char* const BorderStyleNames[] = {"bsNone", "bsSingle"};
@@ -126,6 +134,8 @@ void RegisterMonthweave() {
   RegisterEvent(R, "OnSelectDay", &TMW::SetOnSelectDay);
   RegisterEvent(R, "OnGetWeekNumber", &TMW::SetOnGetWeekNumber);
   RegisterEvent(R, "OnGetDayEnabled", &TMW::SetOnGetDayEnabled);
+  RegisterEvent(R, "OnSelectionChange", &TMW::SetOnSelectionChange);
+  RegisterEvent(R, "OnActivateDay", &TMW::SetOnActivateDay);
 
   // What TMonthweave publishes, in its stored order; the platform's classes register the
   // setters of their own properties (Left, Font, Anchors, OnEnter, ...). Color, Caption,
@@ -170,6 +180,8 @@ void RegisterMonthweave() {
                                     "OnSelectDay",
                                     "OnGetWeekNumber",
                                     "OnGetDayEnabled",
+                                    "OnSelectionChange",
+                                    "OnActivateDay",
                                     "Date",
                                     "Align",
                                     "Anchors",

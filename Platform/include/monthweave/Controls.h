@@ -199,11 +199,20 @@ class TWindow {
   // Shows or hides the window.
   virtual void SetVisible(bool Visible) = 0;
   virtual void Invalidate() = 0;  // a paint soon
-  virtual void Repaint() = 0;     // a paint now, before returning
+  // A paint soon of at least Rect (client coordinates); the host merges what is asked for
+  // before the paint. The base paints everything.
+  virtual void InvalidateRect(const TRect& Rect) {
+    (void)Rect;
+    Invalidate();
+  }
+  virtual void Repaint() = 0;  // a paint now, before returning
   // The device canvas that paints and measures of the window's control go to.
   virtual TCanvas& DeviceCanvas() = 0;
   // The control changed something the window shows itself (text, font, colour, ...).
   virtual void ControlChanged() {}
+  // The control let the window go while the window paints (see TWinControl::TPaintScope): it
+  // is freed once the paint is over and reaches the control no more.
+  virtual void Retired() {}
   // Keyboard focus: whether the window has it, and taking it (the control hears of both
   // through PerformFocusChanged).
   // @{
@@ -543,6 +552,9 @@ class TWinControl : public TControl {
   }
 
   void Invalidate() override;
+  // A paint soon of at least Rect, in client coordinates (an empty one asks for nothing); the
+  // window may paint more.
+  void InvalidateRect(const TRect& Rect);
   void Repaint() override;
 
   // Lays out the aligned children: alTop, alBottom, alLeft, alRight, then alClient.

@@ -66,7 +66,10 @@ enum TMonthweaveOption : uint8_t {
   moDayOnly,                 // the day number alone: no static or info text, no OnGetText
   moAutoFontSize,            // the day number grows to fill its rectangle, else Font's size
   moRightClickSelect,        // a right press selects like a left one
-  moClickTrailingDay         // selecting another month's day shows that month
+  moClickTrailingDay,        // selecting another month's day shows that month
+  moRangeSelect,             // with MultiSelect: Shift+click, Shift+keys, a drag and a press on
+                             // a week number select ranges of days
+  moSelectionKeepsDates      // the selection is a set of dates: it lasts across months
 };
 // The options of the control; moTrailingDays, moLines, moAutoFontSize and moClickTrailingDay by
 // default.
@@ -130,6 +133,7 @@ struct TMonthGrid {
 };
 
 class TCustomMonthweave;
+class TMonthweaveDamage;
 
 // OnInitializeDay: a cell of the month shown is about to be painted and has no data yet; set
 // Cell->Data for Cell->Date. Left nil, the cell is offered again at the next paint.
@@ -184,6 +188,12 @@ using TMWPaintTextEvent =
 // drag or range selects or focuses it. Asked at every paint and wherever input needs it.
 using TMWGetDayEnabledEvent =
     std::function<void(TCustomMonthweave* Sender, TDate Date, bool& Enabled)>;
+// OnActivateDay: the user chose Cell, a day it may pick: Enter (or the keypad's Enter) on the
+// focused day, or a double-click on a day.
+using TMWActivateDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
+// OnSelectionChange: the selection changed; fired once at the end of the user action or the call
+// that changed it (SelectedDates tells what is selected now).
+using TMWSelectionChangeEvent = std::function<void(TCustomMonthweave* Sender)>;
 // OnSelectDay: Cell is now the selected day, by a click, a key, navigation or SetDate (also when
 // the date stays the same).
 using TMWSelectDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
@@ -202,7 +212,8 @@ class TMonthweaveColor : public TPersistent {
 
   // The colour of role Index: 0 background, 1 foreground, 2 static, 3 info (form resources
   // reach the roles this way). A change fires OnChange; setting the same colour does not.
-  TColor GetColor(int Index) const { return FColorValues[static_cast<size_t>(Index)]; }
+  // Another Index raises EListError.
+  TColor GetColor(int Index) const { return FColorValues[CheckedRole(Index)]; }
   void SetColor(int Index, TColor Value);
   // The colour of a role; a value outside the four roles gives BackgroundColor.
   TColor ColorOf(TMWColorType ColorType) const;
@@ -229,6 +240,11 @@ class TMonthweaveColor : public TPersistent {
   void Changed();
 
  private:
+  static size_t CheckedRole(int Index) {
+    if (Index < 0 || Index >= 4) ListIndexError(Index);
+    return static_cast<size_t>(Index);
+  }
+
   std::array<TColor, 4> FColorValues;
   TSlot<TNotifyEvent> FOnChange;
 };
@@ -251,10 +267,11 @@ class TMonthweaveColors : public TPersistent {
   void SetLine(TColor Value);
 
   // The set of day kind Index, 0 to 6: Sunday, Saturday, Today, Day, TrailingDay, Selectday,
-  // DisabledDay.
-  // The sets are owned: setting one copies Value into it, and the object stays.
+  // DisabledDay; another Index raises EListError. The sets are owned: setting one copies Value
+  // into it, and the object stays.
   // @{
   TMonthweaveColor* GetColorSet(int Index) const {
+    if (Index < 0 || Index >= static_cast<int>(FColorSets.size())) ListIndexError(Index);
     return FColorSets[static_cast<size_t>(Index)].get();
   }
   void SetColorSet(int Index, TMonthweaveColor* Value);
@@ -445,6 +462,10 @@ class TCustomMonthweave : public TCustomControl {
   PDayCell CellAt(int32_t X, int32_t Y) const;  // by CellRect, right/bottom exclusive
   // The cell of a date; nil when no cell in use holds it.
   PDayCell FindCell(TDateTime D) const;  // exact date; a time of day never matches
+  // Gives Cell its application data now (OnInitializeDay), as the next paint would, when it has
+  // none yet for this month; the paint then leaves it as it is. Nil or a cell not in use does
+  // nothing.
+  void InitializeDay(PDayCell Cell);
   // The month (1 to 12) and the year of Date: the month shown.
   // @{
   uint16_t CurrentMonth() const;
@@ -476,7 +497,8 @@ class TCustomMonthweave : public TCustomControl {
   void SelectCell(PDayCell Cell);
   // Takes Cell out of the selection.
   void UnselectCell(PDayCell Cell);
-  // Takes every cell out of the selection, one by one; the focused cell stays.
+  // Takes every cell out of the selection, one by one (and every date with
+  // moSelectionKeepsDates); the focused cell stays.
   void UnselectAll();
   // Empties the selection and drops the focus; repaints when a day was selected.
   void ClearSelection();
@@ -485,6 +507,14 @@ class TCustomMonthweave : public TCustomControl {
   // The selected cells in the order they were selected. Selected(Index) is nil at or past
   // SelectedCount; a negative Index raises EListError.
   PDayCell Selected(int32_t Index) const;
+  // The selected dates in date order: with moSelectionKeepsDates also those of other months,
+  // else those of the selected cells.
+  std::vector<TDate> SelectedDates() const;
+  // Replaces the selection by the days from First to Last (either order, whole days), leaving out
+  // the days the user may not pick; without MultiSelect, First alone. Without
+  // moSelectionKeepsDates only the days on the grid can be selected. Date and the focus stay.
+  // A value that is no date raises EConvertError and changes nothing.
+  void SelectDates(TDate First, TDate Last);
 
   // The grid of the month shown (see TMonthGrid).
   const TMonthGrid& Grid() const { return FGrid; }
@@ -533,6 +563,21 @@ class TCustomMonthweave : public TCustomControl {
   // The whole paint pipeline on ACanvas, in client coordinates: Paint calls it with Canvas(),
   // and a bitmap's or a test's canvas takes it as well. Every step draws on ACanvas.
   void PaintTo(TCanvas* ACanvas);
+
+  // Partial repaints: off by default, every change repaints the whole control, so every hook is
+  // asked again for every day. On, a click, a key, a focus change or a selection change repaints
+  // the days whose selection or focus changed, a header or week bar setting its bar, and any
+  // other change (month, layout, font, colours, options, size) everything; a paint on another
+  // day than the last one repaints everything once more. The hooks are still asked for every
+  // day at every paint, but only what was repainted shows their answers: an application whose
+  // answers change for a day nothing touched calls InvalidateDate (or Invalidate).
+  bool PartialRepaint() const;
+  void SetPartialRepaint(bool Value);
+  // Repaints the day of Date soon (the whole control without PartialRepaint); nothing when no
+  // cell shows Date.
+  void InvalidateDate(TDateTime Date);
+  // A whole repaint soon.
+  void Invalidate() override;
 
   // The weekday header row. The control owns it, as every object-valued property: the setter
   // copies Value into the control's own object.
@@ -668,6 +713,12 @@ class TCustomMonthweave : public TCustomControl {
   // When a day is selected by a click, a key, navigation or SetDate.
   const TMWSelectDayEvent& OnSelectDay() const { return FOnSelectDay; }
   void SetOnSelectDay(TMWSelectDayEvent H) { FOnSelectDay = std::move(H); }
+  // When the user chooses a day with Enter or a double-click.
+  const TMWActivateDayEvent& OnActivateDay() const { return FOnActivateDay; }
+  void SetOnActivateDay(TMWActivateDayEvent H) { FOnActivateDay = std::move(H); }
+  // Once at the end of a user action or a call that changed the selection.
+  const TMWSelectionChangeEvent& OnSelectionChange() const { return FOnSelectionChange; }
+  void SetOnSelectionChange(TMWSelectionChangeEvent H) { FOnSelectionChange = std::move(H); }
   // At each paint of a cell and when input reaches a day, for whether the user may pick it.
   const TMWGetDayEnabledEvent& OnGetDayEnabled() const { return FOnGetDayEnabled; }
   void SetOnGetDayEnabled(TMWGetDayEnabledEvent H) { FOnGetDayEnabled = std::move(H); }
@@ -679,8 +730,15 @@ class TCustomMonthweave : public TCustomControl {
   // PaintTo(Canvas()).
   void Paint() override;
   // OnMouseDown, then the click on the day under the point: a right press only with
-  // moRightClickSelect, another month's day only with moTrailingDays.
+  // moRightClickSelect, another month's day only with moTrailingDays. With moRangeSelect a
+  // Shift+press selects a range and a press on a week number the row's days. The second left
+  // press of a double-click then activates the day (OnActivateDay).
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  // OnMouseMove; with moRangeSelect, while the left button is held after a press on a day, the
+  // span from that day to the day under the pointer is selected.
+  void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  // OnMouseUp; ends a drag.
+  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
   void Resize() override;
   void CMFontChanged() override;
   void CMHintShow(THintInfo& HintInfo) override;
@@ -721,7 +779,14 @@ class TCustomMonthweave : public TCustomControl {
   virtual void DoSelectDay(PDayCell Cell);
   virtual void DoGetWeekNumber(TDate FirstDay, TDate LastDay, int32_t& Week);
   virtual void DoGetDayEnabled(TDate Date, bool& Enabled);
+  virtual void DoSelectionChange();
+  // True when it acted on the day: the base class when OnActivateDay is set. Enter is taken from
+  // the form only then.
+  virtual bool DoActivateDay(PDayCell Cell);
   // @}
+  // Paints one cell in use; PaintCell by default. A descendant paints around it or instead of
+  // it (the Qt widget's paintCell); the cell may be gone after a call out, as in PaintCell.
+  virtual void DoPaintCell(TCanvas* ACanvas, PDayCell Cell) { PaintCell(ACanvas, Cell); }
   // After the set of selected cells changed, also in the middle of an operation; it fires no
   // event. Subclasses observe the selection here.
   virtual void SelectionChanged() {}
@@ -778,6 +843,13 @@ class TCustomMonthweave : public TCustomControl {
   friend class TMonthweaveHeaderOption;
   friend class TMonthweaveWeekBarOption;
   friend class TMonthweaveWatch;
+  friend class TMonthweaveDamage;
+
+  // The selection or the focus changed: the days whose look changed are repainted (see
+  // PartialRepaint).
+  void CellsChanged();
+  // Only R changed (a bar): R is repainted (see PartialRepaint).
+  void PartChanged(const TRect& R);
 
   void Navigate(TDateTime NewDate);
   // Date limits and enabled days (MonthweaveLimits.cpp).
@@ -792,11 +864,42 @@ class TCustomMonthweave : public TCustomControl {
   // last (Step -1) enabled day of Date's month.
   void MoveFocusBy(TDateTime From, int32_t Step);
   void MoveFocusToMonthEnd(int32_t Step);
+  // The first (Step 1) or the last (Step -1) enabled day of Date's month.
+  std::optional<TDateTime> MonthEndDay(int32_t Step);
+  // The day Months months from From, within the limits and enabled; none past the years 1 to
+  // 9999.
+  std::optional<TDateTime> MonthsAway(TDateTime From, int32_t Months);
   void RelayoutIfRowsChanged(int32_t PreviousRowCount);
   // True when SetDate(D) would not raise: a valid date on the grid or in a month that fits.
   bool CanShowDate(TDateTime D) const;
   // A left press on the cell, with or without Ctrl, after the hit test.
   void ClickCell(PDayCell Cell, bool Ctrl);
+  // Enter or a double-click on Cell: DoActivateDay when the day is shown and enabled.
+  bool ActivateCell(PDayCell Cell);
+
+  // Date-keyed selection and ranges (MonthweaveRange.cpp).
+  friend class TSelectionAction;
+  bool KeepsDates() const { return FOptions.Contains(moSelectionKeepsDates); }
+  bool RangeSelect() const { return FMultiSelect && FOptions.Contains(moRangeSelect); }
+  // The selection mirrored into the dates (moSelectionKeepsDates): added, removed, all dropped.
+  // @{
+  void KeepDate(TDateTime D);
+  void ForgetDate(TDateTime D);
+  // @}
+  // After a month is built: the kept dates on the new grid are selected again, in date order.
+  void SelectKeptDates();
+  // Empties the selection (every kept date too), leaving the focus; true when it held anything.
+  bool DropSelection();
+  // Selects the enabled days from A to B, adding to the selection or replacing it.
+  void SelectRange(TDateTime A, TDateTime B, bool Add);
+  // The day a Shift range starts from: the last day clicked or reached without Shift, else Date.
+  TDateTime RangeAnchor() const;
+  // Shift+click and Shift+keys: Date moves to D, and the range from the anchor to D is selected.
+  void ExtendRangeTo(TDateTime D, bool Add);
+  // Shift with a key: the range extended to the day the key reaches. False for other keys.
+  bool ExtendRangeByKey(uint16_t Key, bool Ctrl, TDateTime From);
+  // A press on the week bar at Y selects the shown days of its row.
+  bool PressWeekNumber(int32_t X, int32_t Y, bool Add);
 
   // Keyboard navigation and the focus indication (MonthweaveKeyboard.cpp).
   bool HandleKey(uint16_t Key, TShiftState Shift);
@@ -822,6 +925,7 @@ class TCustomMonthweave : public TCustomControl {
   void FrameCell(TCanvas* ACanvas, const TRect& R);
   void ComposeBackground(const TRect& D);
 
+  std::unique_ptr<TMonthweaveDamage> FDamage;  // first: every setter may ask for a repaint
   TBorderStyle FBorderStyle;
   std::array<TDayCell, MaxCells> FCells;
   TDateTime FDate = 0;
@@ -892,6 +996,17 @@ class TCustomMonthweave : public TCustomControl {
   TSlot<TMWFreeDayEvent> FOnFreeDay;
   TSlot<TMWInitializeDayEvent> FOnInitializeDay;
   TSlot<TMWGetDayEnabledEvent> FOnGetDayEnabled;
+  TSlot<TMWSelectionChangeEvent> FOnSelectionChange;
+  TSlot<TMWActivateDayEvent> FOnActivateDay;
+  std::vector<TDateTime> FKeptDates;  // moSelectionKeepsDates: the selection, sorted, unique
+  std::optional<TDateTime> FAnchor;   // where a Shift range starts
+  // While the left button drags from a pressed day: that day, and the day last reached.
+  struct TDrag {
+    TDateTime From = 0, To = 0;
+  };
+  std::optional<TDrag> FDrag;
+  int32_t FSelectionActions = 0;            // nested actions that may change the selection
+  std::vector<TDateTime> FSelectionBefore;  // what the outermost action began with
   TDateTime FMinDate = 0;
   TDateTime FMaxDate = 0;
   std::array<bool, MaxCells> FDisabledAtPaint{};  // what the last paint of each cell found
@@ -911,6 +1026,7 @@ class TCustomMonthweave : public TCustomControl {
   void ReleaseAtEnd();
   uint32_t FBuildCount = 0;   // months built; an event that builds another one changes it
   int32_t FReleaseNext = -1;  // while cells are handed back: the first cell not yet offered
+  int32_t FDayInHand = -1;    // the cell OnFreeDay is handing back now; a rebuild keeps its Data
   bool FEnding = false;       // the end of life has begun handing the cells back
   bool FPainting = false;
   bool FPaintAgain = false;  // a paint asked for while one ran or cells were handed back
