@@ -354,8 +354,8 @@ namespace {
 class TXUser {
  public:
   explicit TXUser(const std::string& Display) : FX(XOpenDisplay(Display.c_str())) {
-    // A window may go between the listing of the windows and the look at one of them: the
-    // look then fails, and Xlib's default handler would end the test.
+    // A window may go between listing it and asking for its attributes (the error box closing);
+    // Xlib's default handler would end the test for that. The call's result says it.
     XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
   }
   ~TXUser() {
