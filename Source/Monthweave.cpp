@@ -13,6 +13,7 @@ TCustomMonthweave::TCustomMonthweave(TComponent* AOwner)
     : TCustomControl(AOwner), FDamage(std::make_unique<TMonthweaveDamage>(*this)) {
   // The calendar paints every pixel of its client area: the host erases nothing first.
   SetControlStyle(ControlStyle() - TControlStyle{csSetCaption} + TControlStyle{csOpaque});
+  FOwnAlphaBlend = AlphaBlendFunction();  // no override is reached while the base is made
   FColors = std::make_unique<TMonthweaveColors>(this);
   FHeader = std::make_unique<TMonthweaveHeaderOption>(this);
   FWeekBar = std::make_unique<TMonthweaveWeekBarOption>(this);

@@ -2,6 +2,8 @@
 // grid lines) and the painting of one day cell (fill, blend, focus frame and its three texts).
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -304,18 +306,34 @@ void TCustomMonthweave::FillCell(TCanvas* C, TColor Color, const TRect& R, bool 
 }
 
 // Whether AlphaBlend is this class's own, whose result depends on the pixels and the colour
-// alone. GCC tells which function a virtual call reaches; with other compilers every cell is
-// blended afresh.
-bool TCustomMonthweave::OwnAlphaBlend() {
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-  using TBlend = void (*)(TCustomMonthweave*, TBitmap*, TColor);
-  return reinterpret_cast<TBlend>(this->*(&TCustomMonthweave::AlphaBlend)) ==
-         reinterpret_cast<TBlend>(&TCustomMonthweave::AlphaBlend);
-#pragma GCC diagnostic pop
+// alone: the function a call of it reaches now is the one it reached while the base was being
+// constructed (when no descendant's override can be reached).
+bool TCustomMonthweave::OwnAlphaBlend() const {
+  const void* Now = AlphaBlendFunction();
+  return Now != nullptr && Now == FOwnAlphaBlend;
+}
+
+// The function a virtual call of AlphaBlend on this object reaches, read from the virtual table
+// as the Itanium C++ ABI lays it out (GCC and clang on x86); nil elsewhere, where every cell is
+// then blended afresh.
+const void* TCustomMonthweave::AlphaBlendFunction() const {
+#if defined(__GXX_ABI_VERSION) && (defined(__x86_64__) || defined(__i386__))
+  // A pointer to a virtual member function holds 1 + the slot's offset in the table, and the
+  // adjustment of this to the class that declares it.
+  struct TMemberPointer {
+    uintptr_t Pointer;
+    ptrdiff_t Adjustment;
+  };
+  const auto Member = &TCustomMonthweave::AlphaBlend;
+  static_assert(sizeof(Member) == sizeof(TMemberPointer));
+  TMemberPointer Raw;
+  std::memcpy(&Raw, &Member, sizeof Raw);
+  if ((Raw.Pointer & 1) == 0) return nullptr;
+  const void* const* Table;
+  std::memcpy(&Table, reinterpret_cast<const char*>(this) + Raw.Adjustment, sizeof Table);
+  return Table[(Raw.Pointer - 1) / sizeof(void*)];
 #else
-  return false;
+  return nullptr;
 #endif
 }
 

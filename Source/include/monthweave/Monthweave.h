@@ -473,8 +473,10 @@ class TCustomMonthweave : public TCustomControl {
   int32_t CellWidth() const { return FCellWidth; }
   int32_t CellHeight() const { return FCellHeight; }
   // @}
-  // The size of the day numbers: the largest at which "31" fits the day rectangle with
-  // moAutoFontSize, else the font's size.
+  // The size of the day numbers. With moAutoFontSize: the first size, counting up from 6
+  // points, at which "31" no longer fits the first cell's day rectangle (one point more than
+  // the largest that fits; 6 when not even 6 fits; at most 1000), found at the first paint
+  // after a layout. Without it: the font's size.
   int32_t DayFontSize() const { return FDayFontSize; }
   // The extent of "31" in the control's font, measured when the window is created. A cell less
   // than three times as wide shows only its day number, one less than twice as high no info text.
@@ -752,6 +754,12 @@ class TCustomMonthweave : public TCustomControl {
   bool CanShowDate(TDateTime D) const;
   // A left press on the cell, with or without Ctrl, after the hit test.
   void ClickCell(PDayCell Cell, bool Ctrl);
+  // The two halves of CalcCellRects: the four rectangles from the layout, and marking them
+  // stale.
+  // @{
+  void ComputeCellRects(PDayCell Cell);
+  void ResetCellRects(PDayCell Cell);
+  // @}
 
   // Keyboard navigation and the focus indication (MonthweaveKeyboard.cpp).
   bool HandleKey(uint16_t Key, TShiftState Shift);
@@ -773,7 +781,8 @@ class TCustomMonthweave : public TCustomControl {
   bool AlphaBlendSelection() const;
   void FillCell(TCanvas* ACanvas, TColor Color, const TRect& R, bool Focused);
   void BlendCell(TCanvas* ACanvas, TColor Color, const TRect& R, bool Focused);
-  bool OwnAlphaBlend();
+  bool OwnAlphaBlend() const;
+  const void* AlphaBlendFunction() const;
   void FrameCell(TCanvas* ACanvas, const TRect& R);
   void ComposeBackground(const TRect& D);
 
@@ -818,7 +827,8 @@ class TCustomMonthweave : public TCustomControl {
     TBitmap Pixels;
   };
   std::vector<std::unique_ptr<TKeptBlend>> FKeptBlends;
-  TDateTime FPaintToday = 0;  // today, read once per paint; 0 outside a paint
+  const void* FOwnAlphaBlend = nullptr;  // the function AlphaBlend reaches in this class
+  TDateTime FPaintToday = 0;             // today, read once per paint; 0 outside a paint
   // The first and last day of Date's month, for the trailing-day test of every cell; found
   // again when Date is not the one they were found for.
   struct TDateMonth {
