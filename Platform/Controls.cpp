@@ -157,6 +157,12 @@ void TControl::SetColor(TColor Value) {
   WindowPropertyChanged();
 }
 
+void TControl::SetBiDiMode(TBiDiMode Value) {
+  if (FBiDiMode == Value) return;
+  FBiDiMode = Value;
+  CMBiDiModeChanged();
+}
+
 void TControl::SetCaption(const String& Value) {
   if (FCaption == Value) return;
   FCaption = Value;

@@ -156,6 +156,12 @@ class TQtWindowSystem final : public TWindowSystem {
     // at once instead of waiting for the next update request.
     auto StillMain = [&] { return Application && Application->MainForm() == &Form; };
     QCoreApplication::processEvents();
+    if (StillMain() && W->size().isEmpty()) {
+      // Nothing of it is painted: no paint is waited for.
+      Form.Hide();
+      W->setAttribute(Qt::WA_DontShowOnScreen, false);
+      return "The main form has no pixels to take a screenshot of";
+    }
     if (StillMain() && TreePaintCount(Form) == 0) W->repaint();
     QElapsedTimer Clock;
     Clock.start();

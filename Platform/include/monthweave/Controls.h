@@ -46,7 +46,7 @@ enum TBevelEdge : uint8_t { beLeft, beTop, beRight, beBottom };
 using TBevelEdges = TSet<TBevelEdge, uint8_t>;
 // How a windowed control's bevel is drawn (kept, not drawn).
 enum TBevelKind : uint8_t { bkNone, bkTile, bkSoft, bkFlat };
-// Reading order and alignment for right-to-left languages (kept, not applied).
+// Reading order and alignment for right-to-left languages (kept; a control may mirror itself).
 enum TBiDiMode : uint8_t {
   bdLeftToRight,
   bdRightToLeft,
@@ -316,12 +316,13 @@ class TControl : public TComponent {
 
   // Anchors, BiDiMode, the Drag... and Help... properties and PopupMenu are kept and read from
   // form resources for the application; no window host acts on them (nothing anchors, mirrors,
-  // drags, docks, opens help or pops a menu up by itself).
+  // drags, docks, opens help or pops a menu up by itself). A control that mirrors itself hears
+  // of a new BiDiMode in CMBiDiModeChanged.
   // @{
   TAnchors Anchors() const { return FAnchors; }
   void SetAnchors(TAnchors Value) { FAnchors = Value; }
   TBiDiMode BiDiMode() const { return FBiDiMode; }
-  void SetBiDiMode(TBiDiMode Value) { FBiDiMode = Value; }
+  void SetBiDiMode(TBiDiMode Value);
   // @}
   // The bounds of the control's size; owned, so the setter copies.
   TSizeConstraints* Constraints() { return &FConstraints; }
@@ -400,6 +401,8 @@ class TControl : public TComponent {
   virtual void CMHintShow(THintInfo& HintInfo);
   // CM_SYSCOLORCHANGE, sent when the system colours change. The platform's handling repaints.
   virtual void CMSysColorChange() { Invalidate(); }
+  // CM_BIDIMODECHANGED, sent after every change of BiDiMode. The platform's handling does nothing.
+  virtual void CMBiDiModeChanged() {}
   // A property the window shows itself changed.
   void WindowPropertyChanged();
   // The window that shows the control: its own for a windowed control, else nil (its parent
