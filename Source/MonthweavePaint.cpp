@@ -9,7 +9,7 @@
 
 #include <monthweave/Monthweave.h>
 
-#include "MonthweaveDamage.h"
+#include "MonthweavePrivate.h"
 #include "MonthweaveWatch.h"
 
 namespace mw {
@@ -80,17 +80,17 @@ void TCustomMonthweave::Paint() {
 // then stops, and a new month is painted afresh. A paint asked for from inside a paint, or while
 // cells are handed back, comes after it.
 void TCustomMonthweave::PaintTo(TCanvas* C) {
-  if (FPainting || FReleaseNext >= 0) {
-    FPaintAgain = true;
+  if (FPrivate->Painting || FPrivate->ReleaseNext >= 0) {
+    FPrivate->PaintAgain = true;
     return;
   }
-  if (FEnding) return;
+  if (FPrivate->Ending) return;
   TMonthweaveWatch Watch(this);
   {
-    TGuardedValue<bool> Painting(this, FPainting, true);
+    TGuardedValue<bool> Painting(this, FPrivate->Painting, true);
     // Today for the length of one paint.
-    TGuardedValue<TDateTime> Day(this, FPaintToday, DateOf(Today()));
-    FDamage->Painting(FPaintToday);
+    TGuardedValue<TDateTime> Day(this, FPrivate->PaintToday, DateOf(Today()));
+    FPrivate->Damage.Painting(FPrivate->PaintToday);
     [&] {
       if (!FLayoutValid) CalcLayout();
       C->Brush()->SetColor(Color());
@@ -111,7 +111,7 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
     }();
   }
   if (Watch.Freed()) return;
-  if (Watch.Interrupted() || std::exchange(FPaintAgain, false)) Invalidate();
+  if (Watch.Interrupted() || std::exchange(FPrivate->PaintAgain, false)) Invalidate();
 }
 
 void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
@@ -205,21 +205,21 @@ void TCustomMonthweave::ComposeBackground(const TRect& D) {
   const TGraphic* Picture = FBackgroundImage->Graphic();
   const int32_t GW = RectWidth(D);
   const int32_t GH = RectHeight(D);
-  const TBackgroundKey Key{Picture,
-                           FBackgroundGeneration,
-                           FBackgroundDisplay,
-                           FBackgroundImageColor,
-                           Color(),
-                           Width(),
-                           Height(),
-                           GW,
-                           GH};
-  if (FBackgroundComposed && Key == FBackgroundKey) return;
-  FBackgroundComposed = false;  // until composing has succeeded
-  FKeptBlends.clear();          // blends of the background before
+  const TPrivate::TBackgroundKey Key{Picture,
+                                     FPrivate->BackgroundGeneration,
+                                     FBackgroundDisplay,
+                                     FBackgroundImageColor,
+                                     Color(),
+                                     Width(),
+                                     Height(),
+                                     GW,
+                                     GH};
+  if (FPrivate->BackgroundComposed && Key == FPrivate->BackgroundKey) return;
+  FPrivate->BackgroundComposed = false;  // until composing has succeeded
+  FPrivate->KeptBlends.clear();          // blends of the background before
 
-  FBackgroundBitmap->SetSize(Width(), Height());
-  TCanvas* B = FBackgroundBitmap->Canvas();
+  FPrivate->BackgroundBitmap->SetSize(Width(), Height());
+  TCanvas* B = FPrivate->BackgroundBitmap->Canvas();
   B->Brush()->SetColor(FBackgroundImageColor);
   B->FillRect(Rect(0, 0, GW, GH));
 
@@ -241,13 +241,13 @@ void TCustomMonthweave::ComposeBackground(const TRect& D) {
     case dsStretch: B->StretchDraw(Rect(0, 0, GW, GH), Picture); break;
   }
   B->Flush();
-  FBackgroundKey = Key;
-  FBackgroundComposed = true;
+  FPrivate->BackgroundKey = Key;
+  FPrivate->BackgroundComposed = true;
 }
 
 void TCustomMonthweave::PaintBackground(TCanvas* ACanvas, const TRect& D) {
   ComposeBackground(D);
-  ACanvas->Draw(D.Left, D.Top, FBackgroundBitmap.get());
+  ACanvas->Draw(D.Left, D.Top, FPrivate->BackgroundBitmap.get());
 }
 
 void TCustomMonthweave::PaintLines(TCanvas* ACanvas, const TRect& D) {
@@ -326,7 +326,7 @@ void TCustomMonthweave::FillCell(TCanvas* C, TColor Color, const TRect& R, bool 
 // constructed (when no descendant's override can be reached).
 bool TCustomMonthweave::OwnAlphaBlend() const {
   const void* Now = AlphaBlendFunction();
-  return Now != nullptr && Now == FOwnAlphaBlend;
+  return Now != nullptr && Now == FPrivate->OwnAlphaBlend;
 }
 
 // The function a virtual call of AlphaBlend on this object reaches, read from the virtual table
@@ -366,7 +366,7 @@ void TCustomMonthweave::BlendCell(TCanvas* C, TColor Color, const TRect& R, bool
     const bool Keep = OwnAlphaBlend();
     const TColor Rgb = ColorToRGB(Color);
     if (Keep) {
-      for (const auto& K : FKeptBlends)
+      for (const auto& K : FPrivate->KeptBlends)
         if (K->Source == Source && K->Rgb == Rgb) {
           C->Draw(R.Left, R.Top, &K->Pixels);
           if (Focused) FrameCell(C, R);
@@ -375,16 +375,16 @@ void TCustomMonthweave::BlendCell(TCanvas* C, TColor Color, const TRect& R, bool
     }
     // Made in 24 bits from the start and kept from cell to cell: the cell's part of the
     // composed background, copied row by row.
-    if (!FBlendBitmap) FBlendBitmap = std::make_unique<TBitmap>();
-    TBitmap& Blended = *FBlendBitmap;
+    if (!FPrivate->BlendBitmap) FPrivate->BlendBitmap = std::make_unique<TBitmap>();
+    TBitmap& Blended = *FPrivate->BlendBitmap;
     Blended.SetPixelFormat(pf24bit);
     Blended.SetSize(W, H);
-    const bool Copied = CopyPixels(Blended, *FBackgroundBitmap, Source);
+    const bool Copied = CopyPixels(Blended, *FPrivate->BackgroundBitmap, Source);
     if (!Copied) {
       // A part outside the composed background stays black, as in a new bitmap.
       Blended.SetSize(0, 0);
       Blended.SetSize(W, H);
-      Blended.Canvas()->CopyRect(Rect(0, 0, W, H), FBackgroundBitmap->Canvas(), Source);
+      Blended.Canvas()->CopyRect(Rect(0, 0, W, H), FPrivate->BackgroundBitmap->Canvas(), Source);
       Blended.Canvas()->Flush();
     }
     AlphaBlend(&Blended, Color);
@@ -392,17 +392,17 @@ void TCustomMonthweave::BlendCell(TCanvas* C, TColor Color, const TRect& R, bool
         Blended.Height() == H) {
       // The cells of one layout do not overlap: a kept cell overlapping this one is this
       // place's older blend or a cell of a layout before, and goes.
-      std::erase_if(FKeptBlends, [&](const auto& K) {
+      std::erase_if(FPrivate->KeptBlends, [&](const auto& K) {
         const TRect& O = K->Source;
         return O.Left < Source.Right && Source.Left < O.Right && O.Top < Source.Bottom &&
                Source.Top < O.Bottom;
       });
-      auto K = std::make_unique<TKeptBlend>();
+      auto K = std::make_unique<TPrivate::TKeptBlend>();
       K->Source = Source;
       K->Rgb = Rgb;
       K->Pixels.SetSize(W, H);
       CopyPixels(K->Pixels, Blended, Rect(0, 0, W, H));
-      FKeptBlends.push_back(std::move(K));
+      FPrivate->KeptBlends.push_back(std::move(K));
     }
     C->Draw(R.Left, R.Top, &Blended);
   }
