@@ -57,10 +57,11 @@ void MonthweaveWidget::TEmbeddedMonthweave::MouseDown(TMouseButton Button, TShif
   TObjectGuard<TEmbeddedMonthweave> Guard(this);
   PDayCell Cell = CellAt(X, Y);
   if (FWidget.m_selectionMode == NoSelection && Cell) {
-    TControl::MouseDown(Button, Shift, X, Y);  // OnMouseDown only: the day is not selected
+    TCustomControl::MouseDown(Button, Shift, X, Y);  // OnMouseDown only: the day is not selected
     return;
   }
-  const bool DoubleClick = Shift.Contains(ssDouble);
+  // One span: Ctrl adds no second one.
+  if (FWidget.m_selectionMode == ContiguousSelection) Shift.Exclude(ssCtrl);
   const QDate Pressed = Cell ? dateOf(Cell) : QDate();
   TMonthweave::MouseDown(Button, Shift, X, Y);
   if (!Guard) return;
@@ -70,20 +71,14 @@ void MonthweaveWidget::TEmbeddedMonthweave::MouseDown(TMouseButton Button, TShif
     const QPointer<MonthweaveWidget> Widget(&FWidget);
     emit FWidget.clicked(Pressed);
     if (!Widget) return;
-    if (DoubleClick) emit FWidget.activated(Pressed);
-    if (!Widget) return;
   }
   TellAccessibility();
 }
 
 bool MonthweaveWidget::TEmbeddedMonthweave::WidgetKey(uint16_t Key, TShiftState Shift) {
   const bool Ctrl = Shift.Contains(ssCtrl);
-  if (Key == VK_RETURN) {
-    if (FWidget.m_selectionMode == NoSelection) return true;
-    const PDayCell Cell = FocusedCell() ? FocusedCell() : FindCell(Date());
-    if (Cell) emit FWidget.activated(dateOf(Cell));
-    return true;
-  }
+  if (Key == VK_RETURN && FWidget.m_selectionMode == NoSelection) return true;
+  if (Key == VK_SPACE && Ctrl && FWidget.m_selectionMode == ContiguousSelection) return true;
   if (Key == VK_HOME && Ctrl) {
     if (FWidget.m_selectionMode == NoSelection)
       FWidget.showToday();
@@ -119,7 +114,19 @@ void MonthweaveWidget::TEmbeddedMonthweave::DoEnter() {
   if (Guard) TellAccessibility();
 }
 
-void MonthweaveWidget::TEmbeddedMonthweave::SelectionChanged() { FWidget.selectionTouched(); }
+void MonthweaveWidget::TEmbeddedMonthweave::DoSelectionChange() {
+  TObjectGuard<TEmbeddedMonthweave> Guard(this);
+  TMonthweave::DoSelectionChange();
+  if (Guard) FWidget.reportChanges();
+}
+
+bool MonthweaveWidget::TEmbeddedMonthweave::DoActivateDay(PDayCell Cell) {
+  const QDate Date = dateOf(Cell);
+  TObjectGuard<TEmbeddedMonthweave> Guard(this);
+  TMonthweave::DoActivateDay(Cell);
+  if (Guard) emit FWidget.activated(Date);
+  return true;  // the widget takes Enter on a day
+}
 
 void MonthweaveWidget::TEmbeddedMonthweave::Paint() {
   TObjectGuard<TEmbeddedMonthweave> Guard(this);

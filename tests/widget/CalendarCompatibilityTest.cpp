@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <monthweave/MonthweaveWidget.h>
+#include <monthweave/qt/QtWindowHost.h>
 
 #include "../platform/GuiApp.h"
 
@@ -321,4 +322,58 @@ TEST_F(WidgetBeyondQCalendarTest, TheMetaObjectListsOurPropertiesToo) {
   // Out-of-range values of an enum are refused with a warning.
   C.setSelectionMode(MonthweaveWidget::SelectionMode(17));
   EXPECT_EQ(C.selectionMode(), MonthweaveWidget::ExtendedSelection);
+}
+
+// Ranges over the date-keyed selection: they last over month changes, span months, and every
+// change is told at once, also one made through control().
+TEST_F(WidgetBeyondQCalendarTest, RangesSpanMonthsAndSelectionChangedIsSynchronous) {
+  MonthweaveWidget C;
+  C.setSelectionMode(MonthweaveWidget::ExtendedSelection);
+  C.setSelectedDate(QDate(2024, 1, 30));
+  QSignalSpy Changes(&C, &MonthweaveWidget::selectionChanged);
+  C.setSelectedDates({QDate(2024, 2, 2), QDate(2024, 1, 30), QDate(2024, 1, 31), QDate(2024, 2, 1)});
+  EXPECT_EQ(Changes.count(), 1);
+  const QList<QDate> Span{QDate(2024, 1, 30), QDate(2024, 1, 31), QDate(2024, 2, 1),
+                          QDate(2024, 2, 2)};
+  EXPECT_EQ(C.selectedDates(), Span);
+  C.showNextMonth();
+  C.showNextMonth();
+  EXPECT_EQ(C.monthShown(), 3);
+  EXPECT_EQ(C.selectedDates(), Span) << "paging keeps the selection";
+  EXPECT_EQ(Changes.count(), 1);
+
+  C.control()->SelectDates(EncodeDate(2024, 3, 4), EncodeDate(2024, 3, 6));
+  EXPECT_EQ(Changes.count(), 2) << "told before the call returns";
+  EXPECT_EQ(C.selectedDates().size(), 3);
+
+  // One span only: the contiguous mode makes a span of what it is given.
+  C.setSelectionMode(MonthweaveWidget::ContiguousSelection);
+  C.setSelectedDates({QDate(2024, 3, 10), QDate(2024, 3, 12)});
+  EXPECT_EQ(C.selectedDates(),
+            (QList<QDate>{QDate(2024, 3, 10), QDate(2024, 3, 11), QDate(2024, 3, 12)}));
+}
+
+TEST_F(WidgetBeyondQCalendarTest, ReturnAndADoubleClickActivateTheDay) {
+  MonthweaveWidget C;
+  C.resize(500, 400);
+  C.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&C));
+  C.setSelectedDate(QDate(2024, 5, 14));
+  QSignalSpy Activated(&C, &MonthweaveWidget::activated);
+  QSignalSpy Clicked(&C, &MonthweaveWidget::clicked);
+  C.setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(Activated.count(), 1);
+  EXPECT_EQ(Activated.at(0).at(0).toDate(), QDate(2024, 5, 14));
+
+  QWidget* Grid = TQtWindowHost::WidgetOf(*C.control());
+  Grid->repaint();  // the cells are placed at a paint
+  const TRect& R = C.control()->FindCell(EncodeDate(2024, 5, 16))->CellRect;
+  const QPoint At((R.Left + R.Right) / 2 + C.control()->FrameWidth(),
+                  (R.Top + R.Bottom) / 2 + C.control()->FrameWidth());
+  QTest::mouseDClick(Grid, Qt::LeftButton, {}, At);
+  ASSERT_EQ(Activated.count(), 2);
+  EXPECT_EQ(Activated.at(1).at(0).toDate(), QDate(2024, 5, 16));
+  EXPECT_GE(Clicked.count(), 1);
+  EXPECT_EQ(Clicked.at(0).at(0).toDate(), QDate(2024, 5, 16));
 }

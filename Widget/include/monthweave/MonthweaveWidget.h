@@ -203,8 +203,7 @@ class MonthweaveWidget : public QWidget {
 
  signals:
   // The set of selected days changed: once per change, when the call, click or key that made
-  // it is over (a change made through control() outside the control's own events comes once
-  // control is back in the event loop).
+  // it is over, also for a change made through control().
   void selectionChanged();
   // A day was pressed with the mouse (the selection follows on the press).
   void clicked(QDate date);
@@ -261,7 +260,6 @@ class MonthweaveWidget : public QWidget {
   QDate acceptedDate(QDate date, const char* caller) const;
   void selectDate(QDate date);
   void showPage(int year, int month);
-  void selectionTouched();
   void daySelectedOn(TDateTime date);
   void painted();
   // Emits currentPageChanged and selectionChanged for what changed since last reported.
@@ -276,8 +274,6 @@ class MonthweaveWidget : public QWidget {
   std::unique_ptr<TEmbeddedMonthweave, TFreeControl> m_control;
   std::pair<int, int> m_page;         // year and month last reported
   QList<QDate> m_selection;  // the selected days last reported, in order
-  bool m_selectionTouched = false;
-  bool m_reportQueued = false;
   QSize m_hint;  // the size hint the layout last saw
   QDate m_minimumDate, m_maximumDate;
   SelectionMode m_selectionMode = SingleSelection;
