@@ -230,7 +230,10 @@ bool MonthweaveWidget::TEmbeddedMonthweave::DoPaintText(TCanvas* TargetCanvas,
 // ---- paintCell ---------------------------------------------------------------------------------
 
 void MonthweaveWidget::TEmbeddedMonthweave::DoPaintCell(TCanvas* ACanvas, PDayCell Cell) {
-  auto* Raster = dynamic_cast<TRasterCanvas*>(ACanvas);
+  // The window's canvas forwards to its device, the raster canvas of the window.
+  TCanvas* Device = ACanvas;
+  if (auto* Window = dynamic_cast<TControlCanvas*>(ACanvas)) Device = Window->Device();
+  auto* Raster = dynamic_cast<TRasterCanvas*>(Device);
   QPainter* Painter = Raster ? Raster->LendPainter() : nullptr;
   const TScopedValue<TCellInPaint> InPaint(FCellInPaint, {ACanvas, Cell});
   if (!Painter) {
@@ -262,9 +265,12 @@ void MonthweaveWidget::TEmbeddedMonthweave::PaintMarkers(TCanvas* ACanvas, PDayC
   if (!Guard || Colors.isEmpty()) return;
   const TRect& R = Cell->CellRect;
   const int Size = std::clamp(RectHeight(R) / 8, 4, 8), Gap = Size / 2 + 1;
-  const int Fits = std::max(1, (RectWidth(R) - 4 + Gap) / (Size + Gap));
-  const bool Overflow = Colors.size() > Fits;
-  const int Dots = Overflow ? Fits - 1 : int(Colors.size());
+  const auto DotsIn = [&](int Width) { return std::max(0, (Width + Gap) / (Size + Gap)); };
+  const int Room = RectWidth(R) - 6;
+  // Past what fits, the last place shows how many more there are.
+  const String Most = "+" + std::to_string(Colors.size());
+  const bool Overflow = Colors.size() > DotsIn(Room);
+  const int Dots = Overflow ? DotsIn(Room - Gap - ACanvas->TextWidth(Most)) : int(Colors.size());
   const int Y = R.Bottom - 3 - Size;
   int X = R.Left + 3;
   ACanvas->Pen()->SetStyle(psClear);
