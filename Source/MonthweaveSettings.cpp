@@ -29,7 +29,7 @@ void TMonthweaveColor::Assign(TPersistent* Source) {
 }
 
 void TMonthweaveColor::SetColor(int Index, TColor Value) {
-  TColor& Slot = FColorValues[static_cast<size_t>(Index)];
+  TColor& Slot = FColorValues[CheckedRole(Index)];
   if (Slot == Value) return;
   Slot = Value;
   Changed();

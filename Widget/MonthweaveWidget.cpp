@@ -48,9 +48,8 @@ class MonthweaveWidget::GridHost : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
-    if (m_calendar.m_control) m_calendar.guarded([&] {
-      m_calendar.m_control->SetBounds(0, 0, width(), height());
-    });
+    if (m_calendar.m_control)
+      m_calendar.guarded([&] { m_calendar.m_control->SetBounds(0, 0, width(), height()); });
   }
 
  private:
@@ -156,6 +155,9 @@ void MonthweaveWidget::applyQtDefaults() {
   // Tab and a click focus the calendar, and its keys and wheel work.
   setFocusPolicy(Qt::StrongFocus);
   m_control->SetTabStop(true);
+  // A click or a key repaints the days it changed; updateCell and updateCells tell the rest.
+  m_control->SetPartialRepaint(true);
+  m_control->SetPartialRepaint(true);  // a click repaints the days it changed, as Qt's own do
   // Palette and language: the system colours from the application's QPalette (for the whole
   // process: the frame follows it), the calendar's colours from the widget's own palette, made
   // readable, and the locale's day names.
@@ -371,10 +373,10 @@ void MonthweaveWidget::setDateRange(QDate min, QDate max) {
   const QDate First = firstShowableDay(m_control->FirstDayOfWeek()),
               Last = lastShowableDay(m_control->FirstDayOfWeek());
   if (min < First || max > Last)
-    qWarning("MonthweaveWidget::setDateRange: %s .. %s reaches past the days the calendar shows "
-             "(%s .. %s)",
-             qPrintable(iso(min)), qPrintable(iso(max)), qPrintable(iso(First)),
-             qPrintable(iso(Last)));
+    qWarning(
+        "MonthweaveWidget::setDateRange: %s .. %s reaches past the days the calendar shows "
+        "(%s .. %s)",
+        qPrintable(iso(min)), qPrintable(iso(max)), qPrintable(iso(First)), qPrintable(iso(Last)));
   m_minimumDate = std::clamp(min, First, Last);
   m_maximumDate = std::clamp(max, First, Last);
   // The control's limits stop its keys, clicks and navigation too; it moves the selection
@@ -533,7 +535,9 @@ void MonthweaveWidget::setTrailingDaysVisible(bool visible) {
   guarded([&] { switchOption(*m_control, moTrailingDays, visible); });
 }
 
-bool MonthweaveWidget::autoFontSize() const { return m_control->Options().Contains(moAutoFontSize); }
+bool MonthweaveWidget::autoFontSize() const {
+  return m_control->Options().Contains(moAutoFontSize);
+}
 
 void MonthweaveWidget::setAutoFontSize(bool on) {
   guarded([&] { switchOption(*m_control, moAutoFontSize, on); });
@@ -600,7 +604,9 @@ void MonthweaveWidget::setNavigationBarVisible(bool visible) {
 bool MonthweaveWidget::isDateEditEnabled() const { return m_dateEditEnabled; }
 void MonthweaveWidget::setDateEditEnabled(bool enable) { m_dateEditEnabled = enable; }
 int MonthweaveWidget::dateEditAcceptDelay() const { return m_dateEditAcceptDelay; }
-void MonthweaveWidget::setDateEditAcceptDelay(int delay) { m_dateEditAcceptDelay = std::max(0, delay); }
+void MonthweaveWidget::setDateEditAcceptDelay(int delay) {
+  m_dateEditAcceptDelay = std::max(0, delay);
+}
 
 // ---- Text formats, calendar, day data ----------------------------------------------------------
 
@@ -661,7 +667,10 @@ void MonthweaveWidget::paintCell(QPainter*, const QRect&, QDate) const {
   m_control->PaintCurrentCell();
 }
 
-void MonthweaveWidget::updateCell(QDate) { updateCells(); }
+void MonthweaveWidget::updateCell(QDate date) {
+  if (!date.isValid() || date < m_minimumDate.addYears(-1) || date.year() > 9999) return;
+  guarded([&] { m_control->InvalidateDate(FromQDate(date)); });
+}
 
 void MonthweaveWidget::updateCells() {
   guarded([&] { m_control->Invalidate(); });

@@ -37,6 +37,12 @@ class MonthweaveDateEditor;
 // signals, from its day-data provider and paintCell, from any event handler of the control
 // and from the buttons of its navigation bar (they act through queued calls); nothing is
 // reported after it. When the signals come among the control's events: docs/EVENTS.md.
+//
+// Like QCalendarWidget, it repaints only what changed (the control's PartialRepaint): a click
+// or a key repaints the days whose selection or focus moved. The control's hooks are asked at
+// every paint, but an application whose answers change for a day nothing touched (its text,
+// colour or data came from elsewhere) says so: updateCell(date) for one day, updateCells() for
+// all.
 class MonthweaveWidget : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QDate selectedDate READ selectedDate WRITE setSelectedDate NOTIFY selectionChanged)
@@ -52,8 +58,8 @@ class MonthweaveWidget : public QWidget {
   Q_PROPERTY(bool navigationBarVisible READ isNavigationBarVisible WRITE setNavigationBarVisible)
   Q_PROPERTY(bool dateEditEnabled READ isDateEditEnabled WRITE setDateEditEnabled)
   Q_PROPERTY(int dateEditAcceptDelay READ dateEditAcceptDelay WRITE setDateEditAcceptDelay)
-  Q_PROPERTY(QList<QDate> selectedDates READ selectedDates WRITE setSelectedDates NOTIFY
-                 selectionChanged)
+  Q_PROPERTY(
+      QList<QDate> selectedDates READ selectedDates WRITE setSelectedDates NOTIFY selectionChanged)
   Q_PROPERTY(bool trailingDaysVisible READ trailingDaysVisible WRITE setTrailingDaysVisible)
   Q_PROPERTY(bool autoFontSize READ autoFontSize WRITE setAutoFontSize)
 
@@ -179,7 +185,10 @@ class MonthweaveWidget : public QWidget {
   // The provider dayData asks by default (roles: see dayData); an empty one answers nothing.
   void setDayDataProvider(DayDataProvider provider);
 
-  // Paints the day again, asking dayData anew; updateCells paints every day.
+  // Paints the day again, asking dayData anew; updateCells paints every day. The widget
+  // repaints on its own only what its own changes touch (a click or a key: the days whose
+  // selection or focus changed; a setting of the widget: everything), so an application whose
+  // provider, paintCell or control handlers answer differently for a day calls one of these.
   // @{
   void updateCell(QDate date);
   void updateCells();
@@ -275,8 +284,8 @@ class MonthweaveWidget : public QWidget {
   MonthweaveNavigationBar* m_navigationBar = nullptr;
   MonthweaveDateEditor* m_dateEditor = nullptr;
   std::unique_ptr<TEmbeddedMonthweave, TFreeControl> m_control;
-  std::pair<int, int> m_page;         // year and month last reported
-  QList<QDate> m_selection;  // the selected days last reported, in order
+  std::pair<int, int> m_page;  // year and month last reported
+  QList<QDate> m_selection;    // the selected days last reported, in order
   QSize m_hint;  // the size hint the layout last saw
   QDate m_minimumDate, m_maximumDate;
   SelectionMode m_selectionMode = SingleSelection;
