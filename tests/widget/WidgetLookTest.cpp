@@ -98,6 +98,13 @@ TEST_F(WidgetLookTest, TheNavigationBarFollowsThePaletteAndRespectsTheRange) {
     EXPECT_EQ(Bar->grab().toImage().pixelColor(Bar->width() / 3, 2), Pair.palette().color(QPalette::Highlight));
     EXPECT_EQ(ControlPixel(*Ours, Centre(Ours->control()->FindCell(EncodeDate(2024, 5, 8))->CellRect) + QPoint(0, 12)),
               Pair.palette().color(QPalette::Base));
+    // The week bar's edge comes from the palette too: no white line in a dark one.
+    const TRect Bar2 = Ours->control()->WeekBarRect();
+    const int Y = (Bar2.Top + Bar2.Bottom) / 2;
+    EXPECT_EQ(ControlPixel(*Ours, QPoint(Bar2.Right - 3, Y)).rgb(),
+              Pair.palette().color(QPalette::Light).rgb());
+    EXPECT_EQ(ControlPixel(*Ours, QPoint(Bar2.Right - 1, Y)).rgb(),
+              Pair.palette().color(QPalette::Mid).rgb());
     Save(Pair, Dark ? "widget-beside-qcalendar-dark" : "widget-beside-qcalendar-light");
 
     // At the end of the range the buttons that would leave it are disabled.
