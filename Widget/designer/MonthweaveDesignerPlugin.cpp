@@ -15,8 +15,9 @@ QString MonthweaveDesignerPlugin::toolTip() const {
   return QStringLiteral("A month calendar with per-day content");
 }
 QString MonthweaveDesignerPlugin::whatsThis() const {
-  return QStringLiteral("A month calendar with QCalendarWidget's properties, texts, colours and "
-                        "marker dots for each day, ranges and a navigation bar.");
+  return QStringLiteral(
+      "A month calendar with QCalendarWidget's properties, texts, colours and "
+      "marker dots for each day, ranges and a navigation bar.");
 }
 QString MonthweaveDesignerPlugin::includeFile() const {
   return QStringLiteral("monthweave/MonthweaveWidget.h");

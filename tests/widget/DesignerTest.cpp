@@ -45,11 +45,11 @@ TEST(DesignerTest, ThePluginLoadsAndPutsTheWidgetUnderMonthweave) {
   QWidget* W = Plugin->createWidget(&Parent);
   ASSERT_NE(W, nullptr);
   EXPECT_STREQ(W->metaObject()->className(), "mw::MonthweaveWidget");
-  for (const char* Name : {"selectedDate", "minimumDate", "maximumDate", "firstDayOfWeek",
-                           "gridVisible", "selectionMode", "horizontalHeaderFormat",
-                           "verticalHeaderFormat", "navigationBarVisible", "dateEditEnabled",
-                           "dateEditAcceptDelay", "selectedDates", "trailingDaysVisible",
-                           "autoFontSize"})
+  for (const char* Name :
+       {"selectedDate", "minimumDate", "maximumDate", "firstDayOfWeek", "gridVisible",
+        "selectionMode", "horizontalHeaderFormat", "verticalHeaderFormat", "navigationBarVisible",
+        "dateEditEnabled", "dateEditAcceptDelay", "selectedDates", "trailingDaysVisible",
+        "autoFontSize"})
     EXPECT_GE(W->metaObject()->indexOfProperty(Name), 0) << Name;
   EXPECT_TRUE(W->setProperty("gridVisible", true));
   EXPECT_TRUE(W->property("gridVisible").toBool());

@@ -22,11 +22,16 @@ namespace {
 QPalette DarkPalette() {
   QPalette P;
   const QColor Window(45, 45, 48), Base(30, 30, 30), Text(235, 235, 235);
-  for (const auto [Role, C] : {std::pair{QPalette::Window, Window}, {QPalette::Base, Base},
-                               {QPalette::AlternateBase, Window}, {QPalette::Button, Window},
-                               {QPalette::WindowText, Text}, {QPalette::Text, Text},
-                               {QPalette::ButtonText, Text}, {QPalette::Light, QColor(70, 70, 74)},
-                               {QPalette::Mid, QColor(80, 80, 84)}, {QPalette::Dark, QColor(20, 20, 20)},
+  for (const auto [Role, C] : {std::pair{QPalette::Window, Window},
+                               {QPalette::Base, Base},
+                               {QPalette::AlternateBase, Window},
+                               {QPalette::Button, Window},
+                               {QPalette::WindowText, Text},
+                               {QPalette::Text, Text},
+                               {QPalette::ButtonText, Text},
+                               {QPalette::Light, QColor(70, 70, 74)},
+                               {QPalette::Mid, QColor(80, 80, 84)},
+                               {QPalette::Dark, QColor(20, 20, 20)},
                                {QPalette::Highlight, QColor(38, 110, 190)},
                                {QPalette::HighlightedText, QColor(Qt::white)}})
     P.setColor(Role, C);
@@ -89,15 +94,19 @@ TEST_F(WidgetLookTest, TheNavigationBarFollowsThePaletteAndRespectsTheRange) {
     auto* Theirs = new QCalendarWidget;
     L->addWidget(Ours);
     L->addWidget(Theirs);
-    for (auto* C : {static_cast<QWidget*>(Ours), static_cast<QWidget*>(Theirs)}) C->setMinimumSize(420, 300);
+    for (auto* C : {static_cast<QWidget*>(Ours), static_cast<QWidget*>(Theirs)})
+      C->setMinimumSize(420, 300);
     Ours->setSelectedDate(QDate(2024, 5, 14));
     Theirs->setSelectedDate(QDate(2024, 5, 14));
     Show(Pair, QSize(900, 340));
     auto* Bar = Ours->findChild<QWidget*>("monthweave_navigationbar");
     ASSERT_NE(Bar, nullptr);
-    EXPECT_EQ(Bar->grab().toImage().pixelColor(Bar->width() / 3, 2), Pair.palette().color(QPalette::Highlight));
-    EXPECT_EQ(ControlPixel(*Ours, Centre(Ours->control()->FindCell(EncodeDate(2024, 5, 8))->CellRect) + QPoint(0, 12)),
-              Pair.palette().color(QPalette::Base));
+    EXPECT_EQ(Bar->grab().toImage().pixelColor(Bar->width() / 3, 2),
+              Pair.palette().color(QPalette::Highlight));
+    EXPECT_EQ(
+        ControlPixel(*Ours, Centre(Ours->control()->FindCell(EncodeDate(2024, 5, 8))->CellRect) +
+                                QPoint(0, 12)),
+        Pair.palette().color(QPalette::Base));
     // The week bar's edge comes from the palette too: no white line in a dark one.
     const TRect Bar2 = Ours->control()->WeekBarRect();
     const int Y = (Bar2.Top + Bar2.Bottom) / 2;
@@ -124,7 +133,8 @@ TEST_F(WidgetLookTest, ADisabledWidgetIsDrawnFromTheDisabledGroup) {
   W.setPalette(P);
   W.setSelectedDate(QDate(2024, 5, 14));
   Show(W);
-  const QPoint Empty = Centre(W.control()->FindCell(EncodeDate(2024, 5, 8))->CellRect) + QPoint(0, 12);
+  const QPoint Empty =
+      Centre(W.control()->FindCell(EncodeDate(2024, 5, 8))->CellRect) + QPoint(0, 12);
   EXPECT_EQ(ControlPixel(W, Empty), P.color(QPalette::Active, QPalette::Base));
   W.setEnabled(false);
   QCoreApplication::processEvents();
@@ -154,12 +164,14 @@ TEST_F(WidgetLookTest, PaintCellDrawsOverOrInsteadOfTheCellAndMarkersShow) {
   const TRect Tenth = C.FindCell(EncodeDate(2024, 5, 10))->CellRect;
   EXPECT_EQ(ControlPixel(W, QPoint(Tenth.Left + 4, Centre(Tenth).y())), QColor(200, 0, 0));
   // Instead of it: the override's fill alone.
-  EXPECT_EQ(ControlPixel(W, Centre(C.FindCell(EncodeDate(2024, 5, 20))->CellRect)), QColor(250, 230, 120));
+  EXPECT_EQ(ControlPixel(W, Centre(C.FindCell(EncodeDate(2024, 5, 20))->CellRect)),
+            QColor(250, 230, 120));
   // The dots lie along the bottom of the cell, from its left.
   const TRect Fourteenth = C.FindCell(EncodeDate(2024, 5, 14))->CellRect;
   const int Size = std::clamp(RectHeight(Fourteenth) / 8, 4, 8), Gap = Size / 2 + 1;
   for (int I = 0; I < 3; ++I) {
-    const QPoint Dot(Fourteenth.Left + 3 + I * (Size + Gap) + Size / 2, Fourteenth.Bottom - 3 - Size / 2);
+    const QPoint Dot(Fourteenth.Left + 3 + I * (Size + Gap) + Size / 2,
+                     Fourteenth.Bottom - 3 - Size / 2);
     EXPECT_EQ(ControlPixel(W, Dot), Dots[I]) << I;
   }
   Save(W, "widget-markers-paintcell");

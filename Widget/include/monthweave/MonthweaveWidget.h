@@ -45,22 +45,36 @@ class MonthweaveDateEditor;
 // all.
 class MonthweaveWidget : public QWidget {
   Q_OBJECT
+  // The selected day (the control's Date); its month is shown when it is set.
   Q_PROPERTY(QDate selectedDate READ selectedDate WRITE setSelectedDate NOTIFY selectionChanged)
+  // The earliest day that may be selected.
   Q_PROPERTY(QDate minimumDate READ minimumDate WRITE setMinimumDate)
+  // The latest day that may be selected.
   Q_PROPERTY(QDate maximumDate READ maximumDate WRITE setMaximumDate)
+  // The weekday of the grid's first column.
   Q_PROPERTY(Qt::DayOfWeek firstDayOfWeek READ firstDayOfWeek WRITE setFirstDayOfWeek)
+  // Lines between the days; off by default.
   Q_PROPERTY(bool gridVisible READ isGridVisible WRITE setGridVisible)
+  // How many days the user may select; SingleSelection by default.
   Q_PROPERTY(SelectionMode selectionMode READ selectionMode WRITE setSelectionMode)
+  // How the header names the weekdays; ShortDayNames by default.
   Q_PROPERTY(HorizontalHeaderFormat horizontalHeaderFormat READ horizontalHeaderFormat WRITE
                  setHorizontalHeaderFormat)
+  // How the week bar numbers the rows; ISOWeekNumbers by default.
   Q_PROPERTY(VerticalHeaderFormat verticalHeaderFormat READ verticalHeaderFormat WRITE
                  setVerticalHeaderFormat)
+  // The navigation bar above the grid; shown by default.
   Q_PROPERTY(bool navigationBarVisible READ isNavigationBarVisible WRITE setNavigationBarVisible)
+  // Typing a digit on the grid opens a date editor; on by default.
   Q_PROPERTY(bool dateEditEnabled READ isDateEditEnabled WRITE setDateEditEnabled)
+  // Milliseconds after the editor's last key before its date is taken; 1500 by default.
   Q_PROPERTY(int dateEditAcceptDelay READ dateEditAcceptDelay WRITE setDateEditAcceptDelay)
+  // Every selected day, in date order.
   Q_PROPERTY(
       QList<QDate> selectedDates READ selectedDates WRITE setSelectedDates NOTIFY selectionChanged)
+  // The other months' days show their texts; on by default.
   Q_PROPERTY(bool trailingDaysVisible READ trailingDaysVisible WRITE setTrailingDaysVisible)
+  // The day number grows with its cell; on by default.
   Q_PROPERTY(bool autoFontSize READ autoFontSize WRITE setAutoFontSize)
 
  public:
@@ -69,8 +83,14 @@ class MonthweaveWidget : public QWidget {
   //
   // QCalendarWidget's values, and ours after them: ExtendedSelection, several days (Ctrl
   // toggles a day, Shift and a drag make ranges); ContiguousSelection, one span of days.
-  enum SelectionMode : int { NoSelection = 0, SingleSelection, ExtendedSelection, ContiguousSelection };
+  enum SelectionMode : int {
+    NoSelection = 0,
+    SingleSelection,
+    ExtendedSelection,
+    ContiguousSelection
+  };
   Q_ENUM(SelectionMode)
+  // QCalendarWidget's values: no header, or the locale's narrow, short or long day names.
   enum HorizontalHeaderFormat : int {
     NoHorizontalHeader,
     SingleLetterDayNames,
@@ -104,6 +124,8 @@ class MonthweaveWidget : public QWidget {
   // decides its bounds and uses its hooks; the control's event slots are the application's.
   TMonthweave* control() const;
 
+  // The selected day; setSelectedDate clamps it into the date range (an invalid date is
+  // ignored) and shows its month.
   QDate selectedDate() const;
   // The names of selectedDate and setSelectedDate before the widget took QCalendarWidget's.
   // @{
@@ -124,13 +146,20 @@ class MonthweaveWidget : public QWidget {
   Qt::DayOfWeek firstDayOfWeek() const;
   void setFirstDayOfWeek(Qt::DayOfWeek dayOfWeek);
 
+  // Lines between the days (the control's moLines); setGridVisible is a slot.
   bool isGridVisible() const;
+  // NoSelection: clicks and keys select nothing (the bar and paging keys page); Single: one
+  // day; Extended: several days and ranges; Contiguous: one span. A value outside the enum is
+  // refused with a warning.
   SelectionMode selectionMode() const;
   void setSelectionMode(SelectionMode mode);
+  // The header's day names in locale(), or none; a value outside the enum is refused.
   HorizontalHeaderFormat horizontalHeaderFormat() const;
   void setHorizontalHeaderFormat(HorizontalHeaderFormat format);
+  // The week bar's numbers by rule, or none; a value outside the enum is refused.
   VerticalHeaderFormat verticalHeaderFormat() const;
   void setVerticalHeaderFormat(VerticalHeaderFormat format);
+  // The navigation bar; setNavigationBarVisible is a slot.
   bool isNavigationBarVisible() const;
   // Typing a digit on the grid opens a date editor; it is accepted dateEditAcceptDelay
   // milliseconds (at least 0) after the last key, or at once with Return. On by default, 1500.
@@ -185,22 +214,30 @@ class MonthweaveWidget : public QWidget {
   // The provider dayData asks by default (roles: see dayData); an empty one answers nothing.
   void setDayDataProvider(DayDataProvider provider);
 
-  // Paints the day again, asking dayData anew; updateCells paints every day. The widget
-  // repaints on its own only what its own changes touch (a click or a key: the days whose
-  // selection or focus changed; a setting of the widget: everything), so an application whose
-  // provider, paintCell or control handlers answer differently for a day calls one of these.
+  // Paints the day again soon, asking dayData anew (nothing for a day not shown); updateCells
+  // paints every day.
   // @{
   void updateCell(QDate date);
   void updateCells();
   // @}
 
+  // From the control's metrics for six rows, with the navigation bar and the contents margins:
+  // the minimum keeps the day numbers and the header's names apart, the hint gives each day
+  // room for its texts.
+  // @{
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // @}
 
  public slots:
+  // See selectedDate.
   void setSelectedDate(QDate date);
+  // Both ends at once (in either order), clamped to the days the control can show; the
+  // selection moves inside.
   void setDateRange(QDate min, QDate max);
+  // See isGridVisible.
   void setGridVisible(bool show);
+  // See isNavigationBarVisible.
   void setNavigationBarVisible(bool visible);
   // Page the grid to a month and leave the selection. Past the date range they stop at it.
   // @{
@@ -286,7 +323,7 @@ class MonthweaveWidget : public QWidget {
   std::unique_ptr<TEmbeddedMonthweave, TFreeControl> m_control;
   std::pair<int, int> m_page;  // year and month last reported
   QList<QDate> m_selection;    // the selected days last reported, in order
-  QSize m_hint;  // the size hint the layout last saw
+  QSize m_hint;                // the size hint the layout last saw
   QDate m_minimumDate, m_maximumDate;
   SelectionMode m_selectionMode = SingleSelection;
   HorizontalHeaderFormat m_horizontalHeaderFormat = ShortDayNames;
