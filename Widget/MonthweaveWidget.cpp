@@ -384,6 +384,11 @@ void MonthweaveWidget::setDateRange(QDate min, QDate max) {
   const QPointer<MonthweaveWidget> Self(this);
   guarded([&] { m_control->SetDateRange(FromQDate(m_minimumDate), FromQDate(m_maximumDate)); });
   if (!Self) return;
+  // The control knows no limit at its day zero (30 December 1899): the widget keeps it.
+  const QDate Selected = selectedDate();
+  const QDate Inside = std::clamp(Selected, m_minimumDate, m_maximumDate);
+  if (Inside != Selected) selectDate(Inside);
+  if (!Self) return;
   reportChanges();
   if (Self) updateNavigationBar();
 }

@@ -4,7 +4,9 @@
 // differ on purpose (docs/MIGRATING.md) the test says so and checks ours.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
@@ -132,6 +134,9 @@ TYPED_TEST(CalendarCompatibilityTest, SelectedDateIsClampedToTheRangeAndAnInvali
   EXPECT_EQ(C.selectedDate(), QDate(2020, 5, 5));
   C.setMaximumDate(QDate(2019, 1, 1));
   EXPECT_EQ(C.minimumDate(), QDate(2019, 1, 1));
+  // Any day may be the range, 30 December 1899 too (the platform's day zero).
+  C.setDateRange(QDate(1899, 12, 30), QDate(1899, 12, 30));
+  EXPECT_EQ(C.selectedDate(), QDate(1899, 12, 30));
 }
 
 TYPED_TEST(CalendarCompatibilityTest, PagingMovesTheMonthShownAndStopsAtTheRange) {
@@ -378,4 +383,30 @@ TEST_F(WidgetBeyondQCalendarTest, ReturnAndADoubleClickActivateTheDay) {
   EXPECT_EQ(Activated.at(1).at(0).toDate(), QDate(2024, 5, 16));
   EXPECT_GE(Clicked.count(), 1);
   EXPECT_EQ(Clicked.at(0).at(0).toDate(), QDate(2024, 5, 16));
+}
+
+// As QCalendarWidget's: a digit typed on the grid opens a date editor whose date is taken after
+// the accept delay; a key the editor leaves comes back to the calendar and goes no further.
+TEST_F(WidgetBeyondQCalendarTest, ADigitOpensTheDateEditorAndItsDateIsTakenAfterTheDelay) {
+  MonthweaveWidget C;
+  C.setDateEditAcceptDelay(50);
+  C.setSelectedDate(QDate(2024, 5, 14));
+  C.resize(500, 400);
+  C.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&C));
+  C.setFocus();
+  QTest::keyClicks(QApplication::focusWidget(), "2");
+  auto* Editor = C.findChild<QWidget*>("monthweave_dateedit");
+  ASSERT_NE(Editor, nullptr);
+  EXPECT_TRUE(Editor->isVisible());
+  QTest::keyClicks(Editor, "5");  // the day: 25
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Editor->isVisible(); }, 2000));
+  EXPECT_EQ(C.selectedDate(), QDate(2024, 5, 25));
+
+  // Hidden, the calendar opens no editor, and the key ends with it.
+  C.hide();
+  QKeyEvent Digit(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, "3");
+  QApplication::sendEvent(&C, &Digit);
+  EXPECT_FALSE(Editor->isVisible());
+  EXPECT_EQ(C.selectedDate(), QDate(2024, 5, 25));
 }

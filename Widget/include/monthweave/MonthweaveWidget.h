@@ -34,9 +34,12 @@ class MonthweaveDateEditor;
 // clamped with a qWarning naming the date, as QCalendarWidget does.
 //
 // Lifetime: the widget may be deleted, with plain delete or deleteLater(), from any of its
-// signals, from its day-data provider and paintCell, from any event handler of the control
-// and from the buttons of its navigation bar (they act through queued calls); nothing is
-// reported after it. When the signals come among the control's events: docs/EVENTS.md.
+// signals, from the control's input and selection handlers and from the buttons of its
+// navigation bar (they act through queued calls); nothing is reported after it. From what is
+// asked during a paint (the day-data provider, paintCell, the control's text, colour and paint
+// events) deleteLater() is the way, as from any Qt widget's paint event: the paint of the
+// window's other widgets may still hold it. When the signals come among the control's events:
+// docs/EVENTS.md.
 //
 // Like QCalendarWidget, it repaints only what changed (the control's PartialRepaint): a click
 // or a key repaints the days whose selection or focus moved. The control's hooks are asked at
