@@ -473,3 +473,39 @@ TEST(DemoXvfbTest, ClosingTheWindowAfterTheErrorBoxEndsWithStatusZero) {
   EXPECT_EQ(Program.Wait(20s), std::optional<int>(0)) << ReadFile(Dir / "demo.log");
   if (!HasFailure()) std::filesystem::remove_all(Dir);
 }
+
+// Without a display, or with an option it does not know, the program says what is wrong and
+// exits non-zero instead of aborting in Qt's platform plug-in.
+TEST(DemoProgramTest, NoDisplayOrABadOptionGivesAClearMessage) {
+  const std::string Demo = MONTHWEAVE_BINARY_DIR "/UserDataMWDemo";
+  ASSERT_EQ(access(Demo.c_str(), X_OK), 0) << Demo << " is not built";
+  std::string Pattern = (std::filesystem::path(testing::TempDir()) / "demo-args-XXXXXX").string();
+  ASSERT_NE(mkdtemp(Pattern.data()), nullptr);
+  const std::filesystem::path Dir = Pattern;
+  std::vector<std::string> NoDisplay;
+  for (const std::string& Entry : EnvironmentWith({}))
+    if (Entry.rfind("DISPLAY=", 0) != 0 && Entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+        Entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+      NoDisplay.push_back(Entry);
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    int Status;
+    const char* Says;
+  } Cases[] = {
+      {"no display", {}, 1, "no display"},
+      {"an unknown option", {"--fullscreen"}, 2, "unknown option --fullscreen"},
+      {"a screenshot without a file", {"--screenshot"}, 2, "needs the name"},
+  };
+  for (const TCase& T : Cases) {
+    SCOPED_TRACE(T.Name);
+    std::vector<std::string> Command{Demo};
+    Command.insert(Command.end(), T.Args.begin(), T.Args.end());
+    TChild Program(Command, NoDisplay, Dir / "demo.log");
+    ASSERT_TRUE(Program.Started());
+    EXPECT_EQ(Program.Wait(30s), T.Status);
+    EXPECT_NE(ReadFile(Dir / "demo.log").find(T.Says), std::string::npos)
+        << ReadFile(Dir / "demo.log");
+  }
+  std::filesystem::remove_all(Dir);
+}

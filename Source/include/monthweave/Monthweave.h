@@ -937,6 +937,10 @@ class TCustomMonthweave : public TCustomControl {
   // Themes and language (MonthweaveTheme.cpp).
   void ApplyPaletteColors();
   void ApplyDefaultColors();
+  // A system colour from the palette source (else the platform's table).
+  TColor SystemColor(TColor C) const;
+  // The colour of a bar's edge or separator: Fixed, or with PaletteColors the palette's System.
+  TColor EdgeColor(TColor Fixed, TColor System) const;
 
   void PaintWeekBar(TCanvas* ACanvas);
   void PaintHeader(TCanvas* ACanvas);
