@@ -21,17 +21,43 @@ void TCustomMonthweave::ResetCells() {
   }
 }
 
-TMonthGrid TMonthGrid::Of(TDateTime D) {
+TMonthGrid TMonthGrid::Of(TDateTime D, TWeek FirstDayOfWeek) {
   TMonthGrid G;
+  G.FirstDayOfWeek = FirstDayOfWeek;
   G.MonthStart = StartOfTheMonth(D);
   const TDateTime Last = DateOf(EndOfTheMonth(D));
   G.FirstWeekDay = DayOfTheWeek(G.MonthStart);
   G.LastWeekDay = DayOfTheWeek(Last);
-  G.StartDate = G.MonthStart - (G.FirstWeekDay % 7);
-  G.EndDate = Last + (G.LastWeekDay == 7 ? 6 : 6 - G.LastWeekDay);
+  G.StartDate = G.MonthStart - G.ColumnOf(static_cast<TWeek>(G.FirstWeekDay));
+  G.EndDate = Last + (6 - G.ColumnOf(static_cast<TWeek>(G.LastWeekDay)));
   G.CellCount = static_cast<int32_t>(G.EndDate - G.StartDate) + 1;
   G.RowCount = G.CellCount / 7;
   return G;
+}
+
+TWeek TMonthGrid::DayOfColumn(int32_t Column) const {
+  return static_cast<TWeek>((FirstDayOfWeek - 1 + Column) % 7 + 1);
+}
+
+int32_t TMonthGrid::ColumnOf(TWeek Day) const { return (Day - FirstDayOfWeek + 7) % 7; }
+
+int32_t TMonthGrid::WeekNumber(int32_t Row, TWeekNumberRule Rule) const {
+  switch (Rule) {
+    case wrCountFromJanuary: {
+      // The 1st of the month plus whole weeks always lies in the row.
+      const TDateTime Week = IncWeek(MonthStart, Row);
+      return static_cast<int32_t>(Trunc(WeekSpan(StartOfTheYear(MonthStart), Week))) + 1;
+    }
+    case wrIso8601: return WeekOfTheYear(RowStart(Row) + ColumnOf(1));
+    case wrWeekOfJanuaryFirst:
+    case wrLocale: {
+      // The row that holds 1 January is week 1 of that year; the row's last day names the year.
+      const TDateTime JanuaryFirst = StartOfTheYear(RowStart(Row) + 6);
+      const TDateTime FirstWeek = JanuaryFirst - ColumnOf(DayOfTheWeek(JanuaryFirst));
+      return static_cast<int32_t>(RowStart(Row) - FirstWeek) / 7 + 1;
+    }
+  }
+  return 0;
 }
 
 bool TMonthGrid::InRange() const { return IsValidDateTime(StartDate) && IsValidDateTime(EndDate); }
@@ -53,11 +79,13 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
   const uint32_t Built = ++FBuildCount;
   const bool HadSelection = FSelection.Count() > 0;
   FSelection.Clear();  // keeps its capacity: changing the month allocates nothing
+  FDrag.reset();
 
-  const TMonthGrid Grid = TMonthGrid::Of(D);
+  const TMonthGrid Grid = TMonthGrid::Of(D, FFirstDayOfWeek);
   // A layout made for another number of rows no longer fits the grid.
   if (Grid.RowCount != FGrid.RowCount) FLayoutValid = false;
   FGrid = Grid;
+  FDisabledAtPaint.fill(false);
   for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     TDayCell& Cell = FCells[static_cast<size_t>(I)];
     Cell.Index = I;
@@ -69,7 +97,8 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
     Cell.InfoRect = EmptyRect;
     if (I != FDayInHand) Cell.Data = nullptr;  // the handler in hand may not have read it yet
   }
-  if (HadSelection) SelectionChanged();
+  SelectKeptDates();
+  if (HadSelection || FSelection.Count() > 0) SelectionChanged();
   return !Watch.Freed() && FBuildCount == Built;
 }
 
@@ -151,14 +180,19 @@ bool TCustomMonthweave::IsToday(PDayCell Cell) const {
 // so each question is one comparison (days are consecutive, so the span is the month).
 bool TCustomMonthweave::IsTrailingDay(PDayCell Cell) const {
   const TDateTime Day = DateOf(Cell->Date);
-  if (!FDateMonth.Valid || FDateMonth.Date != FDate)
-    FDateMonth = {true, FDate, StartOfTheMonth(FDate), DateOf(EndOfTheMonth(FDate))};
+  const TDateTime Month = FMonthShown ? FGrid.MonthStart : FDate;
+  if (!FDateMonth.Valid || FDateMonth.Date != Month)
+    FDateMonth = {true, Month, StartOfTheMonth(Month), DateOf(EndOfTheMonth(Month))};
   return Day < FDateMonth.First || Day > FDateMonth.Last;
 }
 
 uint16_t TCustomMonthweave::CurrentMonth() const { return MonthOf(FDate); }
 
 uint16_t TCustomMonthweave::CurrentYear() const { return YearOf(FDate); }
+
+uint16_t TCustomMonthweave::ShownMonth() const { return MonthOf(FGrid.MonthStart); }
+
+uint16_t TCustomMonthweave::ShownYear() const { return YearOf(FGrid.MonthStart); }
 
 // Every cell in use gets its rectangles in the same pass, so the cells lie on one lattice that
 // starts at cell 0; the point's cell is computed, then checked against its own rectangle.

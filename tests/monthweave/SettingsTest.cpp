@@ -166,7 +166,7 @@ TEST(SettingsColorTest, SetColorNotifiesOnlyARealChange) {
 TEST(SettingsColorTest, AnIndexOutsideTheRolesOrDayKindsRaisesEListError) {
   TMonthweaveColor Set;
   TMonthweaveColors Sets(nullptr);
-  for (int Index : {-1, 4, 6, INT_MAX, INT_MIN}) {
+  for (int Index : {-1, 4, 7, INT_MAX, INT_MIN}) {
     SCOPED_TRACE(Index);
     EXPECT_THROW(Set.GetColor(Index), EListError);
     EXPECT_THROW(Set.SetColor(Index, clRed), EListError);
@@ -176,7 +176,7 @@ TEST(SettingsColorTest, AnIndexOutsideTheRolesOrDayKindsRaisesEListError) {
     }
   }
   EXPECT_EQ(Set.GetColor(3), clNavy);
-  EXPECT_NE(Sets.GetColorSet(5), nullptr);
+  EXPECT_NE(Sets.GetColorSet(6), nullptr);
 }
 
 TEST(SettingsColorTest, AssignCopiesTheColoursAndNotifiesPerChangedColourButKeepsOnChange) {

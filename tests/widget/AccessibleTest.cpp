@@ -119,7 +119,7 @@ TEST_F(AccessibleTest, TheCalendarIsATableOfDaysUnderTheDayNames) {
   ASSERT_NE(T, nullptr);
   EXPECT_EQ(T->columnCount(), 7);
   EXPECT_EQ(T->rowCount(), 6);
-  EXPECT_EQ(Table->childCount(), 7 + 42);
+  EXPECT_EQ(Table->childCount(), 7 + 42 + 6) << "names, days, week numbers";
   EXPECT_EQ(T->cellAt(6, 0), nullptr);
   EXPECT_EQ(T->cellAt(0, 7), nullptr);
 
@@ -158,6 +158,32 @@ TEST_F(AccessibleTest, TheCalendarIsATableOfDaysUnderTheDayNames) {
   EXPECT_FALSE(CellAt(1, 3)->state().invisible);
 }
 
+TEST_F(AccessibleTest, ColumnsFollowTheFirstDayAndRowsAreNamedByTheirWeekNumbers) {
+  QAccessibleTableInterface* T = Table->tableInterface();
+  for (int Row = 0; Row < 6; ++Row) {
+    const auto Headers = CellAt(Row, 0)->tableCellInterface()->rowHeaderCells();
+    ASSERT_EQ(Headers.size(), 1);
+    EXPECT_EQ(Headers[0]->role(), QAccessible::RowHeader);
+    EXPECT_EQ(Headers[0]->text(QAccessible::Name), QString::number(31 + Row));
+    EXPECT_EQ(T->rowDescription(Row), QString::number(31 + Row));
+    EXPECT_EQ(Table->child(7 + 42 + Row), Headers[0]);
+    EXPECT_EQ(Table->childAt(Headers[0]->rect().center().x(), Headers[0]->rect().center().y()),
+              Headers[0]);
+  }
+
+  TCustomMonthweave* C = W->control();
+  C->SetFirstDayOfWeek(1);
+  C->SetWeekNumberRule(wrIso8601);
+  Window->grab();
+  EXPECT_EQ(T->rowCount(), 5);
+  EXPECT_EQ(Table->childCount(), 7 + 35 + 5);
+  const char* Days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  for (int Col = 0; Col < 7; ++Col) EXPECT_EQ(T->columnDescription(Col), Days[Col]);
+  EXPECT_EQ(CellAt(1, 2)->text(QAccessible::Name), "Wednesday, 6 August 2003");
+  EXPECT_EQ(T->rowDescription(0), "31") << "ISO week of 28 July 2003";
+  EXPECT_EQ(T->rowDescription(5), "");
+}
+
 TEST_F(AccessibleTest, NamesFollowTheUsersLanguage) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Name), "Mittwoch, 6. August 2003");
@@ -175,6 +201,32 @@ TEST_F(AccessibleTest, PressingACellClicksIt) {
   Action->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(W->date(), QDate(2003, 8, 7));
   EXPECT_TRUE(Thu7->state().selected);
+}
+
+TEST_F(AccessibleTest, DisabledDaysAreReportedAndTodaySaysSo) {
+  TMonthweave* C = W->control();
+  C->SetOnGetDayEnabled([](TCustomMonthweave*, TDate D, bool& E) { E = DayOf(D) != 7; });
+  C->SetMaxDate(EncodeDate(2003, 8, 20));
+  QAccessibleInterface* Thu7 = CellAt(1, 4);
+  EXPECT_TRUE(Thu7->state().disabled);
+  EXPECT_TRUE(CellAt(3, 4)->state().disabled) << "21 August, past MaxDate";
+  EXPECT_FALSE(CellAt(1, 3)->state().disabled);
+  Thu7->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(W->date(), QDate(2003, 8, 6)) << "a disabled day is not pressed";
+  EXPECT_FALSE(Thu7->state().selected);
+
+  C->SetMaxDate(0);
+  C->SetOnGetDayEnabled(nullptr);
+  C->SetOnGetText(nullptr);
+  C->GoToday();
+  Window->grab();
+  QAccessibleInterface* Today = nullptr;
+  for (int I = 0; I < 42 && !Today; ++I)
+    if (CellAt(I / 7, I % 7) && CellAt(I / 7, I % 7)->state().selected)
+      Today = CellAt(I / 7, I % 7);
+  ASSERT_NE(Today, nullptr);
+  EXPECT_EQ(Today->text(QAccessible::Description), "Today");
+  EXPECT_EQ(CellAt(0, 0)->text(QAccessible::Description), "") << "another day";
 }
 
 TEST_F(AccessibleTest, FocusAndSelectionEventsFollowTheKeyboard) {
@@ -317,7 +369,7 @@ TEST_F(FormAccessibleTest, IsATableOnlyOnceTheApplicationSwitchesItOn) {
   ASSERT_NE(Table, nullptr);
   EXPECT_EQ(Table->role(), QAccessible::Table);
   EXPECT_EQ(Table->text(QAccessible::Name), "August 2003");
-  EXPECT_EQ(Table->childCount(), 7 + 42);
+  EXPECT_EQ(Table->childCount(), 7 + 42 + 6) << "names, days, week numbers";
   ASSERT_NE(Table->tableInterface(), nullptr);
   QAccessibleInterface* Wed6 = Table->tableInterface()->cellAt(1, 3);
   ASSERT_NE(Wed6, nullptr);
