@@ -13,7 +13,9 @@ namespace {
 
 TWindowHost* GWindowHost = nullptr;
 
-int32_t ClampExtent(int64_t Value) { return static_cast<int32_t>(std::clamp<int64_t>(Value, 0, MaxControlExtent)); }
+int32_t ClampExtent(int64_t Value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(Value, 0, MaxControlExtent));
+}
 int32_t ClampOffset(int32_t Value) { return Max(Min(Value, MaxControlOffset), -MaxControlOffset); }
 
 }  // namespace

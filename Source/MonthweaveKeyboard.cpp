@@ -135,7 +135,8 @@ bool TCustomMonthweave::DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoi
   // Fine-grained wheels send parts of a notch; a month per whole notch, away = back in time.
   // One event moves at most MaxWheelMonths; what it turned past that is dropped.
   const int64_t Turned = int64_t{FWheelDelta} + WheelDelta;
-  const int64_t Notches = std::clamp<int64_t>(Turned / WHEEL_DELTA, -MaxWheelMonths, MaxWheelMonths);
+  const int64_t Notches =
+      std::clamp<int64_t>(Turned / WHEEL_DELTA, -MaxWheelMonths, MaxWheelMonths);
   FWheelDelta = static_cast<int32_t>(Turned % WHEEL_DELTA);
   for (int64_t I = 0; I < (Notches < 0 ? -Notches : Notches); ++I) {
     NavigateByMonths(Notches > 0 ? -1 : 1);

@@ -124,7 +124,8 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
   explicit TCalendarTable(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::Table) {
     for (int C = 0; C < Columns; ++C) {
       FHeaders[static_cast<size_t>(C)] = new TCalendarHeader(*this, C, false);
-      FPartIds.push_back(QAccessible::registerAccessibleInterface(FHeaders[static_cast<size_t>(C)]));
+      FPartIds.push_back(
+          QAccessible::registerAccessibleInterface(FHeaders[static_cast<size_t>(C)]));
     }
     for (int R = 0; R < MaxRows; ++R) {
       FRowHeaders[static_cast<size_t>(R)] = new TCalendarHeader(*this, R, true);
