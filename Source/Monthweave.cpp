@@ -5,12 +5,15 @@
 #include <string>
 #include <utility>
 
+#include "MonthweaveDamage.h"
 #include "MonthweaveWatch.h"
 
 namespace mw {
 
-TCustomMonthweave::TCustomMonthweave(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetControlStyle(ControlStyle() - TControlStyle{csSetCaption});
+TCustomMonthweave::TCustomMonthweave(TComponent* AOwner)
+    : TCustomControl(AOwner), FDamage(std::make_unique<TMonthweaveDamage>(*this)) {
+  // The calendar paints every pixel of its client area: the host erases nothing first.
+  SetControlStyle(ControlStyle() - TControlStyle{csSetCaption} + TControlStyle{csOpaque});
   FColors = std::make_unique<TMonthweaveColors>(this);
   FHeader = std::make_unique<TMonthweaveHeaderOption>(this);
   FWeekBar = std::make_unique<TMonthweaveWeekBarOption>(this);
@@ -137,12 +140,14 @@ void TCustomMonthweave::SetSelectionEllipse(int32_t Value) {
 void TCustomMonthweave::ColorsChanged() { Invalidate(); }
 
 void TCustomMonthweave::HeaderChanged(bool Relayout) {
-  if (Relayout) CalcLayout();
+  if (!Relayout) return PartChanged(FHeaderRect);
+  CalcLayout();
   Invalidate();
 }
 
 void TCustomMonthweave::WeekBarChanged(bool Relayout) {
-  if (Relayout) CalcLayout();
+  if (!Relayout) return PartChanged(FWeekBarRect);
+  CalcLayout();
   Invalidate();
 }
 
@@ -197,7 +202,7 @@ void TCustomMonthweave::SetDate(TDate Value) {
       FFocusedCell = nullptr;
       FSelectedCell = nullptr;
     }
-    if (Cell != nullptr || Rebuilt) Invalidate();  // a new month is always shown
+    if (Cell != nullptr || Rebuilt) CellsChanged();  // a new month is always shown
   }
   if (Cell != nullptr) DoSelectDay(Cell);
   Action.Done();

@@ -198,13 +198,17 @@ uint16_t TCustomMonthweave::ShownYear() const { return YearOf(FGrid.MonthStart);
 // starts at cell 0; the point's cell is computed, then checked against its own rectangle.
 PDayCell TCustomMonthweave::CellAt(int32_t X, int32_t Y) const {
   if (FGrid.CellCount <= 0) return nullptr;
-  const TRect& Origin = FCells[0].CellRect;
+  // The lattice's top left cell: cell 0, or cell 6 when mirrored.
+  const bool Mirror = RightToLeft();
+  const TRect& Origin = FCells[Mirror ? 6 : 0].CellRect;
   const int64_t W = int64_t{Origin.Right} - Origin.Left, H = int64_t{Origin.Bottom} - Origin.Top;
   if (W <= 0 || H <= 0) return nullptr;
   const int64_t DX = int64_t{X} - Origin.Left, DY = int64_t{Y} - Origin.Top;
   if (DX < 0 || DY < 0) return nullptr;
-  const int64_t Column = DX / W, Row = DY / H;
+  const int64_t Row = DY / H;
+  int64_t Column = DX / W;
   if (Column >= 7 || Row >= FGrid.RowCount) return nullptr;
+  if (Mirror) Column = 6 - Column;
   const TDayCell& Cell = FCells[static_cast<size_t>(Row * 7 + Column)];
   return PtInRect(Cell.CellRect, Point(X, Y)) ? const_cast<PDayCell>(&Cell) : nullptr;
 }

@@ -39,8 +39,9 @@ bool TCustomMonthweave::HandleKey(uint16_t Key, TShiftState Shift) {
   const TDateTime From = FFocusedCell != nullptr ? FFocusedCell->Date : FDate;
   if (RangeSelect() && Shift.Contains(ssShift)) return ExtendRangeByKey(Key, Ctrl, From);
   switch (Key) {
-    case VK_LEFT: MoveFocusBy(From, -1); return true;
-    case VK_RIGHT: MoveFocusBy(From, 1); return true;
+    // Mirrored, the day before lies to the right.
+    case VK_LEFT: MoveFocusBy(From, RightToLeft() ? 1 : -1); return true;
+    case VK_RIGHT: MoveFocusBy(From, RightToLeft() ? -1 : 1); return true;
     case VK_UP: MoveFocusBy(From, -7); return true;
     case VK_DOWN: MoveFocusBy(From, 7); return true;
     case VK_HOME: MoveFocusToMonthEnd(1); return true;
@@ -87,7 +88,7 @@ void TCustomMonthweave::MoveFocusTo(TDateTime D) {
     if (!CellShown(Cell) || Cell == FFocusedCell) return;
     FAnchor = D;  // reached without Shift
     FFocusedCell = Cell;
-    Invalidate();
+    CellsChanged();
     return;
   }
   if (CellShown(Cell)) {
@@ -123,7 +124,7 @@ void TCustomMonthweave::PressFocusedCell(bool Ctrl) {
   // Ctrl+click on a selected day unselects it and drops the focus; the keyboard keeps it there.
   if (FMultiSelect && FFocusedCell == nullptr && FindCell(Cell->Date) == Cell) {
     FFocusedCell = Cell;
-    Invalidate();
+    CellsChanged();
   }
 }
 
@@ -150,7 +151,7 @@ void TCustomMonthweave::DoEnter() {
   TMonthweaveWatch Watch(this);
   TCustomControl::DoEnter();
   if (Watch.Freed()) return;  // by OnEnter
-  if (FFocusedCell != nullptr) Invalidate();
+  if (FFocusedCell != nullptr) CellsChanged();
 }
 
 void TCustomMonthweave::DoExit() {
@@ -158,7 +159,7 @@ void TCustomMonthweave::DoExit() {
   TCustomControl::DoExit();
   if (Watch.Freed()) return;  // by OnExit
   FWheelDelta = 0;
-  if (FFocusedCell != nullptr) Invalidate();
+  if (FFocusedCell != nullptr) CellsChanged();
 }
 
 void TCustomMonthweave::PaintFocusIndication(TCanvas* ACanvas) {

@@ -111,8 +111,8 @@ void TCustomMonthweave::ExtendRangeTo(TDateTime D, bool Add) {
 bool TCustomMonthweave::ExtendRangeByKey(uint16_t Key, bool Ctrl, TDateTime From) {
   std::optional<TDateTime> D;
   switch (Key) {
-    case VK_LEFT: D = NextEnabledDay(From, -1); break;
-    case VK_RIGHT: D = NextEnabledDay(From, 1); break;
+    case VK_LEFT: D = NextEnabledDay(From, RightToLeft() ? 1 : -1); break;
+    case VK_RIGHT: D = NextEnabledDay(From, RightToLeft() ? -1 : 1); break;
     case VK_UP: D = NextEnabledDay(From, -7); break;
     case VK_DOWN: D = NextEnabledDay(From, 7); break;
     case VK_HOME: D = MonthEndDay(1); break;

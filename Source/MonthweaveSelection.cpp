@@ -52,7 +52,7 @@ void TCustomMonthweave::ClearSelection() {
     }
     FSelection.Delete(0);
   }
-  if (Changed) Invalidate();
+  if (Changed) CellsChanged();
   if (HadCells) SelectionChanged();
   Action.Done();
 }
@@ -65,7 +65,7 @@ void TCustomMonthweave::SetMultiSelect(bool Value) {
   ClearSelection();
   if (Last != nullptr) {
     SelectCell(Last);
-    Invalidate();
+    CellsChanged();
   }
   Action.Done();
 }
@@ -127,7 +127,7 @@ void TCustomMonthweave::ClickCell(PDayCell Cell, bool Ctrl) {
       FFocusedCell = Cell;
     }
     FAnchor = Day;
-    Invalidate();
+    CellsChanged();
     Action.Done();
     return;
   }

@@ -58,7 +58,7 @@ String TCustomMonthweave::CellDescription(PDayCell Cell) {
 void TCustomMonthweave::SetLocaleDayNames(bool Value) {
   if (FLocaleDayNames == Value) return;
   FLocaleDayNames = Value;
-  if (HeaderVisible()) Invalidate();
+  if (HeaderVisible()) PartChanged(FHeaderRect);
 }
 
 void TCustomMonthweave::SetPaletteColors(bool Value) {

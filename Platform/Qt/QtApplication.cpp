@@ -70,7 +70,7 @@ int TreePaintCount(const TWinControl& Control) {
   return Count;
 }
 
-// The window's picture as it is now. Painted once more into the window's back buffer when that
+// The window's picture as it is now. Painted once more into the window's backing store when that
 // is an image of the window's size and an opaque format (as on the off-screen platform), that
 // image is the picture, shared rather than copied; otherwise the window is rendered into an
 // image of its own, as QWidget::grab does.

@@ -1,8 +1,8 @@
 // Monthweave: a month calendar control. TCustomMonthweave draws one month as a grid of day
-// cells (Sunday to Saturday, four to six rows) with a weekday header and a week-number bar,
-// and leaves what is in each cell to the application: data, texts, colours and drawing come
-// through the hooks and events below. TMonthweave is the class forms place. When each event
-// fires, and in which order, is in docs/EVENTS.md.
+// cells (weeks from FirstDayOfWeek, Sunday by default; four to six rows) with a weekday header
+// and a week-number bar, and leaves what is in each cell to the application: data, texts,
+// colours and drawing come through the hooks and events below. TMonthweave is the class forms
+// place. When each event fires, and in which order, is in docs/EVENTS.md.
 #pragma once
 
 #include <array>
@@ -34,7 +34,7 @@ using TDayCellStates = TSet<TDayCellState, uint8_t>;
 // One day of the grid. The control owns 42 of them for its whole life; a PDayCell stays valid as
 // long as the control does, while what the cell holds changes when a month is built.
 struct TDayCell {
-  int32_t Index = -1;  // 0..41 row-major (column Index % 7, 0 = Sunday); -1 when never used
+  int32_t Index = -1;  // 0..41 row-major (column Index % 7, 0 = FirstDayOfWeek); -1 if never used
   TDateTime Date = 0;  // a whole day in a cell in use
   TRect CellRect;      // the whole cell, client coordinates
   TRect DayRect;       // the day number
@@ -133,6 +133,7 @@ struct TMonthGrid {
 };
 
 class TCustomMonthweave;
+class TMonthweaveDamage;
 
 // OnInitializeDay: a cell of the month shown is about to be painted and has no data yet; set
 // Cell->Data for Cell->Date. Left nil, the cell is offered again at the next paint.
@@ -565,6 +566,21 @@ class TCustomMonthweave : public TCustomControl {
   // and a bitmap's or a test's canvas takes it as well. Every step draws on ACanvas.
   void PaintTo(TCanvas* ACanvas);
 
+  // Partial repaints: off by default, every change repaints the whole control, so every hook is
+  // asked again for every day. On, a click, a key, a focus change or a selection change repaints
+  // the days whose selection or focus changed, a header or week bar setting its bar, and any
+  // other change (month, layout, font, colours, options, size) everything; a paint on another
+  // day than the last one repaints everything once more. The hooks are still asked for every
+  // day at every paint, but only what was repainted shows their answers: an application whose
+  // answers change for a day nothing touched calls InvalidateDate (or Invalidate).
+  bool PartialRepaint() const;
+  void SetPartialRepaint(bool Value);
+  // Repaints the day of Date soon (the whole control without PartialRepaint); nothing when no
+  // cell shows Date.
+  void InvalidateDate(TDateTime Date);
+  // A whole repaint soon.
+  void Invalidate() override;
+
   // The weekday header row. The control owns it, as every object-valued property: the setter
   // copies Value into the control's own object.
   TMonthweaveHeaderOption* Header() const { return FHeader.get(); }
@@ -638,6 +654,12 @@ class TCustomMonthweave : public TCustomControl {
   int32_t WeekNumber(int32_t Row);
   // The rectangle of row Row's number in the week bar, beside the row's cells.
   TRect WeekBarRowRect(int32_t Row) const;
+  // Whether the control is mirrored for right-to-left languages: BiDiMode bdRightToLeft (the other
+  // modes keep the left-to-right layout). The first day of the week is then at the right, the
+  // week bar at the right edge, the cells' texts aligned to the right, Left and Right swap their
+  // meaning, and BackgroundDisplay's left and right swap too. A change of BiDiMode lays the
+  // control out again and repaints.
+  bool RightToLeft() const { return BiDiMode() == bdRightToLeft; }
   // The rectangle of header column Column (0 to 6), above the day column of the same index.
   TRect HeaderColumnRect(int32_t Column) const;
   // The header's text for a day (OnGetHeaderText first, then the built-in names).
@@ -730,6 +752,7 @@ class TCustomMonthweave : public TCustomControl {
   // towards; parts of a notch add up. Only while TabStop is on.
   bool DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos) override;
   void CMSysColorChange() override;
+  void CMBiDiModeChanged() override;
   // Gaining and losing the focus repaint the focused day's frame; losing it also drops a part
   // of a wheel notch.
   // @{
@@ -764,6 +787,9 @@ class TCustomMonthweave : public TCustomControl {
   // the form only then.
   virtual bool DoActivateDay(PDayCell Cell);
   // @}
+  // Paints one cell in use; PaintCell by default. A descendant paints around it or instead of
+  // it (the Qt widget's paintCell); the cell may be gone after a call out, as in PaintCell.
+  virtual void DoPaintCell(TCanvas* ACanvas, PDayCell Cell) { PaintCell(ACanvas, Cell); }
   // After the set of selected cells changed, also in the middle of an operation; it fires no
   // event. Subclasses observe the selection here.
   virtual void SelectionChanged() {}
@@ -820,6 +846,13 @@ class TCustomMonthweave : public TCustomControl {
   friend class TMonthweaveHeaderOption;
   friend class TMonthweaveWeekBarOption;
   friend class TMonthweaveWatch;
+  friend class TMonthweaveDamage;
+
+  // The selection or the focus changed: the days whose look changed are repainted (see
+  // PartialRepaint).
+  void CellsChanged();
+  // Only R changed (a bar): R is repainted (see PartialRepaint).
+  void PartChanged(const TRect& R);
 
   void Navigate(TDateTime NewDate);
   // Date limits and enabled days (MonthweaveLimits.cpp).
@@ -895,6 +928,7 @@ class TCustomMonthweave : public TCustomControl {
   void FrameCell(TCanvas* ACanvas, const TRect& R);
   void ComposeBackground(const TRect& D);
 
+  std::unique_ptr<TMonthweaveDamage> FDamage;  // first: every setter may ask for a repaint
   TBorderStyle FBorderStyle;
   std::array<TDayCell, MaxCells> FCells;
   TDateTime FDate = 0;
