@@ -30,6 +30,7 @@
 #include <monthweave/DateUtils.h>
 #include <monthweave/Forms.h>
 #include <monthweave/qt/QtWindowHost.h>
+#include "../platform/GuiApp.h"
 #include "UserDataMW.h"
 
 using namespace mw;
@@ -87,7 +88,9 @@ void PrintTo(const TInfoTextRequest& R, std::ostream* Os) {
 class DemoFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
+    // The suite's QApplication ends after the last test: the application object leaves one it
+    // started and never ran to the process's end.
+    EnsureGuiApp();
     Application->Initialize();
     Application->SetOnException(
         [this](TObject*, const std::exception& E) { Errors.push_back(E.what()); });
