@@ -346,8 +346,10 @@ QString TCalendarCell::text(QAccessible::Text T) const {
   switch (T) {
     case QAccessible::Name: return ToQString(C->CellName(Day));
     case QAccessible::Description: {
+      // Asked first: the texts' handler may free the calendar, and this cell with it.
+      const bool IsToday = C->IsToday(Day);
       const QString Texts = ToQString(C->CellDescription(Day));
-      if (!C->IsToday(Day)) return Texts;
+      if (!IsToday) return Texts;
       const QString Today = QCoreApplication::translate("MonthweaveAccessible", "Today");
       return Texts.isEmpty() ? Today : Today + '\n' + Texts;
     }
@@ -421,7 +423,8 @@ bool InAMonthweaveWidget(QWidget* Window) {
   TQtWindow* Host = HostWindowOf(Window);
   if (!Host) return false;
   for (QWidget* W = Window->parentWidget(); W; W = W->parentWidget())
-    if (auto* Owner = qobject_cast<MonthweaveWidget*>(W)) return &Host->Control() == Owner->control();
+    if (auto* Owner = qobject_cast<MonthweaveWidget*>(W))
+      return &Host->Control() == Owner->control();
   return false;
 }
 
