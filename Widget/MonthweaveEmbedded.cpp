@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 #include <monthweave/qt/RasterCanvas.h>
 
@@ -145,7 +146,8 @@ void MonthweaveWidget::TEmbeddedMonthweave::DoGetText(PDayCell Cell, TMWTextType
   const QDate Date = dateOf(Cell);
   TMonthweave::DoGetText(Cell, TextType, Text);
   if (!Guard || !Text.empty()) return;
-  const QVariant V = FWidget.dayData(Date, TextType == ttStaticText ? StaticTextRole : Qt::DisplayRole);
+  const QVariant V =
+      FWidget.dayData(Date, TextType == ttStaticText ? StaticTextRole : Qt::DisplayRole);
   if (Guard) Text = V.toString().toStdString();
 }
 
@@ -195,13 +197,14 @@ void MonthweaveWidget::TEmbeddedMonthweave::DoGetHeaderColor(TWeek Day, TMWColor
   if (F.hasProperty(Property)) Color = toTColor(F.brushProperty(Property).color());
 }
 
-bool MonthweaveWidget::TEmbeddedMonthweave::DoPaintText(TCanvas* TargetCanvas,
-                                                        TMWTextType TextType, PDayCell Cell) {
+bool MonthweaveWidget::TEmbeddedMonthweave::DoPaintText(TCanvas* TargetCanvas, TMWTextType TextType,
+                                                        PDayCell Cell) {
   TObjectGuard<TEmbeddedMonthweave> Guard(this);
   const QVariant V = FWidget.dayData(dateOf(Cell), Qt::FontRole);
   if (!Guard) return true;
   QTextCharFormat F = DayFormat(Cell);
-  if (V.metaType().id() == QMetaType::QFont) F.setFont(V.value<QFont>(), QTextCharFormat::FontPropertiesSpecifiedOnly);
+  if (V.metaType().id() == QMetaType::QFont)
+    F.setFont(V.value<QFont>(), QTextCharFormat::FontPropertiesSpecifiedOnly);
   TFont* Font = TargetCanvas->Font();
   if (F.hasProperty(QTextFormat::FontFamilies)) {
     const QStringList Families = F.fontFamilies().toStringList();
@@ -210,7 +213,10 @@ bool MonthweaveWidget::TEmbeddedMonthweave::DoPaintText(TCanvas* TargetCanvas,
   TFontStyles Style = Font->Style();
   const auto Switch = [&](QTextFormat::Property P, TFontStyle S, bool On) {
     if (!F.hasProperty(P)) return;
-    if (On) Style.Include(S); else Style.Exclude(S);
+    if (On)
+      Style.Include(S);
+    else
+      Style.Exclude(S);
   };
   Switch(QTextFormat::FontWeight, fsBold, F.fontWeight() >= QFont::DemiBold);
   Switch(QTextFormat::FontItalic, fsItalic, F.fontItalic());
@@ -225,16 +231,23 @@ bool MonthweaveWidget::TEmbeddedMonthweave::DoPaintText(TCanvas* TargetCanvas,
 void MonthweaveWidget::TEmbeddedMonthweave::DoPaintCell(TCanvas* ACanvas, PDayCell Cell) {
   auto* Raster = dynamic_cast<TRasterCanvas*>(ACanvas);
   QPainter* Painter = Raster ? Raster->LendPainter() : nullptr;
-  const TScopedValue<TCellInPaint> InPaint(FCellInPaint, {ACanvas, Cell});
+  // paintCell may delete the widget, and this control with it: nothing is put back then.
+  const TObjectGuard<TEmbeddedMonthweave> Guard(this);
+  struct TRestore {
+    const TObjectGuard<TEmbeddedMonthweave>& Control;
+    TCellInPaint Before;
+    ~TRestore() {
+      if (Control) Control->FCellInPaint = Before;
+    }
+  } Restore{Guard, std::exchange(FCellInPaint, {ACanvas, Cell})};
   if (!Painter) {
     PaintCurrentCell();
     return;
   }
-  TObjectGuard<TEmbeddedMonthweave> Guard(this);
   Painter->save();
   FWidget.paintCell(Painter, qRectOf(Cell->CellRect), dateOf(Cell));
+  Painter->restore();  // the canvas's painter outlives the control's paint
   if (!Guard) return;
-  Painter->restore();
   Raster->LendPainter();  // it forgets what paintCell drew
 }
 
