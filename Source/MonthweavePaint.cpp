@@ -86,10 +86,11 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
   }
   if (FPrivate->Ending) return;
   TMonthweaveWatch Watch(this);
+  const TDateTime PaintDay = DateOf(Today());
   {
     TGuardedValue<bool> Painting(this, FPrivate->Painting, true);
     // Today for the length of one paint.
-    TGuardedValue<TDateTime> Day(this, FPrivate->PaintToday, DateOf(Today()));
+    TGuardedValue<TDateTime> Day(this, FPrivate->PaintToday, PaintDay);
     FPrivate->Damage.Painting(FPrivate->PaintToday);
     [&] {
       if (!FLayoutValid) CalcLayout();
@@ -111,6 +112,7 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
     }();
   }
   if (Watch.Freed()) return;
+  WatchToday(PaintDay);
   if (Watch.Interrupted() || std::exchange(FPrivate->PaintAgain, false)) Invalidate();
 }
 
@@ -280,7 +282,7 @@ void TCustomMonthweave::PaintCell(TCanvas* ACanvas, PDayCell Cell) {
   TMonthweaveWatch Watch(this);
   const bool Enabled = IsDayEnabled(Cell->Date);
   if (Watch.Interrupted()) return;
-  FDisabledAtPaint[static_cast<size_t>(Cell->Index)] = !Enabled;
+  FDisabledAtPaint[static_cast<size_t>(Cell - FCells.data())] = !Enabled;
   TColor CellColor;
   DoGetColor(Cell, ctBackgroundColor, CellColor);
   if (Watch.Interrupted()) return;
