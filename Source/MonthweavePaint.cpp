@@ -278,7 +278,8 @@ void TCustomMonthweave::PaintCell(TCanvas* ACanvas, PDayCell Cell) {
   TMonthweaveWatch Watch(this);
   const bool Enabled = IsDayEnabled(Cell->Date);
   if (Watch.Interrupted()) return;
-  FDisabledAtPaint[static_cast<size_t>(Cell->Index)] = !Enabled;
+  // A cell marked unused (Index -1) keeps no record, as GetDayColors reads none for it.
+  if (Cell->Index >= 0) FDisabledAtPaint[static_cast<size_t>(Cell->Index)] = !Enabled;
   TColor CellColor;
   DoGetColor(Cell, ctBackgroundColor, CellColor);
   if (Watch.Interrupted()) return;
