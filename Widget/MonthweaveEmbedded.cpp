@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 #include <monthweave/qt/RasterCanvas.h>
 
@@ -230,12 +231,20 @@ bool MonthweaveWidget::TEmbeddedMonthweave::DoPaintText(TCanvas* TargetCanvas, T
 void MonthweaveWidget::TEmbeddedMonthweave::DoPaintCell(TCanvas* ACanvas, PDayCell Cell) {
   auto* Raster = dynamic_cast<TRasterCanvas*>(ACanvas);
   QPainter* Painter = Raster ? Raster->LendPainter() : nullptr;
-  const TScopedValue<TCellInPaint> InPaint(FCellInPaint, {ACanvas, Cell});
+  TObjectGuard<TEmbeddedMonthweave> Guard(this);
+  // The cell in paint is put back on leaving, by an exception too, unless a handler of the
+  // paint freed the control.
+  struct TRestore {
+    TObjectGuard<TEmbeddedMonthweave>& Self;
+    TCellInPaint Previous;
+    ~TRestore() {
+      if (Self) Self->FCellInPaint = Previous;
+    }
+  } const InPaint{Guard, std::exchange(FCellInPaint, {ACanvas, Cell})};
   if (!Painter) {
     PaintCurrentCell();
     return;
   }
-  TObjectGuard<TEmbeddedMonthweave> Guard(this);
   Painter->save();
   FWidget.paintCell(Painter, qRectOf(Cell->CellRect), dateOf(Cell));
   if (!Guard) return;
