@@ -66,9 +66,14 @@ class MonthweaveWidget : public QWidget {
  public:
   // QCalendarWidget's values, and ours after them: ExtendedSelection, several days (Ctrl
   // toggles a day); ContiguousSelection, one span of days.
-  enum SelectionMode { NoSelection = 0, SingleSelection, ExtendedSelection, ContiguousSelection };
+  enum SelectionMode : int {
+    NoSelection = 0,
+    SingleSelection,
+    ExtendedSelection,
+    ContiguousSelection
+  };
   Q_ENUM(SelectionMode)
-  enum HorizontalHeaderFormat {
+  enum HorizontalHeaderFormat : int {
     NoHorizontalHeader,
     SingleLetterDayNames,
     ShortDayNames,
@@ -77,7 +82,7 @@ class MonthweaveWidget : public QWidget {
   Q_ENUM(HorizontalHeaderFormat)
   // QCalendarWidget's values, and the control's other rules after them: week 1 holds
   // 1 January; the locale's rule; whole weeks counted from 1 January.
-  enum VerticalHeaderFormat {
+  enum VerticalHeaderFormat : int {
     NoVerticalHeader,
     ISOWeekNumbers,
     JanuaryFirstWeekNumbers,
