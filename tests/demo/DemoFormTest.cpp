@@ -30,6 +30,7 @@
 #include <monthweave/DateUtils.h>
 #include <monthweave/Forms.h>
 #include <monthweave/qt/QtWindowHost.h>
+#include "../platform/GuiApp.h"
 #include "UserDataMW.h"
 
 using namespace mw;
@@ -87,7 +88,8 @@ void PrintTo(const TInfoTextRequest& R, std::ostream* Os) {
 class DemoFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
+    // The program never runs, so Qt is ours to end after the last test, not the application's.
+    EnsureGuiApp();
     Application->Initialize();
     Application->SetOnException(
         [this](TObject*, const std::exception& E) { Errors.push_back(E.what()); });
