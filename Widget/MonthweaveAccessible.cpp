@@ -346,13 +346,10 @@ QString TCalendarCell::text(QAccessible::Text T) const {
   switch (T) {
     case QAccessible::Name: return ToQString(C->CellName(Day));
     case QAccessible::Description: {
-      // The text handlers may delete the widget, and this cell with it, or build another month.
-      const QPointer<QWidget> Window = FTable.Window();
-      const TDateTime Date = Day->Date;
+      // Asked first: the texts' handler may free the calendar, and this cell with it.
+      const bool IsToday = C->IsToday(Day);
       const QString Texts = ToQString(C->CellDescription(Day));
-      if (!Window) return Texts;
-      Day = Cell();
-      if (!Day || Day->Date != Date || !C->IsToday(Day)) return Texts;
+      if (!IsToday) return Texts;
       const QString Today = QCoreApplication::translate("MonthweaveAccessible", "Today");
       return Texts.isEmpty() ? Today : Today + '\n' + Texts;
     }

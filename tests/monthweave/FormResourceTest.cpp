@@ -180,14 +180,17 @@ TEST_F(FormResourceTest, DateLimitsAndDisabledDaysApplyBeforeDate) {
   int Asked = 0;
   Reader.BindMethod("DayEnabled", MWGetDayEnabledEventType,
                     TMWGetDayEnabledEvent([&](TCustomMonthweave*, TDate, bool&) { ++Asked; }));
-  Reader.Read(
-      Resource("    Colors.DisabledDay.ForegroundColor = clMaroon\n"
-               "    MinDate = 37834.000000000000000000\n"
-               "    MaxDate = 37860.000000000000000000\n"
-               "    OnGetDayEnabled = DayEnabled\n"
-               "    Date = 37900.000000000000000000\n"));
+  Reader.Read(Resource(
+      "    Colors.DisabledDay.ForegroundColor = clMaroon\n"
+      "    MinDate = 37834.000000000000000000\n"
+      "    MaxDate = 37860.000000000000000000\n"
+      "    Options = [moTrailingDays, moRangeSelect, moSelectionKeepsDates, moWatchToday]\n"
+      "    OnGetDayEnabled = DayEnabled\n"
+      "    Date = 37900.000000000000000000\n"));
   ASSERT_NE(MW, nullptr);
   EXPECT_EQ(MW->Colors()->DisabledDay()->ForegroundColor(), clMaroon);
+  EXPECT_EQ(MW->Options(), (TMonthweaveOptions{moTrailingDays, moRangeSelect, moSelectionKeepsDates,
+                                               moWatchToday}));
   EXPECT_EQ(MW->MinDate(), 37834.0);
   EXPECT_EQ(MW->MaxDate(), 37860.0);
   EXPECT_EQ(MW->Date(), 37860.0) << "clamped by the limits read before it";
@@ -294,10 +297,11 @@ TEST_F(FormResourceTest, ValuesPastWhatThePropertyTakesAreErrorsNamingTheLineAnd
       EXPECT_NE(E.Message().find(C.Message), String::npos) << E.Message();
     }
   }
-  // The ends of each range are taken.
+  // The ends of each range are taken; a width past the largest window a control has is
+  // brought down to it by the control itself.
   Read("    Left = -16777215\n    Width = 16777215\n    Font.Height = -32767\n");
   EXPECT_EQ(MW->Left(), -16777215);
-  EXPECT_EQ(MW->Width(), 16777215);
+  EXPECT_EQ(MW->Width(), MaxControlExtent);
   EXPECT_EQ(MW->Font()->Height(), -32767);
 }
 
