@@ -8,6 +8,8 @@
 
 namespace mw {
 
+// One for each event of the control, named as its handler type.
+// @{
 inline constexpr TEventType<TMWInitializeDayEvent> MWInitializeDayEventType{
     "TMWInitializeDayEvent"};
 inline constexpr TEventType<TMWFreeDayEvent> MWFreeDayEventType{"TMWFreeDayEvent"};
@@ -24,5 +26,6 @@ inline constexpr TEventType<TMWPaintHeaderEvent> MWPaintHeaderEventType{"TMWPain
 inline constexpr TEventType<TMWPaintWeekBarEvent> MWPaintWeekBarEventType{"TMWPaintWeekBarEvent"};
 inline constexpr TEventType<TMWPaintTextEvent> MWPaintTextEventType{"TMWPaintTextEvent"};
 inline constexpr TEventType<TMWSelectDayEvent> MWSelectDayEventType{"TMWSelectDayEvent"};
+// @}
 
 }  // namespace mw
