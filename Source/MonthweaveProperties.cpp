@@ -1,5 +1,6 @@
 // The control's published properties and events by the names form resources use, so that a
 // form resource can create a TMonthweave and apply its designed values in their stored order.
+#include <iterator>
 #include <string>
 
 #include <monthweave/FormReader.h>
@@ -11,14 +12,27 @@ namespace mw {
 namespace {
 
 const char* const RoleNames[] = {"BackgroundColor", "ForegroundColor", "StaticColor", "InfoColor"};
-const char* const ColorSetNames[] = {"Sunday", "Saturday",    "Today",
-                                     "Day",    "TrailingDay", "Selectday"};
-const char* const OptionNames[] = {
-    "moTrailingDays", "moBackground",   "moAlphaBlendingSelection", "moLines",           "moHint",
-    "moDayOnly",      "moAutoFontSize", "moRightClickSelect",       "moClickTrailingDay"};
+const char* const ColorSetNames[] = {"Sunday",      "Saturday",  "Today",      "Day",
+                                     "TrailingDay", "Selectday", "DisabledDay"};
+const char* const OptionNames[] = {"moTrailingDays",
+                                   "moBackground",
+                                   "moAlphaBlendingSelection",
+                                   "moLines",
+                                   "moHint",
+                                   "moDayOnly",
+                                   "moAutoFontSize",
+                                   "moRightClickSelect",
+                                   "moClickTrailingDay",
+                                   "moRangeSelect",
+                                   "moSelectionKeepsDates"};
 const char* const DisplayNames[] = {"dsLeftTop", "dsLeftBottom", "dsRightTop", "dsRightBottom",
                                     "dsCenter",  "dsTile",       "dsStretch"};
 const char* const BorderStyleNames[] = {"bsNone", "bsSingle"};
+// Indexed by TWeek: no name for 0.
+const char* const WeekDayNames[] = {"",           "wdMonday", "wdTuesday",  "wdWednesday",
+                                    "wdThursday", "wdFriday", "wdSaturday", "wdSunday"};
+const char* const WeekNumberRuleNames[] = {"wrCountFromJanuary", "wrIso8601",
+                                           "wrWeekOfJanuaryFirst", "wrLocale"};
 
 using TMW = TCustomMonthweave;
 using TValue = TResourceValue;
@@ -57,6 +71,16 @@ const TProperty Properties[] = {
      [](TMW& C, const TValue& V) { C.SetOptions(V.AsSet<TMonthweaveOptions>(OptionNames)); }},
     {"SelectionEllipse",
      [](TMW& C, const TValue& V) { C.SetSelectionEllipse(V.AsInteger(0, MaxResourceCoordinate)); }},
+    {"Locale", [](TMW& C, const TValue& V) { C.SetLocale(V.AsString()); }},
+    {"FirstDayOfWeek", [](TMW& C, const TValue& V) { C.SetFirstDayOfWeek(V.AsInteger()); }},
+    {"WeekendDays",
+     [](TMW& C, const TValue& V) { C.SetWeekendDays(V.AsSet<TWeekDays>(WeekDayNames)); }},
+    {"WeekNumberRule",
+     [](TMW& C, const TValue& V) {
+       C.SetWeekNumberRule(static_cast<TWeekNumberRule>(V.AsEnum(WeekNumberRuleNames)));
+     }},
+    {"MinDate", [](TMW& C, const TValue& V) { C.SetMinDate(V.AsFloat()); }},
+    {"MaxDate", [](TMW& C, const TValue& V) { C.SetMaxDate(V.AsFloat()); }},
     {"Date", [](TMW& C, const TValue& V) { C.SetDate(V.AsFloat()); }},
 };
 
@@ -71,7 +95,7 @@ std::vector<TColorSetPath> ColorSetPaths() {
   std::vector<TColorSetPath> Paths{
       {"Header.Color", [](TMW& C, int) { return C.Header()->Color(); }, 0},
       {"WeekBar.Color", [](TMW& C, int) { return C.WeekBar()->Color(); }, 0}};
-  for (int Set = 0; Set < 6; ++Set)
+  for (int Set = 0; Set < static_cast<int>(std::size(ColorSetNames)); ++Set)
     Paths.push_back({String("Colors.") + ColorSetNames[Set],
                      [](TMW& C, int Index) { return C.Colors()->GetColorSet(Index); }, Set});
   return Paths;
@@ -113,6 +137,10 @@ void RegisterMonthweave() {
   RegisterEvent(R, "OnPaintWeekBar", MWPaintWeekBarEventType, &TMW::SetOnPaintWeekBar);
   RegisterEvent(R, "OnPaintText", MWPaintTextEventType, &TMW::SetOnPaintText);
   RegisterEvent(R, "OnSelectDay", MWSelectDayEventType, &TMW::SetOnSelectDay);
+  RegisterEvent(R, "OnGetWeekNumber", MWGetWeekNumberEventType, &TMW::SetOnGetWeekNumber);
+  RegisterEvent(R, "OnGetDayEnabled", MWGetDayEnabledEventType, &TMW::SetOnGetDayEnabled);
+  RegisterEvent(R, "OnSelectionChange", MWSelectionChangeEventType, &TMW::SetOnSelectionChange);
+  RegisterEvent(R, "OnActivateDay", MWActivateDayEventType, &TMW::SetOnActivateDay);
 
   // What TMonthweave publishes, in its stored order; the platform's classes register the
   // setters of their own properties (Left, Font, Anchors, OnEnter, ...). Color, Caption,
@@ -137,6 +165,12 @@ void RegisterMonthweave() {
                                     "MultiSelect",
                                     "Options",
                                     "SelectionEllipse",
+                                    "Locale",
+                                    "FirstDayOfWeek",
+                                    "WeekendDays",
+                                    "WeekNumberRule",
+                                    "MinDate",
+                                    "MaxDate",
                                     "OnInitializeDay",
                                     "OnFreeDay",
                                     "OnGetHeaderText",
@@ -149,6 +183,10 @@ void RegisterMonthweave() {
                                     "OnPaintWeekBar",
                                     "OnPaintText",
                                     "OnSelectDay",
+                                    "OnGetWeekNumber",
+                                    "OnGetDayEnabled",
+                                    "OnSelectionChange",
+                                    "OnActivateDay",
                                     "Date",
                                     "Align",
                                     "Anchors",

@@ -26,6 +26,13 @@ inline constexpr TEventType<TMWPaintHeaderEvent> MWPaintHeaderEventType{"TMWPain
 inline constexpr TEventType<TMWPaintWeekBarEvent> MWPaintWeekBarEventType{"TMWPaintWeekBarEvent"};
 inline constexpr TEventType<TMWPaintTextEvent> MWPaintTextEventType{"TMWPaintTextEvent"};
 inline constexpr TEventType<TMWSelectDayEvent> MWSelectDayEventType{"TMWSelectDayEvent"};
+inline constexpr TEventType<TMWGetWeekNumberEvent> MWGetWeekNumberEventType{
+    "TMWGetWeekNumberEvent"};
+inline constexpr TEventType<TMWGetDayEnabledEvent> MWGetDayEnabledEventType{
+    "TMWGetDayEnabledEvent"};
+inline constexpr TEventType<TMWSelectionChangeEvent> MWSelectionChangeEventType{
+    "TMWSelectionChangeEvent"};
+inline constexpr TEventType<TMWActivateDayEvent> MWActivateDayEventType{"TMWActivateDayEvent"};
 // @}
 
 }  // namespace mw
