@@ -148,6 +148,17 @@ const TProperty Properties[] = {
     {"OnPaintWeekBar", 'm'},
     {"OnPaintText", 'm'},
     {"OnSelectDay", 'm'},
+    {"OnGetWeekNumber", 'm'},
+    {"OnGetDayEnabled", 'm'},
+    {"OnSelectionChange", 'm'},
+    {"OnActivateDay", 'm'},
+    {"Locale", 's'},
+    {"FirstDayOfWeek", 'i'},
+    {"WeekendDays", 't'},
+    {"WeekNumberRule", 'e'},
+    {"MinDate", 'f'},
+    {"MaxDate", 'f'},
+    {"Colors.DisabledDay.ForegroundColor", 'c'},
     {"Nope", 'i'},
     {"Font", 's'},
     {"Colors.Nope.InfoColor", 'c'},
@@ -196,13 +207,21 @@ const char* const Idents[] = {"alClient",
                               "SelectDay",
                               "Missing",
                               "Form",
-                              "C0"};
+                              "C0",
+                              "wrIso8601",
+                              "wrLocale",
+                              "wrCountFromJanuary",
+                              "GetWeekNumber",
+                              "GetDayEnabled",
+                              "SelectionChange",
+                              "ActivateDay"};
 
 // The form's methods (TMethods binds them), and one it does not have.
-const char* const Methods[] = {"Notify",         "Mouse",           "MouseMove", "InitializeDay",
-                               "FreeDay",        "GetHeaderText",   "GetText",   "GetHintText",
-                               "GetHeaderColor", "GetWeekbarColor", "GetColor",  "PaintHeader",
-                               "PaintWeekBar",   "PaintText",       "SelectDay", "Missing"};
+const char* const Methods[] = {"Notify",         "Mouse",           "MouseMove",   "InitializeDay",
+                               "FreeDay",        "GetHeaderText",   "GetText",     "GetHintText",
+                               "GetHeaderColor", "GetWeekbarColor", "GetColor",    "PaintHeader",
+                               "PaintWeekBar",   "PaintText",       "SelectDay",   "GetWeekNumber",
+                               "GetDayEnabled",  "SelectionChange", "ActivateDay", "Missing"};
 
 const char* const Members[] = {"moTrailingDays",
                                "moBackground",
@@ -218,6 +237,10 @@ const char* const Members[] = {"moTrailingDays",
                                "akLeft",
                                "akBottom",
                                "beTop",
+                               "wdSaturday",
+                               "wdSunday",
+                               "moRangeSelect",
+                               "moSelectionKeepsDates",
                                "nothing"};
 
 // Integers at the ends of every range a property has, and past them.
@@ -413,9 +436,12 @@ struct TMethods {
                       [](TObject*, TMouseButton, TShiftState, int32_t, int32_t) {});
     Reader.BindMethod("MouseMove", MouseMoveEventType,
                       [](TObject*, TShiftState, int32_t, int32_t) {});
-    Reader.BindMethod(
-        "InitializeDay", MWInitializeDayEventType,
-        [this](TCustomMonthweave*, PDayCell Cell) { Cell->Data = new int64_t(++Made); });
+    Reader.BindMethod("InitializeDay", MWInitializeDayEventType,
+                      [this](TCustomMonthweave* Sender, PDayCell Cell) {
+                        // Only for a calendar that will hand it back: reading may stop before its
+                        // OnFreeDay.
+                        if (Sender->OnFreeDay()) Cell->Data = new int64_t(++Made);
+                      });
     Reader.BindMethod("FreeDay", MWFreeDayEventType, [this](TCustomMonthweave*, PDayCell Cell) {
       if (Cell->Data == nullptr) Finding("OnFreeDay for a cell without data");
       delete static_cast<int64_t*>(Cell->Data);
@@ -443,6 +469,14 @@ struct TMethods {
     Reader.BindMethod("PaintText", MWPaintTextEventType,
                       [](TCustomMonthweave*, PDayCell, TCanvas*, TMWTextType, bool&) {});
     Reader.BindMethod("SelectDay", MWSelectDayEventType, [](TCustomMonthweave*, PDayCell) {});
+    Reader.BindMethod("GetWeekNumber", MWGetWeekNumberEventType,
+                      [](TCustomMonthweave*, TDate, TDate, int32_t& Week) { Week ^= 1; });
+    Reader.BindMethod("GetDayEnabled", MWGetDayEnabledEventType,
+                      [](TCustomMonthweave*, TDate Date, bool& Enabled) {
+                        Enabled = static_cast<int64_t>(Date) % 3 != 0;
+                      });
+    Reader.BindMethod("SelectionChange", MWSelectionChangeEventType, [](TCustomMonthweave*) {});
+    Reader.BindMethod("ActivateDay", MWActivateDayEventType, [](TCustomMonthweave*, PDayCell) {});
   }
 };
 
