@@ -69,7 +69,8 @@ enum TMonthweaveOption : uint8_t {
   moClickTrailingDay,        // selecting another month's day shows that month
   moRangeSelect,             // with MultiSelect: Shift+click, Shift+keys, a drag and a press on
                              // a week number select ranges of days
-  moSelectionKeepsDates      // the selection is a set of dates: it lasts across months
+  moSelectionKeepsDates,     // the selection is a set of dates: it lasts across months
+  moWatchToday               // while shown, a new local date repaints and fires OnTodayChange
 };
 // The options of the control; moTrailingDays, moLines, moAutoFontSize and moClickTrailingDay by
 // default.
@@ -134,6 +135,7 @@ struct TMonthGrid {
 
 class TCustomMonthweave;
 class TMonthweaveDamage;
+class TTimer;
 
 // OnInitializeDay: a cell of the month shown is about to be painted and has no data yet; set
 // Cell->Data for Cell->Date. Left nil, the cell is offered again at the next paint.
@@ -191,6 +193,9 @@ using TMWGetDayEnabledEvent =
 // OnActivateDay: the user chose Cell, a day it may pick: Enter (or the keypad's Enter) on the
 // focused day, or a double-click on a day.
 using TMWActivateDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
+// OnTodayChange: with moWatchToday, the local date changed while the control was shown
+// (midnight, or the clock moved); the control repaints with the new today.
+using TMWTodayChangeEvent = std::function<void(TCustomMonthweave* Sender)>;
 // OnSelectionChange: the selection changed; fired once at the end of the user action or the call
 // that changed it (SelectedDates tells what is selected now).
 using TMWSelectionChangeEvent = std::function<void(TCustomMonthweave* Sender)>;
@@ -546,8 +551,10 @@ class TCustomMonthweave : public TCustomControl {
   int32_t CellWidth() const { return FCellWidth; }
   int32_t CellHeight() const { return FCellHeight; }
   // @}
-  // The size of the day numbers: the largest at which "31" fits the day rectangle with
-  // moAutoFontSize, else the font's size.
+  // The size of the day numbers. With moAutoFontSize: the first size, counting up from 6
+  // points, at which "31" no longer fits the first cell's day rectangle (one point more than
+  // the largest that fits; 6 when not even 6 fits; at most 1000), found at the first paint
+  // after a layout. Without it: the font's size.
   int32_t DayFontSize() const { return FDayFontSize; }
   // The extent of "31" in the control's font, measured when the window is created. A cell less
   // than three times as wide shows only its day number, one less than twice as high no info text.
@@ -713,6 +720,9 @@ class TCustomMonthweave : public TCustomControl {
   // When a day is selected by a click, a key, navigation or SetDate.
   const TMWSelectDayEvent& OnSelectDay() const { return FOnSelectDay; }
   void SetOnSelectDay(TMWSelectDayEvent H) { FOnSelectDay = std::move(H); }
+  // With moWatchToday, when the local date changes while the control is shown.
+  const TMWTodayChangeEvent& OnTodayChange() const { return FOnTodayChange; }
+  void SetOnTodayChange(TMWTodayChangeEvent H) { FOnTodayChange = std::move(H); }
   // When the user chooses a day with Enter or a double-click.
   const TMWActivateDayEvent& OnActivateDay() const { return FOnActivateDay; }
   void SetOnActivateDay(TMWActivateDayEvent H) { FOnActivateDay = std::move(H); }
@@ -783,6 +793,7 @@ class TCustomMonthweave : public TCustomControl {
   // True when it acted on the day: the base class when OnActivateDay is set. Enter is taken from
   // the form only then.
   virtual bool DoActivateDay(PDayCell Cell);
+  virtual void DoTodayChange();
   // @}
   // Paints one cell in use; PaintCell by default. A descendant paints around it or instead of
   // it (the Qt widget's paintCell); the cell may be gone after a call out, as in PaintCell.
@@ -874,8 +885,21 @@ class TCustomMonthweave : public TCustomControl {
   bool CanShowDate(TDateTime D) const;
   // A left press on the cell, with or without Ctrl, after the hit test.
   void ClickCell(PDayCell Cell, bool Ctrl);
+  // The two halves of CalcCellRects: the four rectangles from the layout, and marking them
+  // stale.
+  // @{
+  void ComputeCellRects(PDayCell Cell);
+  void ResetCellRects(PDayCell Cell);
+  // @}
   // Enter or a double-click on Cell: DoActivateDay when the day is shown and enabled.
   bool ActivateCell(PDayCell Cell);
+
+  // Watching the local date (MonthweaveToday.cpp): a paint showed PaintDay as today; with
+  // moWatchToday a timer then looks again at the next midnight, and every minute for a clock
+  // that moved, for as long as the window is shown. No timer runs otherwise.
+  void WatchToday(TDateTime PaintDay);
+  void StartTodayTimer();
+  void TodayTimerFired();
 
   // Date-keyed selection and ranges (MonthweaveRange.cpp).
   friend class TSelectionAction;
@@ -888,9 +912,11 @@ class TCustomMonthweave : public TCustomControl {
   // @}
   // After a month is built: the kept dates on the new grid are selected again, in date order.
   void SelectKeptDates();
-  // Empties the selection (every kept date too), leaving the focus; true when it held anything.
+  // Empties the selection (every kept date too), leaving the focus and FSelectedCell to the
+  // caller; true when it held anything.
   bool DropSelection();
-  // Selects the enabled days from A to B, adding to the selection or replacing it.
+  // Selects the enabled days from A to B, adding to the selection or replacing it; a trailing
+  // day that is not drawn is kept as a date only. FSelectedCell stays while it is selected.
   void SelectRange(TDateTime A, TDateTime B, bool Add);
   // The day a Shift range starts from: the last day clicked or reached without Shift, else Date.
   TDateTime RangeAnchor() const;
@@ -921,11 +947,15 @@ class TCustomMonthweave : public TCustomControl {
   bool AlphaBlendSelection() const;
   void FillCell(TCanvas* ACanvas, TColor Color, const TRect& R, bool Focused);
   void BlendCell(TCanvas* ACanvas, TColor Color, const TRect& R, bool Focused);
-  bool OwnAlphaBlend();
+  bool OwnAlphaBlend() const;
+  const void* AlphaBlendFunction() const;
   void FrameCell(TCanvas* ACanvas, const TRect& R);
   void ComposeBackground(const TRect& D);
 
-  std::unique_ptr<TMonthweaveDamage> FDamage;  // first: every setter may ask for a repaint
+  // The caches of the paint and the state of releases and paints under way
+  // (MonthweavePrivate.h); first, as every setter may ask for a repaint.
+  struct TPrivate;
+  std::unique_ptr<TPrivate> FPrivate;
   TBorderStyle FBorderStyle;
   std::array<TDayCell, MaxCells> FCells;
   TDateTime FDate = 0;
@@ -943,37 +973,6 @@ class TCustomMonthweave : public TCustomControl {
   std::unique_ptr<TPicture> FBackgroundImage;
   TColor FBackgroundImageColor = 0;
   TMonthweaveBackgroundDisplay FBackgroundDisplay = dsLeftTop;
-  std::unique_ptr<TBitmap> FBackgroundBitmap;
-  // What the composed background was made from; it is composed again when any of it changes.
-  struct TBackgroundKey {
-    const TGraphic* Picture = nullptr;
-    uint32_t Generation = 0;
-    TMonthweaveBackgroundDisplay Display = dsLeftTop;
-    TColor ImageColor = 0, Color = 0;
-    int32_t Width = 0, Height = 0, GridWidth = 0, GridHeight = 0;
-    bool operator==(const TBackgroundKey&) const = default;
-  };
-  TBackgroundKey FBackgroundKey;
-  bool FBackgroundComposed = false;
-  uint32_t FBackgroundGeneration = 0;     // counts changes of the picture
-  std::unique_ptr<TBitmap> FBlendBitmap;  // one blended cell, reused
-  // Blended cells kept from paint to paint, in the device format, until the background is
-  // composed again: a cell's blend depends only on its part of the composed background and on
-  // the colour (see BlendCell).
-  struct TKeptBlend {
-    TRect Source;
-    TColor Rgb = 0;
-    TBitmap Pixels;
-  };
-  std::vector<std::unique_ptr<TKeptBlend>> FKeptBlends;
-  TDateTime FPaintToday = 0;  // today, read once per paint; 0 outside a paint
-  // The first and last day of Date's month, for the trailing-day test of every cell; found
-  // again when Date is not the one they were found for.
-  struct TDateMonth {
-    bool Valid = false;
-    TDateTime Date = 0, First = 0, Last = 0;
-  };
-  mutable TDateMonth FDateMonth;
   bool FMonthShown = false;  // ShowMonth built the grid: trailing days are measured against it
   TSize FDigitExtent;
   int32_t FDayFontSize = 0;
@@ -998,8 +997,11 @@ class TCustomMonthweave : public TCustomControl {
   TSlot<TMWGetDayEnabledEvent> FOnGetDayEnabled;
   TSlot<TMWSelectionChangeEvent> FOnSelectionChange;
   TSlot<TMWActivateDayEvent> FOnActivateDay;
-  std::vector<TDateTime> FKeptDates;  // moSelectionKeepsDates: the selection, sorted, unique
-  std::optional<TDateTime> FAnchor;   // where a Shift range starts
+  TSlot<TMWTodayChangeEvent> FOnTodayChange;
+  std::unique_ptr<TTimer> FTodayTimer;  // armed while watching the date
+  TDateTime FWatchedToday = 0;          // today as last shown
+  std::vector<TDateTime> FKeptDates;    // moSelectionKeepsDates: the selection, sorted, unique
+  std::optional<TDateTime> FAnchor;     // where a Shift range starts
   // While the left button drags from a pressed day: that day, and the day last reached.
   struct TDrag {
     TDateTime From = 0, To = 0;
@@ -1009,7 +1011,7 @@ class TCustomMonthweave : public TCustomControl {
   std::vector<TDateTime> FSelectionBefore;  // what the outermost action began with
   TDateTime FMinDate = 0;
   TDateTime FMaxDate = 0;
-  std::array<bool, MaxCells> FDisabledAtPaint{};  // what the last paint of each cell found
+  std::array<bool, MaxCells> FDisabledAtPaint{};  // by cell: what its last paint found
   int32_t FSelectionEllipse = 0;
   int32_t FWheelDelta = 0;  // the part of a notch not acted on yet
   bool FPaletteColors = false;
@@ -1024,12 +1026,6 @@ class TCustomMonthweave : public TCustomControl {
   // Re-entry: handlers may free the control, build another month or ask for a paint while a
   // release or a paint runs (see MonthweaveWatch.h).
   void ReleaseAtEnd();
-  uint32_t FBuildCount = 0;   // months built; an event that builds another one changes it
-  int32_t FReleaseNext = -1;  // while cells are handed back: the first cell not yet offered
-  int32_t FDayInHand = -1;    // the cell OnFreeDay is handing back now; a rebuild keeps its Data
-  bool FEnding = false;       // the end of life has begun handing the cells back
-  bool FPainting = false;
-  bool FPaintAgain = false;  // a paint asked for while one ran or cells were handed back
 };
 
 // The class forms place: it adds no behaviour.

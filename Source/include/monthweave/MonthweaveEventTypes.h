@@ -8,7 +8,7 @@
 
 namespace mw {
 
-// One for each event of the control, named as its handler type.
+// One for each event, named as its handler type is.
 // @{
 inline constexpr TEventType<TMWInitializeDayEvent> MWInitializeDayEventType{
     "TMWInitializeDayEvent"};
@@ -33,6 +33,7 @@ inline constexpr TEventType<TMWGetDayEnabledEvent> MWGetDayEnabledEventType{
 inline constexpr TEventType<TMWSelectionChangeEvent> MWSelectionChangeEventType{
     "TMWSelectionChangeEvent"};
 inline constexpr TEventType<TMWActivateDayEvent> MWActivateDayEventType{"TMWActivateDayEvent"};
+inline constexpr TEventType<TMWTodayChangeEvent> MWTodayChangeEventType{"TMWTodayChangeEvent"};
 // @}
 
 }  // namespace mw
