@@ -152,6 +152,7 @@ const TProperty Properties[] = {
     {"OnGetDayEnabled", 'm'},
     {"OnSelectionChange", 'm'},
     {"OnActivateDay", 'm'},
+    {"OnTodayChange", 'm'},
     {"Locale", 's'},
     {"FirstDayOfWeek", 'i'},
     {"WeekendDays", 't'},
@@ -214,14 +215,16 @@ const char* const Idents[] = {"alClient",
                               "GetWeekNumber",
                               "GetDayEnabled",
                               "SelectionChange",
-                              "ActivateDay"};
+                              "ActivateDay",
+                              "TodayChange"};
 
 // The form's methods (TMethods binds them), and one it does not have.
 const char* const Methods[] = {"Notify",         "Mouse",           "MouseMove",   "InitializeDay",
                                "FreeDay",        "GetHeaderText",   "GetText",     "GetHintText",
                                "GetHeaderColor", "GetWeekbarColor", "GetColor",    "PaintHeader",
                                "PaintWeekBar",   "PaintText",       "SelectDay",   "GetWeekNumber",
-                               "GetDayEnabled",  "SelectionChange", "ActivateDay", "Missing"};
+                               "GetDayEnabled",  "SelectionChange", "ActivateDay", "TodayChange",
+                               "Missing"};
 
 const char* const Members[] = {"moTrailingDays",
                                "moBackground",
@@ -241,6 +244,7 @@ const char* const Members[] = {"moTrailingDays",
                                "wdSunday",
                                "moRangeSelect",
                                "moSelectionKeepsDates",
+                               "moWatchToday",
                                "nothing"};
 
 // Integers at the ends of every range a property has, and past them.
@@ -477,6 +481,7 @@ struct TMethods {
                       });
     Reader.BindMethod("SelectionChange", MWSelectionChangeEventType, [](TCustomMonthweave*) {});
     Reader.BindMethod("ActivateDay", MWActivateDayEventType, [](TCustomMonthweave*, PDayCell) {});
+    Reader.BindMethod("TodayChange", MWTodayChangeEventType, [](TCustomMonthweave*) {});
   }
 };
 
