@@ -79,7 +79,7 @@ class TFormReader;
 // of an OnSelectDay one), and a method bound for one is still not a handler of the other.
 template <typename THandler>
 struct TEventType {
-  const char* Name;
+  const char* Name;  // as declared: "TMWFreeDayEvent"
 };
 
 // The platform's event types.
