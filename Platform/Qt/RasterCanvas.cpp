@@ -48,17 +48,18 @@ QImage WrapPixels(const TBitmap& Bitmap) {
                 QtFormatOf(Bitmap.PixelFormat()));
 }
 
-// The part of R inside a W x H image, computed in 64 bits so extreme rectangles cannot
-// overflow QRect; empty when nothing of R is inside.
-QRect ClipToImage(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom, int W, int H) {
-  const int64_t L = std::max<int64_t>(Left, 0), T = std::max<int64_t>(Top, 0);
-  const int64_t R = std::min<int64_t>(Right, W), B = std::min<int64_t>(Bottom, H);
+// The part of R inside Area, computed in 64 bits so extreme rectangles cannot overflow QRect;
+// empty when nothing of R is inside.
+QRect ClipTo(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom, const QRect& Area) {
+  const int64_t L = std::max<int64_t>(Left, Area.left()), T = std::max<int64_t>(Top, Area.top());
+  const int64_t R = std::min<int64_t>(Right, int64_t{Area.right()} + 1),
+                B = std::min<int64_t>(Bottom, int64_t{Area.bottom()} + 1);
   if (R <= L || B <= T) return QRect();
   return QRect(int(L), int(T), int(R - L), int(B - T));
 }
 
-QRect ClipToImage(const TRect& R, int W, int H) {
-  return ClipToImage(R.Left, R.Top, R.Right, R.Bottom, W, H);
+QRect ClipTo(const TRect& R, const QRect& Area) {
+  return ClipTo(R.Left, R.Top, R.Right, R.Bottom, Area);
 }
 
 QRectF ToQRectF(const TRect& R) {
@@ -310,6 +311,12 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   bool KeepsPainter = true;
   QImage BitmapImage;
   QPainter Painter;
+  // A painter the caller began (SetPainter): drawn with, never begun or ended here. Its state is
+  // saved at the first drawing and restored when drawing ends.
+  QPainter* Handed = nullptr;
+  bool HandedSaved = false;
+  // Where drawing can land while a painter is open: the device, within the painter's clip.
+  QRect Area;
 
   std::vector<std::unique_ptr<TFontEntry>> Fonts;  // most recently used last
   TFontEntry* Current = nullptr;
@@ -558,6 +565,7 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   // The open painter, begun on the current target when needed; nil when there is nothing to
   // draw on.
   QPainter* Begin() {
+    if (Handed) return BeginHanded();
     if (Painter.isActive()) return &Painter;
     QImage* T = Target();
     // Written by someone else since drawing last ended (or another image): nothing is known.
@@ -569,10 +577,27 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     if (!T || T->isNull() || !Painter.begin(T)) return nullptr;
     Painter.setRenderHint(QPainter::Antialiasing, false);
     PainterFont = nullptr;
+    Area = QRect(0, 0, Painter.device()->width(), Painter.device()->height());
     return &Painter;
   }
 
+  QPainter* BeginHanded() {
+    if (HandedSaved) return Handed;
+    if (!Handed->isActive()) return nullptr;
+    Handed->save();
+    Handed->setRenderHint(QPainter::Antialiasing, false);
+    HandedSaved = true;
+    PainterFont = nullptr;
+    Area = QRect(0, 0, Handed->device()->width(), Handed->device()->height());
+    if (Handed->hasClipping()) Area &= Handed->clipBoundingRect().toAlignedRect();
+    return Handed;
+  }
+
   void End() {
+    if (HandedSaved) {
+      Handed->restore();
+      HandedSaved = false;
+    }
     if (Painter.isActive()) {
       CopyLazy();
       FillDeferred();
@@ -833,9 +858,8 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
         P.device()->devicePixelRatio() != std::floor(P.device()->devicePixelRatio()))
       return false;
     const int64_t FX = From.X, FY = From.Y, TX = To.X, TY = To.Y;
-    const int W = P.device()->width(), H = P.device()->height();
-    Q = FX == TX ? ClipToImage(FX, std::min(FY, TY + 1), FX + 1, std::max(FY + 1, TY), W, H)
-                 : ClipToImage(std::min(FX, TX + 1), FY, std::max(FX + 1, TX), FY + 1, W, H);
+    Q = FX == TX ? ClipTo(FX, std::min(FY, TY + 1), FX + 1, std::max(FY + 1, TY), Area)
+                 : ClipTo(std::min(FX, TX + 1), FY, std::max(FX + 1, TX), FY + 1, Area);
     return true;
   }
 
@@ -847,16 +871,14 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     const int64_t DX = int64_t{To.X} - From.X, DY = int64_t{To.Y} - From.Y;
     const int64_t N = std::max(std::abs(DX), std::abs(DY));
     if (N == 0) return;
-    const QSize Size = P.device() ? QSize(P.device()->width(), P.device()->height()) : QSize();
     const std::vector<int> Dashes = W == 1 ? DashPattern(Pen.Style()) : std::vector<int>{};
 
     if (Dashes.empty() && W == 1 && (DX == 0 || DY == 0)) {
       // From..To-1 (or To+1..From when going back) as one span.
       const int64_t FX = From.X, FY = From.Y, TX = To.X, TY = To.Y;
-      const QRect Q = DX == 0 ? ClipToImage(FX, std::min(FY, TY + 1), FX + 1, std::max(FY + 1, TY),
-                                            Size.width(), Size.height())
-                              : ClipToImage(std::min(FX, TX + 1), FY, std::max(FX + 1, TX), FY + 1,
-                                            Size.width(), Size.height());
+      const QRect Q = DX == 0
+                          ? ClipTo(FX, std::min(FY, TY + 1), FX + 1, std::max(FY + 1, TY), Area)
+                          : ClipTo(std::min(FX, TX + 1), FY, std::max(FX + 1, TX), FY + 1, Area);
       if (!Q.isEmpty()) FillSpan(P, Q, DX == 0, Color);
       return;
     }
@@ -874,8 +896,8 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
       T0 = std::max(T0, A);
       T1 = std::min(T1, B);
     };
-    ClipAxis(From.X, double(DX), -Margin, Size.width() + Margin);
-    ClipAxis(From.Y, double(DY), -Margin, Size.height() + Margin);
+    ClipAxis(From.X, double(DX), Area.left() - Margin, Area.right() + 1 + Margin);
+    ClipAxis(From.Y, double(DY), Area.top() - Margin, Area.bottom() + 1 + Margin);
     if (T1 < T0) return;
     const int64_t First = std::max<int64_t>(0, int64_t(std::floor(T0 * double(N))) - 1);
     const int64_t Last = std::min<int64_t>(N - 1, int64_t(std::ceil(T1 * double(N))) + 1);
@@ -1074,9 +1096,15 @@ void TRasterCanvas::SetTarget(QImage* Target) {
   FImpl->Retained.Forget();
   FImpl->Opaque.clear();
   FImpl->External = Target;
+  FImpl->Handed = nullptr;
   FImpl->Bitmap = nullptr;
   FImpl->KeepsPainter = true;
   FImpl->BitmapImage = QImage();
+}
+
+void TRasterCanvas::SetPainter(QPainter* Painter) {
+  SetTarget(nullptr);
+  FImpl->Handed = Painter;
 }
 
 QImage* TRasterCanvas::Image() { return FImpl->Target(); }
@@ -1087,7 +1115,7 @@ void TRasterCanvas::DoFillRect(const TRect& R) {
   if (Brush()->Style() == bsClear) return;
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  const QRect Q = ClipToImage(R, P->device()->width(), P->device()->height());
+  const QRect Q = ClipTo(R, FImpl->Area);
   if (!Q.isEmpty()) {
     const QColor Color = ToQColor(Brush()->Color());
     if (!FImpl->Unchanging(Q, Color.rgb())) {
@@ -1108,10 +1136,12 @@ void TRasterCanvas::DoFillRect(const TRect& R) {
 void TRasterCanvas::DoRectangle(const TRect& R) {
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  const int W = P->device()->width(), H = P->device()->height();
-  FImpl->Damage(ClipToImage(R, W, H));  // every pen stays inside the rectangle
+  const QRect& Area = FImpl->Area;
+  // Every pen stays inside the rectangle.
+  if (ClipTo(R, Area).isEmpty()) return FImpl->Done();
+  FImpl->Damage(ClipTo(R, Area));
   if (Brush()->Style() == bsSolid) {
-    const QRect Q = ClipToImage(R, W, H);
+    const QRect Q = ClipTo(R, Area);
     if (!Q.isEmpty()) P->fillRect(Q, FImpl->BrushOf(ToQColor(Brush()->Color())));
   }
   const int PenWidth = Pen()->Width();
@@ -1128,7 +1158,7 @@ void TRasterCanvas::DoRectangle(const TRect& R) {
          {Rect(R.Left, R.Top, R.Right, R.Top + TH), Rect(R.Left, R.Bottom - TH, R.Right, R.Bottom),
           Rect(R.Left, R.Top, R.Left + TW, R.Bottom),
           Rect(R.Right - TW, R.Top, R.Right, R.Bottom)}) {
-      const QRect Q = ClipToImage(Edge, W, H);
+      const QRect Q = ClipTo(Edge, Area);
       if (!Q.isEmpty()) P->fillRect(Q, FImpl->BrushOf(C));
     }
   }
@@ -1165,9 +1195,10 @@ void TRasterCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t El
   if (!P) return;
   {
     const int64_t Spread = std::max(Pen()->Width(), 1);  // a wide pen's outline is centred
-    FImpl->Damage(ClipToImage(int64_t{R.Left} - Spread, int64_t{R.Top} - Spread,
-                              int64_t{R.Right} + Spread, int64_t{R.Bottom} + Spread,
-                              P->device()->width(), P->device()->height()));
+    const QRect Reach = ClipTo(int64_t{R.Left} - Spread, int64_t{R.Top} - Spread,
+                               int64_t{R.Right} + Spread, int64_t{R.Bottom} + Spread, FImpl->Area);
+    if (Reach.isEmpty()) return FImpl->Done();
+    FImpl->Damage(Reach);
   }
   const int64_t W64 = int64_t{R.Right} - R.Left, H64 = int64_t{R.Bottom} - R.Top;
   const bool NoPen = Pen()->Style() == psClear;
@@ -1176,14 +1207,13 @@ void TRasterCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t El
     // Drawn row by row from one table of insets, so the shape is symmetric both ways.
     const int W = int(W64), H = int(H64);
     const std::vector<int> Insets = RoundedInsets(W, H, EllipseWidth, EllipseHeight);
-    const int DW = P->device()->width(), DH = P->device()->height();
     const bool Filled = Brush()->Style() == bsSolid;
     if (NoPen && !Filled) return FImpl->Done();
     // Copies (no allocation): a second lookup may empty the kept brushes.
     const QBrush Fill = FImpl->BrushOf(ToQColor(Brush()->Color()));
     const QBrush Outline = NoPen ? Fill : FImpl->BrushOf(ToQColor(Pen()->Color()));
     auto Span = [&](int64_t From, int64_t To, int64_t Y, const QBrush& B) {
-      const QRect Q = ClipToImage(From, Y, To, Y + 1, DW, DH);
+      const QRect Q = ClipTo(From, Y, To, Y + 1, FImpl->Area);
       if (!Q.isEmpty()) P->fillRect(Q, B);
     };
     for (int Y = 0; Y < H; ++Y) {
@@ -1227,10 +1257,11 @@ void TRasterCanvas::DoLine(TPoint From, TPoint To) {
     FImpl->Damage(Span);
   } else {
     const int64_t Spread = std::max(Pen()->Width(), 1) + 1;
-    FImpl->Damage(ClipToImage(std::min(From.X, To.X) - Spread, std::min(From.Y, To.Y) - Spread,
-                              int64_t{std::max(From.X, To.X)} + Spread,
-                              int64_t{std::max(From.Y, To.Y)} + Spread, P->device()->width(),
-                              P->device()->height()));
+    const QRect Reach = ClipTo(std::min(From.X, To.X) - Spread, std::min(From.Y, To.Y) - Spread,
+                               int64_t{std::max(From.X, To.X)} + Spread,
+                               int64_t{std::max(From.Y, To.Y)} + Spread, FImpl->Area);
+    if (Reach.isEmpty()) return FImpl->Done();
+    FImpl->Damage(Reach);
   }
   FImpl->Line(*P, From, To);
   FImpl->Done();
@@ -1245,7 +1276,7 @@ void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
   const TShapedText& Shaped = F.Shape(S);
   // A text with no pixel on the image draws nothing; far enough away, its baseline would not
   // even fit the painter's coordinates.
-  const QRect Image(0, 0, P->device()->width(), P->device()->height());
+  const QRect& Image = FImpl->Area;
   const QRectF Reach = QRectF(X, Y, Shaped.Width, F.LineHeight) |
                        Shaped.Ink.translated(double(X), double(Y) + F.Ascent);
   if (!Reach.intersects(Image)) return FImpl->Done();
@@ -1298,7 +1329,7 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
 
   QPainter* P = FImpl->Begin();
   if (!P) return BlockHeight;
-  const QRect Clip = ClipToImage(R, P->device()->width(), P->device()->height());
+  const QRect Clip = ClipTo(R, FImpl->Area);
   if (!Clip.isEmpty()) {
     FImpl->Touch(Clip);  // every pixel drawn lies inside the rectangle
     FImpl->ApplyFont(*P, F);
@@ -1389,7 +1420,9 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
         }
       }
       if (!Inside && !Clipped) {
-        P->setClipRect(Clip);
+        // Within the clip a handed painter may have.
+        P->save();
+        P->setClipRect(Clip, Qt::IntersectClip);
         Clipped = true;
       }
       QRectF Drawn = Ink;
@@ -1402,7 +1435,7 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
       for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
       if (Keeps) FImpl->Placed.Keep(PlacedKey, *FImpl->External, Around);
     }
-    if (Clipped) P->setClipping(false);
+    if (Clipped) P->restore();
   }
   FImpl->Done();
   return BlockHeight;
@@ -1417,8 +1450,7 @@ void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
   if (!P) return;
   // A bitmap with no pixel on the target draws nothing; far enough away, its rectangle would
   // not even fit the painter's coordinates.
-  const QRect Q = ClipToImage(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(),
-                              P->device()->width(), P->device()->height());
+  const QRect Q = ClipTo(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(), FImpl->Area);
   if (Q.isEmpty()) return FImpl->Done();
   if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && B.PixelFormat() != pf32bit && FImpl->WritesPlainly(*P)) {
     // An opaque bitmap onto the back buffer: drawn again from what is kept, or whole.
@@ -1457,7 +1489,7 @@ void TRasterCanvas::DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& 
   if (!SourceImage || SourceImage->isNull()) return;
   // Only the part of SourceRect inside the source image is copied, to the matching part of
   // Dest; the copy also lets a canvas copy onto itself.
-  const QRect Inside = ClipToImage(SourceRect, SourceImage->width(), SourceImage->height());
+  const QRect Inside = ClipTo(SourceRect, SourceImage->rect());
   if (Inside.isEmpty()) return;
   const QImage Part = SourceImage->copy(Inside);
   const double SX = double(RectWidth(Dest)) / RectWidth(SourceRect);

@@ -1226,3 +1226,96 @@ TEST(RasterCanvasImage, DrawsOnAnImageAndMeasuresWithoutOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every primitive once, a text of outline size among them, and a text cut by its rectangle.
+void DrawEveryPrimitive(TCanvas& C, const TBitmap& Picture) {
+  C.Brush()->SetStyle(bsSolid);
+  C.Brush()->SetColor(clWhite);
+  C.FillRect(Rect(0, 0, 120, 90));
+  C.Brush()->SetColor(clYellow);
+  C.FillRect(Rect(4, 4, 30, 20));
+  C.Pen()->SetColor(clNavy);
+  C.Rectangle(10, 30, 50, 60);
+  C.RoundRect(60, 5, 110, 40, 12, 12);
+  C.MoveTo(0, 70);
+  C.LineTo(119, 85);
+  C.MoveTo(5, 88);
+  C.LineTo(115, 88);
+  C.Draw(70, 50, &Picture);
+  C.StretchDraw(Rect(90, 60, 118, 80), &Picture);
+  C.Font()->SetColor(clMaroon);
+  C.TextOut(12, 34, "Wg");
+  C.Brush()->SetStyle(bsClear);
+  C.DrawText("cut text that leaves", Rect(2, 62, 40, 75), DT_SINGLELINE);
+  C.Font()->SetHeight(-80);
+  C.DrawText("28", Rect(20, -10, 120, 90), DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  C.Font()->SetHeight(-12);
+}
+
+}  // namespace
+
+// A painter the caller began (a widget's in its paintEvent) is drawn with as the canvas's own:
+// the same pixels where its clip lets them through, none elsewhere, at a device scale too, and
+// the painter's state as the caller left it once the canvas is flushed.
+TEST(RasterCanvasHandedPainter, PaintsWhatItsOwnPainterPaintsInsideTheClip) {
+  EnsureGuiApp();
+  TBitmap Picture;
+  Picture.SetSize(12, 9);
+  Picture.Canvas()->Brush()->SetColor(clTeal);
+  Picture.Canvas()->FillRect(Rect(0, 0, 12, 9));
+  Picture.Canvas()->Brush()->SetColor(clFuchsia);
+  Picture.Canvas()->FillRect(Rect(3, 2, 7, 6));
+  for (const qreal Scale : {1.0, 1.5}) {
+    SCOPED_TRACE(Scale);
+    const QSize Pixels(int(std::ceil(120 * Scale)), int(std::ceil(90 * Scale)));
+    QImage Own(Pixels, QImage::Format_RGB32);
+    Own.setDevicePixelRatio(Scale);
+    Own.fill(Qt::black);
+    {
+      TRasterCanvas Canvas(&Own);
+      DrawEveryPrimitive(Canvas, Picture);
+    }
+    // The handed painter's device is larger and the calendar sits at an offset in it, whole
+    // device pixels at either scale.
+    const QPoint Offset(8, 4);
+    QImage Window(Pixels + QSize(20, 10), QImage::Format_RGB32);
+    Window.setDevicePixelRatio(Scale);
+    Window.fill(Qt::black);
+    const QRegion Clip = QRegion(0, 0, 60, 40) + QRegion(40, 50, 80, 40);
+    QPainter P(&Window);
+    P.translate(Offset);
+    P.setClipRegion(Clip);
+    P.setRenderHint(QPainter::Antialiasing, true);
+    P.setPen(Qt::green);
+    TRasterCanvas Canvas;
+    Canvas.SetPainter(&P);
+    DrawEveryPrimitive(Canvas, Picture);
+    Canvas.Flush();
+    EXPECT_EQ(P.clipRegion(), Clip);
+    EXPECT_TRUE(P.testRenderHint(QPainter::Antialiasing));
+    EXPECT_EQ(P.pen().color(), QColor(Qt::green));
+    EXPECT_EQ(P.transform(), QTransform::fromTranslate(Offset.x(), Offset.y()));
+    P.end();
+    EXPECT_EQ(Canvas.Image(), nullptr);
+
+    const QRegion DeviceClip = QTransform::fromScale(Scale, Scale).map(Clip.translated(Offset));
+    int Wrong = 0, Inside = 0;
+    for (int Y = 0; Y < Window.height(); ++Y)
+      for (int X = 0; X < Window.width(); ++X) {
+        const QPoint D(X, Y);
+        const QPoint O = D - Offset * Scale;
+        if (!DeviceClip.contains(D)) {
+          Wrong += Window.pixel(D) != qRgb(0, 0, 0);
+        } else if (Own.rect().contains(O) && DeviceClip.contains(D + QPoint(1, 1)) &&
+                   DeviceClip.contains(D - QPoint(1, 1))) {
+          // Off its edge: a scaled clip may round either way there.
+          ++Inside;
+          Wrong += Window.pixel(D) != Own.pixel(O);
+        }
+      }
+    EXPECT_GT(Inside, 4000);
+    EXPECT_EQ(Wrong, 0);
+  }
+}

@@ -1,8 +1,8 @@
-// The raster canvas: TCanvas drawn with QPainter on a QImage, either an image owned elsewhere
-// (a window's back buffer) or the pixels of a TBitmap. Shapes are drawn without antialiasing so
-// that pixels land exactly where the half-open rectangles say; text goes through QFontMetrics
-// and QTextLayout. Fonts and their metrics are kept between calls, and one QPainter stays open
-// until Flush, a rebind or the end of the canvas.
+// The raster canvas: TCanvas drawn with QPainter, on a QImage owned elsewhere, on the pixels of
+// a TBitmap, or through a painter the caller has begun (a widget's, in its paintEvent). Shapes are
+// drawn without antialiasing so that pixels land exactly where the half-open rectangles say; text
+// goes through QFontMetrics and QTextLayout. Fonts and their metrics are kept between calls, and
+// one QPainter stays open until Flush, a rebind or the end of the canvas.
 #pragma once
 
 #include <memory>
@@ -10,10 +10,11 @@
 #include <monthweave/Graphics.h>
 
 class QImage;
+class QPainter;
 
 namespace mw {
 
-// A TCanvas drawn with QPainter on a QImage: a window's back buffer or a TBitmap's pixels.
+// A TCanvas drawn with QPainter: on a QImage, a TBitmap's pixels, or a painter handed to it.
 class TRasterCanvas : public TCanvas {
  public:
   // A canvas drawing on Target (see SetTarget); nil draws nothing.
@@ -29,7 +30,20 @@ class TRasterCanvas : public TCanvas {
   // Draws on Target from now on (nil: nothing is drawn, texts are still measured). A target
   // image must not be reallocated while drawing is pending: Flush or rebind first.
   void SetTarget(QImage* Target);
-  // The image drawn on; for a bitmap canvas, an image over the bitmap's current pixels.
+  // Draws with Painter from now on (nil: nothing is drawn, as with SetTarget(nullptr)). The
+  // painter is the caller's, already begun on its device (a widget in its paintEvent, a backing
+  // store, an image) and possibly translated and clipped (to the paint event's region, say); the
+  // device's pixel ratio is honoured as on an image. Drawing that falls outside the painter's
+  // clip is left out before any work. The canvas saves the painter's state at its first drawing
+  // and restores it at Flush: call Flush (or SetPainter again) before ending the painter.
+  //   QPainter P(this);
+  //   P.setClipRegion(Event->region());
+  //   Canvas.SetPainter(&P);
+  //   Control.PaintWindow();
+  //   Canvas.SetPainter(nullptr);
+  void SetPainter(QPainter* Painter);
+  // The image drawn on; for a bitmap canvas, an image over the bitmap's current pixels; nil
+  // while drawing with a handed painter.
   QImage* Image();
   void Flush() override;
 
