@@ -598,13 +598,15 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
       Handed->restore();
       HandedSaved = false;
     }
+    // Only a painter of its own that ends leaves the image as the canvas knows it: after a flush
+    // that drew nothing, a write since the last drawing must still be seen.
     if (Painter.isActive()) {
       CopyLazy();
       FillDeferred();
       Painter.end();
+      Left = StateOf(External);
     }
     Unwatch();
-    Left = StateOf(External);
   }
 
   // Whether nothing in P's state (transform, opacity, composition, a device scale) changes

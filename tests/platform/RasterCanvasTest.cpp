@@ -331,7 +331,8 @@ TEST(RasterCanvasBackBufferTest, AFillOfTheSameColourCoversWhatWasDrawnSince) {
 }
 
 // What the canvas knows of a back buffer's pixels lasts from one paint to the next only while
-// nothing else has drawn on the image: a fill of the client must cover whatever was.
+// nothing else has drawn on the image: a fill of the client must cover whatever was, also when a
+// flush that drew nothing came between.
 TEST(RasterCanvasBackBufferTest, AFillCoversWhatWasDrawnOnTheImageBetweenPaints) {
   EnsureGuiApp();
   struct Case {
@@ -354,19 +355,22 @@ TEST(RasterCanvasBackBufferTest, AFillCoversWhatWasDrawnOnTheImageBetweenPaints)
          I.setPixel(20, 20, qRgb(255, 0, 0));
        }},
   };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    QImage Image(40, 40, QImage::Format_RGB32);
-    Image.fill(Qt::black);
-    TRasterCanvas Canvas(&Image);
-    Canvas.Brush()->SetColor(clWhite);
-    for (int Paint = 0; Paint < 2; ++Paint) {
-      Canvas.FillRect(Rect(0, 0, 40, 40));
-      Canvas.Flush();
-      if (Paint == 0) C.Touch(Image);
+  for (const Case& C : Cases)
+    for (const bool EmptyFlush : {false, true}) {
+      SCOPED_TRACE(std::string(C.Name) + (EmptyFlush ? ", then an empty flush" : ""));
+      QImage Image(40, 40, QImage::Format_RGB32);
+      Image.fill(Qt::black);
+      TRasterCanvas Canvas(&Image);
+      Canvas.Brush()->SetColor(clWhite);
+      for (int Paint = 0; Paint < 2; ++Paint) {
+        Canvas.FillRect(Rect(0, 0, 40, 40));
+        Canvas.Flush();
+        if (Paint > 0) continue;
+        C.Touch(Image);
+        if (EmptyFlush) Canvas.Flush();
+      }
+      EXPECT_EQ(PixelsOtherThan(Image, qRgb(255, 255, 255)), 0);
     }
-    EXPECT_EQ(PixelsOtherThan(Image, qRgb(255, 255, 255)), 0);
-  }
 }
 
 // On a back buffer a large picture drawn again at the same place, unchanged, is copied only
