@@ -5,7 +5,10 @@
 // one QPainter stays open until Flush, a rebind or the end of the canvas.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include <monthweave/Graphics.h>
 
@@ -46,6 +49,23 @@ class TRasterCanvas : public TCanvas {
   // while drawing with a handed painter.
   QImage* Image();
   void Flush() override;
+
+  // What the caches have done and hold, for tests and benchmarks.
+  struct TCacheCounts {
+    uint64_t Hits = 0, Misses = 0;
+  };
+  struct TCacheReport {
+    TCacheCounts Strings, Shapes, Layouts, GlyphMasks;
+    size_t Bytes = 0;  // held by all caches together, by their own count
+  };
+  TCacheReport Caches() const;
+  // Every kept entry computed afresh and compared with what is kept, the bytes counted again
+  // and the budget checked: empty when all holds, otherwise a line for each fault. Slow.
+  std::string CheckCaches();
+  // Off, nothing is kept from one call to the next and glyphs are always drawn by Qt: a
+  // reference to compare the caches against. On by default.
+  void SetCaching(bool On);
+  static constexpr size_t CacheBudget = size_t{32} << 20;
 
  protected:
   void DoFillRect(const TRect& R) override;
