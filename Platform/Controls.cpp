@@ -103,10 +103,13 @@ TControl::~TControl() {
 
 void TControl::SetParent(TWinControl* Value) {
   if (FParent == Value) return;
-  for (TWinControl* P = Value; P; P = P->FParent)
-    if (P == this) throw EInvalidOperation("A control cannot be placed inside itself");
   // A window belongs to its parent's window, so a move to another parent makes a new one.
   auto* Self = dynamic_cast<TWinControl*>(this);
+  // Only a control with children can be an ancestor of Value (a new one, as a form reader
+  // places it, is placed without walking the chain).
+  if (Self && Self->ControlCount() > 0)
+    for (TWinControl* P = Value; P; P = P->FParent)
+      if (P == this) throw EInvalidOperation("A control cannot be placed inside itself");
   if (Self && Self->HandleAllocated()) Self->DestroyWnd();
   if (FParent) FParent->RemoveControl(this);
   if (!Value) return;
@@ -155,6 +158,12 @@ void TControl::SetColor(TColor Value) {
   FColor = Value;
   Invalidate();
   WindowPropertyChanged();
+}
+
+void TControl::SetBiDiMode(TBiDiMode Value) {
+  if (FBiDiMode == Value) return;
+  FBiDiMode = Value;
+  CMBiDiModeChanged();
 }
 
 void TControl::SetCaption(const String& Value) {
@@ -326,6 +335,10 @@ void TWinControl::Invalidate() {
   if (FWindow) FWindow->Invalidate();
 }
 
+void TWinControl::InvalidateRect(const TRect& Rect) {
+  if (FWindow && !IsRectEmpty(Rect)) FWindow->InvalidateRect(Rect);
+}
+
 void TWinControl::Repaint() {
   if (FWindow) FWindow->Repaint();
 }
@@ -377,6 +390,7 @@ void TWinControl::DestroyWnd() {
   std::unique_ptr<TWindow> Old = std::move(FWindow);
   if (FPainting && Old) {
     FPainting->FRetired = std::move(Old);  // freed once the paint is over
+    FPainting->FRetired->Retired();
     return;
   }
   Old.reset();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <utility>
 
 #include <monthweave/Backend.h>
 #include <monthweave/SysUtils.h>
@@ -135,9 +136,24 @@ void DecodeDate(TDateTime D, int& Year, int& Month, int& Day) {
 
 TDateTime DateOf(TDateTime D) { return static_cast<double>(Split(D).Day); }
 
-TDateTime Today() { return static_cast<double>(FromYmd(LocalNow().Date)); }
+namespace {
+
+TClockReader& ClockReader() {
+  static TClockReader Reader = nullptr;
+  return Reader;
+}
+
+}  // namespace
+
+TClockReader SetClockReader(TClockReader Reader) { return std::exchange(ClockReader(), Reader); }
+
+TDateTime Today() {
+  if (ClockReader()) return DateOf(ClockReader()());
+  return static_cast<double>(FromYmd(LocalNow().Date));
+}
 
 TDateTime Now() {
+  if (ClockReader()) return ClockReader()();
   const TLocalNow L = LocalNow();
   return Compose(FromYmd(L.Date), static_cast<double>(L.MSecs) / MSecsPerDay, "Now", 0, 0);
 }
@@ -152,6 +168,14 @@ uint16_t DayOf(TDateTime D) { return static_cast<uint16_t>(unsigned(ToYmd(Split(
 
 uint16_t DayOfTheWeek(TDateTime D) {
   return static_cast<uint16_t>(chr::weekday{DateEpoch + chr::days{Split(D).Day}}.iso_encoding());
+}
+
+uint16_t WeekOfTheYear(TDateTime D) {
+  // A week belongs to the year of its Thursday.
+  const chr::sys_days Day = DateEpoch + chr::days{Split(D).Day};
+  const chr::sys_days Thursday = Day + chr::days{4 - int(chr::weekday{Day}.iso_encoding())};
+  const chr::sys_days FirstOfYear{chr::year_month_day{Thursday}.year() / chr::January / 1};
+  return static_cast<uint16_t>((Thursday - FirstOfYear).count() / 7 + 1);
 }
 
 TDateTime StartOfTheMonth(TDateTime D) {

@@ -2,14 +2,20 @@
 // the navigation by month, by year and to today.
 #include <monthweave/Monthweave.h>
 
-#include <string>
+#include <monthweave/Backend.h>
 
+#include <string>
+#include <utility>
+
+#include "MonthweaveDamage.h"
 #include "MonthweaveWatch.h"
 
 namespace mw {
 
-TCustomMonthweave::TCustomMonthweave(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetControlStyle(ControlStyle() - TControlStyle{csSetCaption});
+TCustomMonthweave::TCustomMonthweave(TComponent* AOwner)
+    : TCustomControl(AOwner), FDamage(std::make_unique<TMonthweaveDamage>(*this)) {
+  // The calendar paints every pixel of its client area: the host erases nothing first.
+  SetControlStyle(ControlStyle() - TControlStyle{csSetCaption} + TControlStyle{csOpaque});
   FColors = std::make_unique<TMonthweaveColors>(this);
   FHeader = std::make_unique<TMonthweaveHeaderOption>(this);
   FWeekBar = std::make_unique<TMonthweaveWeekBarOption>(this);
@@ -111,7 +117,17 @@ void TCustomMonthweave::SetBorderStyle(TBorderStyle Value) {
 
 void TCustomMonthweave::SetOptions(TMonthweaveOptions Value) {
   if (FOptions == Value) return;
+  const bool KeptDates = KeepsDates();
+  std::vector<TDateTime> Dates = SelectedDates();
   FOptions = Value;
+  // The dates start as those of the selected cells, and go when the option does.
+  if (KeepsDates() != KeptDates)
+    FKeptDates = KeepsDates() ? std::move(Dates) : std::vector<TDateTime>{};
+  if (!FOptions.Contains(moRangeSelect)) {
+    FAnchor.reset();
+    FDrag.reset();
+  }
+  if (!FOptions.Contains(moWatchToday)) FTodayTimer.reset();
   Invalidate();
   SetShowHint(FOptions.Contains(moHint));
 }
@@ -127,12 +143,14 @@ void TCustomMonthweave::SetSelectionEllipse(int32_t Value) {
 void TCustomMonthweave::ColorsChanged() { Invalidate(); }
 
 void TCustomMonthweave::HeaderChanged(bool Relayout) {
-  if (Relayout) CalcLayout();
+  if (!Relayout) return PartChanged(FHeaderRect);
+  CalcLayout();
   Invalidate();
 }
 
 void TCustomMonthweave::WeekBarChanged(bool Relayout) {
-  if (Relayout) CalcLayout();
+  if (!Relayout) return PartChanged(FWeekBarRect);
+  CalcLayout();
   Invalidate();
 }
 
@@ -146,20 +164,26 @@ void TCustomMonthweave::BackgroundImageChanged(TObject*) {
 namespace {
 
 // January of year 1 and December 9999 cannot be shown whole.
-bool GridInRange(TDateTime D) { return TMonthGrid::Of(D).InRange(); }
+bool GridInRange(TDateTime D, TWeek FirstDayOfWeek) {
+  return TMonthGrid::Of(D, FirstDayOfWeek).InRange();
+}
 
 }  // namespace
 
 void TCustomMonthweave::SetDate(TDate Value) {
   CheckDateTime(Value);
   if (FEnding) return;  // the cells are being handed back for good
+  Value = ClampToLimits(Value);
+  TSelectionAction Action(this);
+  // After ShowMonth the grid goes back to Date's month, also for the same date.
+  const bool WasShown = std::exchange(FMonthShown, false);
   PDayCell Cell = FindCell(Value);
-  if (Value != FDate) {
+  if (Value != FDate || WasShown) {
     bool Rebuilt = false;
     if (Cell == nullptr || (IsTrailingDay(Cell) && FOptions.Contains(moClickTrailingDay))) {
       // January of year 1 and December 9999 cannot be shown whole. A date of theirs that is
       // already on the grid keeps the grid, as without moClickTrailingDay; any other is refused.
-      if (GridInRange(Value)) {
+      if (GridInRange(Value, FFirstDayOfWeek)) {
         // An OnFreeDay handler that freed the control, or set another month, ends this one.
         if (!BuildMonth(Value)) return;
         Rebuilt = true;
@@ -169,6 +193,7 @@ void TCustomMonthweave::SetDate(TDate Value) {
       }
     }
     FDate = Value;
+    FAnchor.reset();  // a range starts from Date until a day is clicked or reached
     Cell = FindCell(Value);
     if (Cell != nullptr) {
       SelectCell(Cell);
@@ -180,13 +205,40 @@ void TCustomMonthweave::SetDate(TDate Value) {
       FFocusedCell = nullptr;
       FSelectedCell = nullptr;
     }
-    if (Cell != nullptr || Rebuilt) Invalidate();  // a new month is always shown
+    if (Cell != nullptr || Rebuilt) CellsChanged();  // a new month is always shown
   }
   if (Cell != nullptr) DoSelectDay(Cell);
+  Action.Done();
+}
+
+void TCustomMonthweave::ShowMonth(int32_t Year, int32_t Month) {
+  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12)
+    throw EConvertError("There is no month " + std::to_string(Month) + " of the year " +
+                        std::to_string(Year) + " to show");
+  TDateTime First = EncodeDate(Year, Month, 1);
+  // A month wholly outside the limits gives way to the month of the nearer one.
+  if (FMinDate != 0 && DateOf(EndOfTheMonth(First)) < FMinDate) First = StartOfTheMonth(FMinDate);
+  if (FMaxDate != 0 && First > FMaxDate) First = StartOfTheMonth(FMaxDate);
+  if (!GridInRange(First, FFirstDayOfWeek))
+    throw EConvertError("The month " + std::to_string(Month) + " of the year " +
+                        std::to_string(Year) +
+                        " cannot be shown: its weeks reach outside the years 1 to 9999");
+  if (FEnding) return;
+  TSelectionAction Action(this);
+  const int32_t Rows = FGrid.RowCount;
+  if (!BuildMonth(First)) return;  // an OnFreeDay handler freed the control or set a month
+  FMonthShown = true;
+  PDayCell Cell = FindCell(FDate);
+  if (Cell != nullptr) SelectCell(Cell);
+  FSelectedCell = Cell;
+  FFocusedCell = Cell;
+  Invalidate();
+  RelayoutIfRowsChanged(Rows);
+  Action.Done();
 }
 
 bool TCustomMonthweave::CanShowDate(TDateTime D) const {
-  return IsValidDateTime(D) && (FindCell(D) != nullptr || GridInRange(D));
+  return IsValidDateTime(D) && (FindCell(D) != nullptr || GridInRange(D, FFirstDayOfWeek));
 }
 
 void TCustomMonthweave::RelayoutIfRowsChanged(int32_t PreviousRowCount) {

@@ -62,15 +62,37 @@ void TCustomMonthweave::DoSelectDay(PDayCell Cell) {
   if (FOnSelectDay) FOnSelectDay(this, Cell);
 }
 
+void TCustomMonthweave::DoGetWeekNumber(TDate FirstDay, TDate LastDay, int32_t& Week) {
+  if (FOnGetWeekNumber) FOnGetWeekNumber(this, FirstDay, LastDay, Week);
+}
+
+void TCustomMonthweave::DoGetDayEnabled(TDate Date, bool& Enabled) {
+  if (FOnGetDayEnabled) FOnGetDayEnabled(this, Date, Enabled);
+}
+
+void TCustomMonthweave::DoSelectionChange() {
+  if (FOnSelectionChange) FOnSelectionChange(this);
+}
+
+void TCustomMonthweave::DoTodayChange() {
+  if (FOnTodayChange) FOnTodayChange(this);
+}
+
+bool TCustomMonthweave::DoActivateDay(PDayCell Cell) {
+  if (!FOnActivateDay) return false;
+  FOnActivateDay(this, Cell);
+  return true;
+}
+
 TMonthweaveColor* TCustomMonthweave::GetDayColors(PDayCell Cell) const {
   if (IsSelected(Cell)) return FColors->Selectday();
+  if (FDisabledAtPaint[static_cast<size_t>(Cell - FCells.data())]) return FColors->DisabledDay();
   if (IsToday(Cell)) return FColors->Today();
   if (IsTrailingDay(Cell)) return FColors->TrailingDay();
-  switch (DayOfTheWeek(Cell->Date)) {
-    case 6: return FColors->Saturday();
-    case 7: return FColors->Sunday();
-    default: return FColors->Day();
-  }
+  const auto Weekday = static_cast<TWeek>(DayOfTheWeek(Cell->Date));
+  if (!FWeekendDays.Contains(Weekday)) return FColors->Day();
+  // Saturday keeps its own set; Sunday and every other weekend day take Sunday's.
+  return Weekday == 6 ? FColors->Saturday() : FColors->Sunday();
 }
 
 }  // namespace mw

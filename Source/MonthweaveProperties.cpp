@@ -1,23 +1,39 @@
 // The control's published properties and events by the names form resources use, so that a
 // form resource can create a TMonthweave and apply its designed values in their stored order.
+#include <iterator>
 #include <string>
 
 #include <monthweave/FormReader.h>
 #include <monthweave/Monthweave.h>
+#include <monthweave/MonthweaveEventTypes.h>
 
 namespace mw {
 
 namespace {
 
 const char* const RoleNames[] = {"BackgroundColor", "ForegroundColor", "StaticColor", "InfoColor"};
-const char* const ColorSetNames[] = {"Sunday", "Saturday",    "Today",
-                                     "Day",    "TrailingDay", "Selectday"};
-const char* const OptionNames[] = {
-    "moTrailingDays", "moBackground",   "moAlphaBlendingSelection", "moLines",           "moHint",
-    "moDayOnly",      "moAutoFontSize", "moRightClickSelect",       "moClickTrailingDay"};
+const char* const ColorSetNames[] = {"Sunday",      "Saturday",  "Today",      "Day",
+                                     "TrailingDay", "Selectday", "DisabledDay"};
+const char* const OptionNames[] = {"moTrailingDays",
+                                   "moBackground",
+                                   "moAlphaBlendingSelection",
+                                   "moLines",
+                                   "moHint",
+                                   "moDayOnly",
+                                   "moAutoFontSize",
+                                   "moRightClickSelect",
+                                   "moClickTrailingDay",
+                                   "moRangeSelect",
+                                   "moSelectionKeepsDates",
+                                   "moWatchToday"};
 const char* const DisplayNames[] = {"dsLeftTop", "dsLeftBottom", "dsRightTop", "dsRightBottom",
                                     "dsCenter",  "dsTile",       "dsStretch"};
 const char* const BorderStyleNames[] = {"bsNone", "bsSingle"};
+// Indexed by TWeek: no name for 0.
+const char* const WeekDayNames[] = {"",           "wdMonday", "wdTuesday",  "wdWednesday",
+                                    "wdThursday", "wdFriday", "wdSaturday", "wdSunday"};
+const char* const WeekNumberRuleNames[] = {"wrCountFromJanuary", "wrIso8601",
+                                           "wrWeekOfJanuaryFirst", "wrLocale"};
 
 using TMW = TCustomMonthweave;
 using TValue = TResourceValue;
@@ -31,10 +47,12 @@ struct TProperty {
 const TProperty Properties[] = {
     {"Header.Bold", [](TMW& C, const TValue& V) { C.Header()->SetBold(V.AsBoolean()); }},
     {"Header.Flat", [](TMW& C, const TValue& V) { C.Header()->SetFlat(V.AsBoolean()); }},
-    {"Header.Height", [](TMW& C, const TValue& V) { C.Header()->SetHeight(V.AsInteger()); }},
+    {"Header.Height",
+     [](TMW& C, const TValue& V) { C.Header()->SetHeight(V.AsInteger(0, MaxResourceCoordinate)); }},
     {"Header.Visible", [](TMW& C, const TValue& V) { C.Header()->SetVisible(V.AsBoolean()); }},
     {"WeekBar.Flat", [](TMW& C, const TValue& V) { C.WeekBar()->SetFlat(V.AsBoolean()); }},
-    {"WeekBar.Width", [](TMW& C, const TValue& V) { C.WeekBar()->SetWidth(V.AsInteger()); }},
+    {"WeekBar.Width",
+     [](TMW& C, const TValue& V) { C.WeekBar()->SetWidth(V.AsInteger(0, MaxResourceCoordinate)); }},
     {"WeekBar.Visible", [](TMW& C, const TValue& V) { C.WeekBar()->SetVisible(V.AsBoolean()); }},
     {"BackgroundImage.Data",
      [](TMW& C, const TValue& V) { LoadPictureData(*C.BackgroundImage(), V.AsBinary()); }},
@@ -52,7 +70,18 @@ const TProperty Properties[] = {
     {"MultiSelect", [](TMW& C, const TValue& V) { C.SetMultiSelect(V.AsBoolean()); }},
     {"Options",
      [](TMW& C, const TValue& V) { C.SetOptions(V.AsSet<TMonthweaveOptions>(OptionNames)); }},
-    {"SelectionEllipse", [](TMW& C, const TValue& V) { C.SetSelectionEllipse(V.AsInteger()); }},
+    {"SelectionEllipse",
+     [](TMW& C, const TValue& V) { C.SetSelectionEllipse(V.AsInteger(0, MaxResourceCoordinate)); }},
+    {"Locale", [](TMW& C, const TValue& V) { C.SetLocale(V.AsString()); }},
+    {"FirstDayOfWeek", [](TMW& C, const TValue& V) { C.SetFirstDayOfWeek(V.AsInteger()); }},
+    {"WeekendDays",
+     [](TMW& C, const TValue& V) { C.SetWeekendDays(V.AsSet<TWeekDays>(WeekDayNames)); }},
+    {"WeekNumberRule",
+     [](TMW& C, const TValue& V) {
+       C.SetWeekNumberRule(static_cast<TWeekNumberRule>(V.AsEnum(WeekNumberRuleNames)));
+     }},
+    {"MinDate", [](TMW& C, const TValue& V) { C.SetMinDate(V.AsFloat()); }},
+    {"MaxDate", [](TMW& C, const TValue& V) { C.SetMaxDate(V.AsFloat()); }},
     {"Date", [](TMW& C, const TValue& V) { C.SetDate(V.AsFloat()); }},
 };
 
@@ -67,16 +96,17 @@ std::vector<TColorSetPath> ColorSetPaths() {
   std::vector<TColorSetPath> Paths{
       {"Header.Color", [](TMW& C, int) { return C.Header()->Color(); }, 0},
       {"WeekBar.Color", [](TMW& C, int) { return C.WeekBar()->Color(); }, 0}};
-  for (int Set = 0; Set < 6; ++Set)
+  for (int Set = 0; Set < static_cast<int>(std::size(ColorSetNames)); ++Set)
     Paths.push_back({String("Colors.") + ColorSetNames[Set],
                      [](TMW& C, int Index) { return C.Colors()->GetColorSet(Index); }, Set});
   return Paths;
 }
 
 template <typename TEvent>
-void RegisterEvent(TClassRegistry& R, const String& Name, void (TMW::*Setter)(TEvent)) {
-  R.RegisterProperty<TMW>(Name, [Setter](TMW& C, const TValue& V, TFormReader& Reader) {
-    (C.*Setter)(Reader.Method<TEvent>(V.AsIdent()));
+void RegisterEvent(TClassRegistry& R, const String& Name, TEventType<TEvent> Type,
+                   void (TMW::*Setter)(TEvent)) {
+  R.RegisterProperty<TMW>(Name, [Type, Setter](TMW& C, const TValue& V, TFormReader& Reader) {
+    (C.*Setter)(Reader.Method(V.AsIdent(), Type));
   });
 }
 
@@ -96,18 +126,23 @@ void RegisterMonthweave() {
                                 P.SetOf(C, P.Index)->SetColor(Role, V.AsColor());
                               });
 
-  RegisterEvent(R, "OnInitializeDay", &TMW::SetOnInitializeDay);
-  RegisterEvent(R, "OnFreeDay", &TMW::SetOnFreeDay);
-  RegisterEvent(R, "OnGetHeaderText", &TMW::SetOnGetHeaderText);
-  RegisterEvent(R, "OnGetText", &TMW::SetOnGetText);
-  RegisterEvent(R, "OnGetHintText", &TMW::SetOnGetHintText);
-  RegisterEvent(R, "OnGetHeaderColor", &TMW::SetOnGetHeaderColor);
-  RegisterEvent(R, "OnGetWeekbarColor", &TMW::SetOnGetWeekbarColor);
-  RegisterEvent(R, "OnGetColor", &TMW::SetOnGetColor);
-  RegisterEvent(R, "OnPaintHeader", &TMW::SetOnPaintHeader);
-  RegisterEvent(R, "OnPaintWeekBar", &TMW::SetOnPaintWeekBar);
-  RegisterEvent(R, "OnPaintText", &TMW::SetOnPaintText);
-  RegisterEvent(R, "OnSelectDay", &TMW::SetOnSelectDay);
+  RegisterEvent(R, "OnInitializeDay", MWInitializeDayEventType, &TMW::SetOnInitializeDay);
+  RegisterEvent(R, "OnFreeDay", MWFreeDayEventType, &TMW::SetOnFreeDay);
+  RegisterEvent(R, "OnGetHeaderText", MWGetHeaderTextEventType, &TMW::SetOnGetHeaderText);
+  RegisterEvent(R, "OnGetText", MWGetTextEventType, &TMW::SetOnGetText);
+  RegisterEvent(R, "OnGetHintText", MWGetHintTextEventType, &TMW::SetOnGetHintText);
+  RegisterEvent(R, "OnGetHeaderColor", MWGetHeaderColorEventType, &TMW::SetOnGetHeaderColor);
+  RegisterEvent(R, "OnGetWeekbarColor", MWGetWeekbarColorEventType, &TMW::SetOnGetWeekbarColor);
+  RegisterEvent(R, "OnGetColor", MWGetColorEventType, &TMW::SetOnGetColor);
+  RegisterEvent(R, "OnPaintHeader", MWPaintHeaderEventType, &TMW::SetOnPaintHeader);
+  RegisterEvent(R, "OnPaintWeekBar", MWPaintWeekBarEventType, &TMW::SetOnPaintWeekBar);
+  RegisterEvent(R, "OnPaintText", MWPaintTextEventType, &TMW::SetOnPaintText);
+  RegisterEvent(R, "OnSelectDay", MWSelectDayEventType, &TMW::SetOnSelectDay);
+  RegisterEvent(R, "OnGetWeekNumber", MWGetWeekNumberEventType, &TMW::SetOnGetWeekNumber);
+  RegisterEvent(R, "OnGetDayEnabled", MWGetDayEnabledEventType, &TMW::SetOnGetDayEnabled);
+  RegisterEvent(R, "OnSelectionChange", MWSelectionChangeEventType, &TMW::SetOnSelectionChange);
+  RegisterEvent(R, "OnActivateDay", MWActivateDayEventType, &TMW::SetOnActivateDay);
+  RegisterEvent(R, "OnTodayChange", MWTodayChangeEventType, &TMW::SetOnTodayChange);
 
   // What TMonthweave publishes, in its stored order; the platform's classes register the
   // setters of their own properties (Left, Font, Anchors, OnEnter, ...). Color, Caption,
@@ -132,6 +167,12 @@ void RegisterMonthweave() {
                                     "MultiSelect",
                                     "Options",
                                     "SelectionEllipse",
+                                    "Locale",
+                                    "FirstDayOfWeek",
+                                    "WeekendDays",
+                                    "WeekNumberRule",
+                                    "MinDate",
+                                    "MaxDate",
                                     "OnInitializeDay",
                                     "OnFreeDay",
                                     "OnGetHeaderText",
@@ -144,6 +185,11 @@ void RegisterMonthweave() {
                                     "OnPaintWeekBar",
                                     "OnPaintText",
                                     "OnSelectDay",
+                                    "OnGetWeekNumber",
+                                    "OnGetDayEnabled",
+                                    "OnSelectionChange",
+                                    "OnActivateDay",
+                                    "OnTodayChange",
                                     "Date",
                                     "Align",
                                     "Anchors",

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
 #include <QPointer>
@@ -29,8 +30,7 @@ namespace {
 using QtHost::ToQString;
 
 constexpr int Columns = 7;
-// The TWeek of each column: the grid reads Sunday to Saturday.
-constexpr std::array<TWeek, Columns> ColumnDay{7, 1, 2, 3, 4, 5, 6};
+constexpr int MaxRows = TCustomMonthweave::MaxCells / Columns;
 
 TCustomMonthweave* CalendarOf(QWidget* Widget) {
   TQtWindow* Window = HostWindowOf(Widget);
@@ -60,17 +60,24 @@ class TCalendarPart : public QAccessibleInterface {
   TCalendarTable& FTable;
 };
 
+// A column's weekday name in the header, or a row's week number in the week bar.
 class TCalendarHeader final : public TCalendarPart {
  public:
-  TCalendarHeader(TCalendarTable& Table, int Column) : TCalendarPart(Table), FColumn(Column) {}
+  TCalendarHeader(TCalendarTable& Table, int Index, bool Row)
+      : TCalendarPart(Table), FIndex(Index), FRow(Row) {}
   bool isValid() const override { return Calendar() != nullptr; }
   QString text(QAccessible::Text T) const override;
   QRect rect() const override;
-  QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
+  QAccessible::Role role() const override {
+    return FRow ? QAccessible::RowHeader : QAccessible::ColumnHeader;
+  }
   QAccessible::State state() const override;
 
  private:
-  int FColumn;
+  bool Shown(TCustomMonthweave* C) const { return FRow ? C->WeekBarVisible() : C->HeaderVisible(); }
+
+  int FIndex;
+  bool FRow;
 };
 
 class TCalendarCell final : public TCalendarPart,
@@ -93,7 +100,7 @@ class TCalendarCell final : public TCalendarPart,
   // QAccessibleTableCellInterface
   bool isSelected() const override;
   QList<QAccessibleInterface*> columnHeaderCells() const override;
-  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  QList<QAccessibleInterface*> rowHeaderCells() const override;
   int columnIndex() const override { return FIndex % Columns; }
   int rowIndex() const override { return FIndex / Columns; }
   int columnExtent() const override { return 1; }
@@ -116,24 +123,32 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
  public:
   explicit TCalendarTable(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::Table) {
     for (int C = 0; C < Columns; ++C) {
-      FHeaders[static_cast<size_t>(C)] = new TCalendarHeader(*this, C);
-      QAccessible::registerAccessibleInterface(FHeaders[static_cast<size_t>(C)]);
+      FHeaders[static_cast<size_t>(C)] = new TCalendarHeader(*this, C, false);
+      FPartIds.push_back(
+          QAccessible::registerAccessibleInterface(FHeaders[static_cast<size_t>(C)]));
+    }
+    for (int R = 0; R < MaxRows; ++R) {
+      FRowHeaders[static_cast<size_t>(R)] = new TCalendarHeader(*this, R, true);
+      FPartIds.push_back(
+          QAccessible::registerAccessibleInterface(FRowHeaders[static_cast<size_t>(R)]));
     }
     for (int I = 0; I < TCustomMonthweave::MaxCells; ++I) {
       FCells[static_cast<size_t>(I)] = new TCalendarCell(*this, I);
-      QAccessible::registerAccessibleInterface(FCells[static_cast<size_t>(I)]);
+      FPartIds.push_back(QAccessible::registerAccessibleInterface(FCells[static_cast<size_t>(I)]));
     }
   }
+  // Qt's cache owns the parts; as it ends it may have deleted them already, so they are let go
+  // by their ids (an id Qt no longer knows is ignored), never through their pointers.
   ~TCalendarTable() override {
-    for (QAccessibleInterface* Part : FHeaders)
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Part));
-    for (QAccessibleInterface* Part : FCells)
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Part));
+    for (QAccessible::Id Id : FPartIds) QAccessible::deleteAccessibleInterface(Id);
   }
 
   TCustomMonthweave* Calendar() const { return CalendarOf(widget()); }
   QWidget* Window() const { return widget(); }
   TCalendarHeader* Header(int Column) const { return FHeaders[static_cast<size_t>(Column)]; }
+  TCalendarHeader* RowHeader(int Row) const {
+    return Row >= 0 && Row < rowCount() ? FRowHeaders[static_cast<size_t>(Row)] : nullptr;
+  }
   TCalendarCell* CellPart(int Index) const {
     return Index >= 0 && Index < TCustomMonthweave::MaxCells ? FCells[static_cast<size_t>(Index)]
                                                              : nullptr;
@@ -152,7 +167,7 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
     switch (T) {
       case QAccessible::Name: {
         if (!C->Hint().empty()) return ToQString(C->Hint());
-        const QLocale L;
+        const QLocale L = C->Locale().empty() ? QLocale() : QLocale(ToQString(C->Locale()));
         return QStringLiteral("%1 %2").arg(L.standaloneMonthName(C->CurrentMonth()),
                                            QString::number(C->CurrentYear()));
       }
@@ -166,11 +181,13 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
     return S;
   }
 
-  int childCount() const override { return Columns + CellsInUse(); }
+  // The weekday names, the cells, then the week numbers.
+  int childCount() const override { return Columns + CellsInUse() + rowCount(); }
   QAccessibleInterface* child(int Index) const override {
     if (Index < 0) return nullptr;
     if (Index < Columns) return Header(Index);
-    return Index - Columns < CellsInUse() ? CellPart(Index - Columns) : nullptr;
+    if (Index - Columns < CellsInUse()) return CellPart(Index - Columns);
+    return RowHeader(Index - Columns - CellsInUse());
   }
   int indexOfChild(const QAccessibleInterface* Child) const override {
     for (int I = 0; I < childCount(); ++I)
@@ -185,6 +202,8 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
     if (PDayCell Cell = C->CellAt(P.x(), P.y())) return CellPart(Cell->Index);
     for (int Col = 0; Col < Columns; ++Col)
       if (Header(Col)->rect().contains(X, Y)) return Header(Col);
+    for (int Row = 0; Row < rowCount(); ++Row)
+      if (RowHeader(Row)->rect().contains(X, Y)) return RowHeader(Row);
     return nullptr;
   }
   QAccessibleInterface* focusChild() const override {
@@ -212,7 +231,10 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
   QString columnDescription(int Column) const override {
     return Header(Column)->text(QAccessible::Name);
   }
-  QString rowDescription(int) const override { return QString(); }
+  QString rowDescription(int Row) const override {
+    TCalendarHeader* Header = RowHeader(Row);
+    return Header ? Header->text(QAccessible::Name) : QString();
+  }
   int selectedColumnCount() const override { return 0; }
   int selectedRowCount() const override { return 0; }
   int columnCount() const override { return Columns; }
@@ -227,43 +249,55 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
   bool unselectColumn(int) override { return false; }
   void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
-  // Raises the events for what changed since the last call.
+  // Raises the events for what changed since the last call. The new state is taken whole
+  // before any listener hears of it, so a listener that changes the calendar again (or deletes
+  // it) starts a nested update from there; this one stops once the window is gone.
   void Update() {
     TCustomMonthweave* C = Calendar();
     if (!C) return;
-    if (C->StartDate() != FShownStart) {
-      FShownStart = C->StartDate();
-      QAccessibleTableModelChangeEvent Reset(this, QAccessibleTableModelChangeEvent::ModelReset);
-      QAccessible::updateAccessibility(&Reset);
-      QAccessibleEvent Name(this, QAccessible::NameChanged);
-      QAccessible::updateAccessibility(&Name);
-    }
+    const bool NewMonth = C->StartDate() != FShownStart;
+    FShownStart = C->StartDate();
     std::vector<int> Selected;
     for (int32_t I = 0; I < C->SelectedCount(); ++I) Selected.push_back(C->Selected(I)->Index);
     std::sort(Selected.begin(), Selected.end());
+    const int Focus = C->Focused() && C->FocusedCell() ? C->FocusedCell()->Index : -1;
+    const int InUse = CellsInUse();
+    std::vector<std::pair<int, QAccessible::Event>> Events;
     for (int Index : FSelected)
-      if (!std::binary_search(Selected.begin(), Selected.end(), Index) && Index < CellsInUse())
-        Raise(Index, QAccessible::SelectionRemove);
+      if (!std::binary_search(Selected.begin(), Selected.end(), Index) && Index < InUse)
+        Events.emplace_back(Index, QAccessible::SelectionRemove);
     for (int Index : Selected)
       if (!std::binary_search(FSelected.begin(), FSelected.end(), Index))
-        Raise(Index, QAccessible::SelectionAdd);
+        Events.emplace_back(Index, QAccessible::SelectionAdd);
+    if (Focus != FFocus && Focus >= 0) Events.emplace_back(Focus, QAccessible::Focus);
     FSelected = std::move(Selected);
-    const int Focus = C->Focused() && C->FocusedCell() ? C->FocusedCell()->Index : -1;
-    if (Focus != FFocus && Focus >= 0) Raise(Focus, QAccessible::Focus);
     FFocus = Focus;
+    const uint64_t Generation = ++FUpdates;
+
+    const QPointer<QWidget> Watched = widget();
+    if (NewMonth) {
+      QAccessibleTableModelChangeEvent Reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+      QAccessible::updateAccessibility(&Reset);
+      if (!Watched) return;
+      QAccessibleEvent Name(this, QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&Name);
+    }
+    for (const auto& [Index, Type] : Events) {
+      if (!Watched || FUpdates != Generation) return;  // gone, or a newer update told the rest
+      QAccessibleEvent E(CellPart(Index), Type);
+      QAccessible::updateAccessibility(&E);
+    }
   }
 
  private:
-  void Raise(int Index, QAccessible::Event Type) {
-    QAccessibleEvent E(CellPart(Index), Type);
-    QAccessible::updateAccessibility(&E);
-  }
-
   std::array<TCalendarHeader*, Columns> FHeaders{};
+  std::array<TCalendarHeader*, MaxRows> FRowHeaders{};
   std::array<TCalendarCell*, TCustomMonthweave::MaxCells> FCells{};
+  std::vector<QAccessible::Id> FPartIds;
   TDateTime FShownStart = -1;
   std::vector<int> FSelected;
   int FFocus = -1;
+  uint64_t FUpdates = 0;
 };
 
 // ---- Parts
@@ -284,20 +318,19 @@ QRect TCalendarPart::ScreenRect(const TRect& R) const {
 QString TCalendarHeader::text(QAccessible::Text T) const {
   TCustomMonthweave* C = Calendar();
   if (!C || T != QAccessible::Name) return QString();
-  return ToQString(C->HeaderText(ColumnDay[static_cast<size_t>(FColumn)]));
+  if (!FRow) return ToQString(C->HeaderText(C->Grid().DayOfColumn(FIndex)));
+  return FIndex < C->RowCount() ? QString::number(C->WeekNumber(FIndex)) : QString();
 }
 
 QRect TCalendarHeader::rect() const {
   TCustomMonthweave* C = Calendar();
-  if (!C || !C->HeaderVisible()) return QRect();
-  const TRect H = C->HeaderRect();
-  const int32_t Left = H.Left + FColumn * C->CellWidth();
-  return ScreenRect(Rect(Left, H.Top, Left + C->CellWidth(), H.Bottom));
+  if (!C || !Shown(C)) return QRect();
+  return ScreenRect(FRow ? C->WeekBarRowRect(FIndex) : C->HeaderColumnRect(FIndex));
 }
 
 QAccessible::State TCalendarHeader::state() const {
   QAccessible::State S;
-  if (TCustomMonthweave* C = Calendar(); C && !C->HeaderVisible()) S.invisible = true;
+  if (TCustomMonthweave* C = Calendar(); C && !Shown(C)) S.invisible = true;
   return S;
 }
 
@@ -312,7 +345,14 @@ QString TCalendarCell::text(QAccessible::Text T) const {
   if (!Day) return QString();
   switch (T) {
     case QAccessible::Name: return ToQString(C->CellName(Day));
-    case QAccessible::Description: return ToQString(C->CellDescription(Day));
+    case QAccessible::Description: {
+      // Asked first: the texts' handler may free the calendar.
+      const bool IsToday = C->IsToday(Day);
+      const QString Texts = ToQString(C->CellDescription(Day));
+      if (!IsToday) return Texts;
+      const QString Today = QCoreApplication::translate("MonthweaveAccessible", "Today");
+      return Texts.isEmpty() ? Today : Today + '\n' + Texts;
+    }
     case QAccessible::Value: return QString::number(DayOf(Day->Date));
     default: return QString();
   }
@@ -342,6 +382,7 @@ QAccessible::State TCalendarCell::state() const {
     S.invisible = !C->Options().Contains(moTrailingDays);
     S.offscreen = S.invisible;
   }
+  if (!C->IsDayEnabled(Day->Date)) S.disabled = true;  // outside the limits, or refused
   return S;
 }
 
@@ -354,6 +395,11 @@ QList<QAccessibleInterface*> TCalendarCell::columnHeaderCells() const {
   return {FTable.Header(columnIndex())};
 }
 
+QList<QAccessibleInterface*> TCalendarCell::rowHeaderCells() const {
+  if (TCalendarHeader* Header = FTable.RowHeader(rowIndex())) return {Header};
+  return {};
+}
+
 QAccessibleInterface* TCalendarCell::table() const { return &FTable; }
 
 void TCalendarCell::doAction(const QString& Name) {
@@ -361,20 +407,25 @@ void TCalendarCell::doAction(const QString& Name) {
   if (Name != pressAction() || !Day) return;
   TCustomMonthweave* C = Calendar();
   const TRect R = Day->CellRect;
+  // The click's handlers may delete the widget, and this cell with it.
+  const QPointer<QWidget> Window = FTable.Window();
   QtHost::Guarded(
       [&] { C->PerformMouseDown(mbLeft, {}, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); });
-  FTable.Update();
+  if (Window) UpdateMonthweaveAccessibility(Window);
 }
 
 // Set by EnableMonthweaveAccessibility: every calendar's window is a table, not only the
 // widget's.
 bool GEveryCalendar = false;
 
-// Whether Window is the calendar window of a MonthweaveWidget (the widget is its parent).
+// Whether Window is the calendar window of a MonthweaveWidget (an ancestor of the window).
 bool InAMonthweaveWidget(QWidget* Window) {
-  auto* Owner = qobject_cast<MonthweaveWidget*>(Window->parentWidget());
   TQtWindow* Host = HostWindowOf(Window);
-  return Owner && Host && &Host->Control() == Owner->control();
+  if (!Host) return false;
+  for (QWidget* W = Window->parentWidget(); W; W = W->parentWidget())
+    if (auto* Owner = qobject_cast<MonthweaveWidget*>(W))
+      return &Host->Control() == Owner->control();
+  return false;
 }
 
 // Tells the tables of calendars without a widget around them what changed. Every change a

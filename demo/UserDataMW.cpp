@@ -8,6 +8,7 @@
 #include <monthweave/Backend.h>
 #include <monthweave/DateUtils.h>
 #include <monthweave/FormReader.h>
+#include <monthweave/MonthweaveEventTypes.h>
 #include <monthweave/SysUtils.h>
 
 namespace mw {
@@ -43,22 +44,21 @@ TUserDataMWForm::TUserDataMWForm(TComponent* AOwner) : TForm(AOwner) {
   Reader.BindField("NextYearButton", NextYearButton);
   Reader.BindField("Memo", Memo);
   Reader.BindField("UpdateButton", UpdateButton);
-  Reader.BindMethod("MWSelectDay", TMWSelectDayEvent([this](TCustomMonthweave* S, PDayCell C) {
-                      MWSelectDay(S, C);
-                    }));
-  Reader.BindMethod(
-      "MWInitializeDay",
-      TMWInitializeDayEvent([this](TCustomMonthweave* S, PDayCell C) { MWInitializeDay(S, C); }));
-  Reader.BindMethod("MWFreeDay",
-                    TMWFreeDayEvent([this](TCustomMonthweave* S, PDayCell C) { MWFreeDay(S, C); }));
-  Reader.BindMethod("UpdateButtonClick",
-                    TNotifyEvent([this](TObject* S) { UpdateButtonClick(S); }));
-  Reader.BindMethod("MWGetText",
-                    TMWGetTextEvent([this](TCustomMonthweave* S, PDayCell C, TMWTextType T,
-                                           String& Text) { MWGetText(S, C, T, Text); }));
-  Reader.BindMethod("PrevYearButtonClick",
-                    TNotifyEvent([this](TObject* S) { PrevYearButtonClick(S); }));
-  Reader.BindMethod("FormCreate", TNotifyEvent([this](TObject* S) { FormCreate(S); }));
+  Reader.BindMethod("MWSelectDay", MWSelectDayEventType,
+                    [this](TCustomMonthweave* S, PDayCell C) { MWSelectDay(S, C); });
+  Reader.BindMethod("MWInitializeDay", MWInitializeDayEventType,
+                    [this](TCustomMonthweave* S, PDayCell C) { MWInitializeDay(S, C); });
+  Reader.BindMethod("MWFreeDay", MWFreeDayEventType,
+                    [this](TCustomMonthweave* S, PDayCell C) { MWFreeDay(S, C); });
+  Reader.BindMethod("UpdateButtonClick", NotifyEventType,
+                    [this](TObject* S) { UpdateButtonClick(S); });
+  Reader.BindMethod("MWGetText", MWGetTextEventType,
+                    [this](TCustomMonthweave* S, PDayCell C, TMWTextType T, String& Text) {
+                      MWGetText(S, C, T, Text);
+                    });
+  Reader.BindMethod("PrevYearButtonClick", NotifyEventType,
+                    [this](TObject* S) { PrevYearButtonClick(S); });
+  Reader.BindMethod("FormCreate", NotifyEventType, [this](TObject* S) { FormCreate(S); });
   Reader.Read(UserDataMWResource);
   if (const char* On = std::getenv("MONTHWEAVE_USER_LANGUAGE"); On && String(On) == "1")
     SetUserLanguage(true);
@@ -82,8 +82,12 @@ TUserDataMWForm::~TUserDataMWForm() { DestroyComponents(); }
 void TUserDataMWForm::MWSelectDay(TCustomMonthweave*, PDayCell Cell) {
   // The first call comes while the resource is read, before the status bar and the memo exist.
   if (StatusBar != nullptr) StatusBar->SetSimpleText(StatusText(Cell->Date));
-  if (TDayData* Data = GetDayData(Cell); Data != nullptr && Memo != nullptr)
-    Memo->SetText(Data->Text);
+  if (Memo == nullptr) return;
+  // A day of a new month has no record until the next paint: it is made now, so that the memo
+  // shows this day's text and never the previous day's.
+  MW->InitializeDay(Cell);
+  TDayData* Data = GetDayData(Cell);
+  Memo->SetText(Data != nullptr ? Data->Text : String());
 }
 
 void TUserDataMWForm::MWInitializeDay(TCustomMonthweave*, PDayCell Cell) {
@@ -98,10 +102,10 @@ void TUserDataMWForm::MWFreeDay(TCustomMonthweave*, PDayCell Cell) {
 }
 
 void TUserDataMWForm::UpdateButtonClick(TObject*) {
-  // Right after a month change the focused day has no record until the next paint: nothing to
-  // store the text in.
-  TDayData* Data = GetDayData(MW->FocusedCell());
-  if (Data == nullptr) return;
+  PDayCell Cell = MW->FocusedCell();
+  MW->InitializeDay(Cell);  // when the paint has not made its record yet
+  TDayData* Data = GetDayData(Cell);
+  if (Data == nullptr) return;  // no day is focused
   Data->Text = Memo->Text();
   MW->Repaint();
 }

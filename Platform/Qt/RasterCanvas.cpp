@@ -438,7 +438,12 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     Handed->setRenderHint(QPainter::Antialiasing, false);
     HandedSaved = true;
     PainterFont = nullptr;
-    Area = QRect(0, 0, Handed->device()->width(), Handed->device()->height());
+    // The device in the painter's coordinates (a superset at a fractional scale), within its
+    // clip.
+    Area = Handed->transform()
+               .inverted()
+               .mapRect(QRectF(0, 0, Handed->device()->width(), Handed->device()->height()))
+               .toAlignedRect();
     if (Handed->hasClipping()) Area &= Handed->clipBoundingRect().toAlignedRect();
     return Handed;
   }
@@ -853,6 +858,12 @@ void TRasterCanvas::SetPainter(QPainter* Painter) {
 QImage* TRasterCanvas::Image() { return FImpl->Target(); }
 
 void TRasterCanvas::Flush() { FImpl->End(); }
+
+QPainter* TRasterCanvas::LendPainter() {
+  QPainter* P = FImpl->Begin();
+  FImpl->PainterFont = nullptr;
+  return P;
+}
 
 TRasterCanvas::TCacheReport TRasterCanvas::Caches() const {
   TCacheReport R = FImpl->Counts;

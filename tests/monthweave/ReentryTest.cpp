@@ -271,6 +271,20 @@ INSTANTIATE_TEST_SUITE_P(
                            });
                          },
                          NextMonth},
+        FreedByEventCase{"OnFreeDayInALocaleChange",
+                         [](TTestMonthweave& M, TFree F) {
+                           TMWFreeDayEvent Release = M.OnFreeDay();
+                           M.SetOnFreeDay([F, Release](TCustomMonthweave* S, PDayCell Cell) {
+                             Release(S, Cell);
+                             F(S);
+                           });
+                         },
+                         [](TTestMonthweave& M) { M.SetLocale("de_DE"); }},
+        PaintHook("OnGetWeekNumber",
+                  [](TTestMonthweave& M, TFree F) {
+                    M.SetOnGetWeekNumber(
+                        [F](TCustomMonthweave* S, TDate, TDate, int32_t&) { F(S); });
+                  }),
         FreedByEventCase{"OnGetHintText",
                          [](TTestMonthweave& M, TFree F) {
                            M.SetOnGetHintText(
@@ -380,6 +394,48 @@ TEST_F(ReentryTest, AMonthSetFromOnFreeDayEndsTheRunningRebuildAndEveryRecordGoe
   EXPECT_EQ(MW->FocusedCell(), MW->Selected(0));
   EXPECT_TRUE(SelectionAgreesWithFlags(*MW));
 
+  Window().PaintNow();
+  MW.reset();
+  EXPECT_TRUE(Ledger.Balanced());
+}
+
+// A day given its record ahead of the paint keeps it: the paint makes the others, and the
+// month's end hands every record back once. Nil and cells not in use are left alone.
+TEST_F(ReentryTest, ADayInitializedBeforeThePaintKeepsItsRecord) {
+  TLedger Ledger;
+  Ledger.Attach(*MW);
+  MW->NextMonth();
+  const PDayCell Cell = MW->FindCell(Day(2003, 9, 10));
+  ASSERT_NE(Cell, nullptr);
+  MW->InitializeDay(Cell);
+  void* const Record = Cell->Data;
+  ASSERT_NE(Record, nullptr);
+  MW->InitializeDay(Cell);
+  MW->InitializeDay(nullptr);
+  MW->InitializeDay(MW->Cells(TCustomMonthweave::MaxCells - 1));  // past September's 35 cells
+  EXPECT_EQ(Ledger.Made(), 1);
+  Window().PaintNow();
+  EXPECT_EQ(Cell->Data, Record);
+  EXPECT_EQ(Ledger.Made(), MW->CellCount());
+  MW.reset();
+  EXPECT_TRUE(Ledger.Balanced());
+}
+
+// A handler that changes the month before it reads the record of the cell in hand: the nested
+// rebuild leaves that cell's Data for the handler, and every record goes back once.
+TEST_F(ReentryTest, AMonthSetFromOnFreeDayBeforeReadingTheRecordLosesNoRecord) {
+  TLedger Ledger;
+  Ledger.Attach(*MW);
+  Window().PaintNow();
+  bool Nested = false;
+  MW->SetOnFreeDay([&](TCustomMonthweave* Sender, PDayCell Cell) {
+    if (Cell->Index == 3 && !std::exchange(Nested, true)) Sender->SetDate(Day(2003, 10, 15));
+    ASSERT_NE(Cell->Data, nullptr) << "cell " << Cell->Index;
+    Ledger.Take(Cell);
+  });
+  MW->NextMonth();
+  EXPECT_TRUE(Nested);
+  EXPECT_EQ(MW->StartDate(), Day(2003, 9, 28));
   Window().PaintNow();
   MW.reset();
   EXPECT_TRUE(Ledger.Balanced());

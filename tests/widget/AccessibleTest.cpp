@@ -11,6 +11,11 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -76,11 +81,12 @@ class AccessibleTest : public ::testing::Test {
     OldLocale = QLocale();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     W = std::make_unique<MonthweaveWidget>();
+    W->setFirstDayOfWeek(Qt::Sunday);  // the grid these tests read, whatever the locale
     W->resize(560, 400);
     W->control()->SetOnGetText([](TCustomMonthweave*, PDayCell Cell, TMWTextType Type, String& T) {
       if (DayOf(Cell->Date) == 6) T = Type == ttStaticText ? "Dentist" : "10:30, bring the card";
     });
-    W->setDate(QDate(2003, 8, 6));
+    W->setSelectedDate(QDate(2003, 8, 6));
     W->show();
     Window = TQtWindowHost::WidgetOf(*W->control());
     ASSERT_NE(Window, nullptr);
@@ -114,7 +120,7 @@ TEST_F(AccessibleTest, TheCalendarIsATableOfDaysUnderTheDayNames) {
   ASSERT_NE(T, nullptr);
   EXPECT_EQ(T->columnCount(), 7);
   EXPECT_EQ(T->rowCount(), 6);
-  EXPECT_EQ(Table->childCount(), 7 + 42);
+  EXPECT_EQ(Table->childCount(), 7 + 42 + 6) << "names, days, week numbers";
   EXPECT_EQ(T->cellAt(6, 0), nullptr);
   EXPECT_EQ(T->cellAt(0, 7), nullptr);
 
@@ -153,12 +159,42 @@ TEST_F(AccessibleTest, TheCalendarIsATableOfDaysUnderTheDayNames) {
   EXPECT_FALSE(CellAt(1, 3)->state().invisible);
 }
 
-TEST_F(AccessibleTest, NamesFollowTheUsersLanguage) {
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+TEST_F(AccessibleTest, ColumnsFollowTheFirstDayAndRowsAreNamedByTheirWeekNumbers) {
+  QAccessibleTableInterface* T = Table->tableInterface();
+  for (int Row = 0; Row < 6; ++Row) {
+    const auto Headers = CellAt(Row, 0)->tableCellInterface()->rowHeaderCells();
+    ASSERT_EQ(Headers.size(), 1);
+    EXPECT_EQ(Headers[0]->role(), QAccessible::RowHeader);
+    EXPECT_EQ(Headers[0]->text(QAccessible::Name), QString::number(31 + Row));
+    EXPECT_EQ(T->rowDescription(Row), QString::number(31 + Row));
+    EXPECT_EQ(Table->child(7 + 42 + Row), Headers[0]);
+    EXPECT_EQ(Table->childAt(Headers[0]->rect().center().x(), Headers[0]->rect().center().y()),
+              Headers[0]);
+  }
+
+  TCustomMonthweave* C = W->control();
+  C->SetFirstDayOfWeek(1);
+  C->SetWeekNumberRule(wrIso8601);
+  Window->grab();
+  EXPECT_EQ(T->rowCount(), 5);
+  EXPECT_EQ(Table->childCount(), 7 + 35 + 5);
+  const char* Days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  for (int Col = 0; Col < 7; ++Col) EXPECT_EQ(T->columnDescription(Col), Days[Col]);
+  EXPECT_EQ(CellAt(1, 2)->text(QAccessible::Name), "Wednesday, 6 August 2003");
+  EXPECT_EQ(T->rowDescription(0), "31") << "ISO week of 28 July 2003";
+  EXPECT_EQ(T->rowDescription(5), "");
+}
+
+TEST_F(AccessibleTest, NamesFollowTheWidgetsLanguage) {
+  // The widget's locale, not the process's: it also brings Monday first, set back here.
+  W->setLocale(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(W->firstDayOfWeek(), Qt::Monday);
+  W->setFirstDayOfWeek(Qt::Sunday);
   EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Name), "Mittwoch, 6. August 2003");
   EXPECT_EQ(Table->tableInterface()->columnDescription(0), "So.");
   EXPECT_EQ(Table->text(QAccessible::Name), "August 2003");
-  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  W->setLocale(QLocale(QLocale::French, QLocale::France));
+  W->setFirstDayOfWeek(Qt::Sunday);
   EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Name), "mercredi 6 août 2003");
 }
 
@@ -168,8 +204,34 @@ TEST_F(AccessibleTest, PressingACellClicksIt) {
   ASSERT_NE(Action, nullptr);
   ASSERT_TRUE(Action->actionNames().contains(QAccessibleActionInterface::pressAction()));
   Action->doAction(QAccessibleActionInterface::pressAction());
-  EXPECT_EQ(W->date(), QDate(2003, 8, 7));
+  EXPECT_EQ(W->selectedDate(), QDate(2003, 8, 7));
   EXPECT_TRUE(Thu7->state().selected);
+}
+
+TEST_F(AccessibleTest, DisabledDaysAreReportedAndTodaySaysSo) {
+  TMonthweave* C = W->control();
+  C->SetOnGetDayEnabled([](TCustomMonthweave*, TDate D, bool& E) { E = DayOf(D) != 7; });
+  C->SetMaxDate(EncodeDate(2003, 8, 20));
+  QAccessibleInterface* Thu7 = CellAt(1, 4);
+  EXPECT_TRUE(Thu7->state().disabled);
+  EXPECT_TRUE(CellAt(3, 4)->state().disabled) << "21 August, past MaxDate";
+  EXPECT_FALSE(CellAt(1, 3)->state().disabled);
+  Thu7->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(W->date(), QDate(2003, 8, 6)) << "a disabled day is not pressed";
+  EXPECT_FALSE(Thu7->state().selected);
+
+  C->SetMaxDate(0);
+  C->SetOnGetDayEnabled(nullptr);
+  C->SetOnGetText(nullptr);
+  C->GoToday();
+  Window->grab();
+  QAccessibleInterface* Today = nullptr;
+  for (int I = 0; I < 42 && !Today; ++I)
+    if (CellAt(I / 7, I % 7) && CellAt(I / 7, I % 7)->state().selected)
+      Today = CellAt(I / 7, I % 7);
+  ASSERT_NE(Today, nullptr);
+  EXPECT_EQ(Today->text(QAccessible::Description), "Today");
+  EXPECT_EQ(CellAt(0, 0)->text(QAccessible::Description), "") << "another day";
 }
 
 TEST_F(AccessibleTest, FocusAndSelectionEventsFollowTheKeyboard) {
@@ -196,6 +258,61 @@ TEST_F(AccessibleTest, FocusAndSelectionEventsFollowTheKeyboard) {
   QTest::keyClick(Window, Qt::Key_PageDown);
   EXPECT_TRUE(Has(QAccessible::NameChanged, "September 2003"));
   EXPECT_TRUE(Has(QAccessible::Focus, "Sunday, 7 September 2003"));
+}
+
+// A handler may delete the widget from inside a query or an action of a screen reader: the
+// query ends with what it has, and nothing of the freed calendar is touched afterwards.
+TEST_F(AccessibleTest, ADescriptionWhoseTextHandlerDeletesTheWidgetEndsCleanly) {
+  W->control()->SetOnGetText([this](TCustomMonthweave*, PDayCell, TMWTextType, String& T) {
+    T = "Dentist";
+    delete W.release();
+  });
+  EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Description), "Dentist");
+  EXPECT_EQ(W, nullptr);
+}
+
+TEST_F(AccessibleTest, APressWhoseSelectHandlerDeletesTheWidgetEndsCleanly) {
+  W->control()->SetOnSelectDay([this](TCustomMonthweave*, PDayCell) { delete W.release(); });
+  CellAt(1, 4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(W, nullptr);
+}
+
+namespace {
+QAccessibleInterface* GPressOnRemove = nullptr;  // pressed once, when a selection is removed
+void PressOnSelectionRemove(QAccessibleEvent* E) {
+  Record(E);
+  if (E->type() != QAccessible::SelectionRemove || !GPressOnRemove) return;
+  std::exchange(GPressOnRemove, nullptr)
+      ->actionInterface()
+      ->doAction(QAccessibleActionInterface::pressAction());
+}
+}  // namespace
+
+// A listener that presses another day while told of a selection change: each change is told
+// once, in order, and the last word is the day pressed.
+TEST_F(AccessibleTest, AListenerPressingADayWhileToldOfASelectionSeesTheChangesInOrder) {
+  std::vector<TSeenEvent> Seen;
+  ListenForEvents(Seen);
+  if (IsSkipped() || HasFailure()) return;
+  W->activateWindow();
+  W->control()->SetFocus();
+  QTest::qWait(10);
+  Seen.clear();
+  GPressOnRemove = CellAt(2, 0);  // Sunday 10 August
+  QAccessible::installUpdateHandler(PressOnSelectionRemove);
+  QTest::keyClick(Window, Qt::Key_Right);
+  EXPECT_EQ(W->date(), QDate(2003, 8, 10));
+  std::vector<TSeenEvent> Selections;
+  for (const TSeenEvent& E : Seen)
+    if (E.Type == QAccessible::SelectionAdd || E.Type == QAccessible::SelectionRemove)
+      Selections.push_back(E);
+  ASSERT_FALSE(Selections.empty());
+  EXPECT_EQ(Selections.back().Type, QAccessible::SelectionAdd);
+  EXPECT_EQ(Selections.back().Name.toStdString(), "Sunday, 10 August 2003");
+  int AddsOf7 = 0;
+  for (const TSeenEvent& E : Selections)
+    AddsOf7 += E.Type == QAccessible::SelectionAdd && E.Name == "Thursday, 7 August 2003";
+  EXPECT_LE(AddsOf7, 1);
 }
 
 // A shown form holding a calendar on 6 August 2003 that takes the keyboard focus (TabStop),
@@ -257,7 +374,7 @@ TEST_F(FormAccessibleTest, IsATableOnlyOnceTheApplicationSwitchesItOn) {
   ASSERT_NE(Table, nullptr);
   EXPECT_EQ(Table->role(), QAccessible::Table);
   EXPECT_EQ(Table->text(QAccessible::Name), "August 2003");
-  EXPECT_EQ(Table->childCount(), 7 + 42);
+  EXPECT_EQ(Table->childCount(), 7 + 42 + 6) << "names, days, week numbers";
   ASSERT_NE(Table->tableInterface(), nullptr);
   QAccessibleInterface* Wed6 = Table->tableInterface()->cellAt(1, 3);
   ASSERT_NE(Wed6, nullptr);
@@ -299,4 +416,33 @@ TEST_F(FormAccessibleTest, FocusEventsFollowItsKeysOnceSwitchedOn) {
   QTest::keyClick(Window, Qt::Key_PageDown);
   EXPECT_TRUE(Arrives(QAccessible::Focus, "Sunday, 7 September 2003"));
   EXPECT_TRUE(HasEvent(Events, QAccessible::NameChanged, "September 2003"));
+}
+
+// A shown calendar whose accessible table was asked for is still alive when the application
+// ends: the program exits cleanly, as it does with a QCalendarWidget left the same way. The
+// program is this executable, run once more to do only that.
+namespace {
+constexpr const char* LeaveVariable = "MONTHWEAVE_LEAVE_A_WIDGET";
+}
+
+TEST(AccessibleExitTest, LeavesAShownWidgetToTheApplicationsEnd) {
+  if (std::getenv(LeaveVariable) == nullptr) return;  // only in the child run below
+  EnsureGuiApp();
+  auto* Left = new MonthweaveWidget;  // never deleted: the application ends first
+  Left->show();
+  QWidget* Window = TQtWindowHost::WidgetOf(*Left->control());
+  ASSERT_NE(Window, nullptr);
+  Window->grab();
+  QAccessibleInterface* Table = QAccessible::queryAccessibleInterface(Window);
+  ASSERT_NE(Table, nullptr);
+  for (int I = 0; I < Table->childCount(); ++I) QAccessible::uniqueId(Table->child(I));
+}
+
+TEST(AccessibleExitTest, AShownWidgetAliveAtTheApplicationsEndExitsCleanly) {
+  const std::string Command = std::string(LeaveVariable) + "=1 /proc/" + std::to_string(getpid()) +
+                              "/exe --gtest_filter=AccessibleExitTest.LeavesAShownWidget* "
+                              ">/dev/null 2>&1";
+  const int Status = std::system(Command.c_str());
+  ASSERT_TRUE(WIFEXITED(Status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(Status), 0);
 }

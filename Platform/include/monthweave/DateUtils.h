@@ -35,6 +35,12 @@ void DecodeDate(TDateTime D, int& Year, int& Month, int& Day);
 TDateTime DateOf(TDateTime D);  // the whole day D falls on
 TDateTime Today();              // the local date, no time of day
 TDateTime Now();                // local date and time
+// Where Now and Today read the local date and time: the system clock, unless a test installs
+// a reader of its own (nil puts the system clock back). SetClockReader returns the previous one.
+// @{
+using TClockReader = TDateTime (*)();
+TClockReader SetClockReader(TClockReader Reader);
+// @}
 
 // The year, month, day and weekday of the day D falls on.
 // @{
@@ -47,6 +53,10 @@ uint16_t DayOfTheWeek(TDateTime D);  // 1 Monday .. 7 Sunday
 TDateTime StartOfTheMonth(TDateTime D);  // the 1st, 00:00
 TDateTime EndOfTheMonth(TDateTime D);    // the last day, 23:59:59.999
 TDateTime StartOfTheYear(TDateTime D);   // 1 January, 00:00
+
+// The ISO 8601 week of D, 1 to 53: weeks run Monday to Sunday, and week 1 is the one holding
+// the year's first Thursday, so 29 December may be week 1 and 3 January week 53.
+uint16_t WeekOfTheYear(TDateTime D);
 
 // D moved by N days or N weeks (back for negative N), the time of day kept.
 // @{

@@ -34,11 +34,13 @@ class TRasterCanvas : public TCanvas {
   // image must not be reallocated while drawing is pending: Flush or rebind first.
   void SetTarget(QImage* Target);
   // Draws with Painter from now on (nil: nothing is drawn, as with SetTarget(nullptr)). The
-  // painter is the caller's, already begun on its device (a widget in its paintEvent, a backing
-  // store, an image) and possibly translated and clipped (to the paint event's region, say); the
-  // device's pixel ratio is honoured as on an image. Drawing that falls outside the painter's
-  // clip is left out before any work. The canvas saves the painter's state at its first drawing
-  // and restores it at Flush: call Flush (or SetPainter again) before ending the painter.
+  // painter is the caller's, already begun on its device (a widget in its paintEvent, whose
+  // backing store it then writes, or an image) and possibly translated and clipped (to the paint
+  // event's region, say): its transform and clip stand, and the device's pixel ratio is honoured
+  // as on an image. Drawing that falls outside the painter's clip is left out before any work.
+  // The canvas keeps nothing of the device's pixels and never ends the painter; it saves the
+  // painter's state at its first drawing and restores it at Flush, SetPainter or SetTarget, one
+  // of which must come before the painter ends.
   //   QPainter P(this);
   //   P.setClipRegion(Event->region());
   //   Canvas.SetPainter(&P);
@@ -49,6 +51,11 @@ class TRasterCanvas : public TCanvas {
   // while drawing with a handed painter.
   QImage* Image();
   void Flush() override;
+  // The painter the canvas draws with, for drawing of the caller's between canvas calls (a
+  // widget's paintCell); nil without a target. The canvas trusts nothing it knew of the
+  // painter's font from now on; the caller leaves the painter's state as it found it, and calls
+  // LendPainter once more after drawing.
+  QPainter* LendPainter();
 
   // What the caches have done and hold, for tests and benchmarks.
   struct TCacheCounts {
