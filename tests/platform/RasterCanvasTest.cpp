@@ -1293,7 +1293,7 @@ TEST(RasterCanvasHandedPainter, PaintsWhatItsOwnPainterPaintsInsideTheClip) {
   Picture.Canvas()->FillRect(Rect(0, 0, 12, 9));
   Picture.Canvas()->Brush()->SetColor(clFuchsia);
   Picture.Canvas()->FillRect(Rect(3, 2, 7, 6));
-  for (const qreal Scale : {1.0, 1.5}) {
+  for (const qreal Scale : {1.0, 1.25, 1.5, 1.75}) {
     SCOPED_TRACE(Scale);
     const QSize Pixels(int(std::ceil(120 * Scale)), int(std::ceil(90 * Scale)));
     QImage Own(Pixels, QImage::Format_RGB32);

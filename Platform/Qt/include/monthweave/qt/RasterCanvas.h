@@ -57,10 +57,11 @@ class TRasterCanvas : public TCanvas {
   // LendPainter once more after drawing.
   QPainter* LendPainter();
 
-  // What the caches have done and hold, for tests and benchmarks.
+  // How often a cache had what was asked for, and how often it had to make it.
   struct TCacheCounts {
     uint64_t Hits = 0, Misses = 0;
   };
+  // What the caches have done and hold, for tests and benchmarks.
   struct TCacheReport {
     TCacheCounts Strings, Shapes, Layouts, GlyphMasks;
     size_t Bytes = 0;  // held by all caches together, by their own count
