@@ -1,5 +1,7 @@
 // Date limits and enabled days: MinDate and MaxDate, the clamp SetDate applies, and the search
 // for the next day the user may pick.
+#include <utility>
+
 #include <monthweave/Monthweave.h>
 
 #include "MonthweaveWatch.h"
@@ -29,10 +31,16 @@ void TCustomMonthweave::SetDateRange(TDate Min, TDate Max) {
     throw EDateRangeError("MinDate " + DateToStr(First) + " is later than MaxDate " +
                           DateToStr(Last));
   if (First == FMinDate && Last == FMaxDate) return;
-  FMinDate = First;
-  FMaxDate = Last;
-  Invalidate();  // days change between enabled and disabled
+  const TDateTime OldMin = std::exchange(FMinDate, First), OldMax = std::exchange(FMaxDate, Last);
   const TDateTime Inside = ClampToLimits(FDate);
+  // Date moves inside through SetDate: limits it could not show are refused before they apply.
+  if (Inside != FDate && !CanShowDate(Inside)) {
+    FMinDate = OldMin;
+    FMaxDate = OldMax;
+    throw EConvertError("The month of " + DateToStr(Inside) +
+                        " cannot be shown: its weeks reach outside the years 1 to 9999");
+  }
+  Invalidate();  // days change between enabled and disabled
   if (Inside != FDate) SetDate(Inside);
 }
 

@@ -10,6 +10,11 @@
 // repaints, presses with any shift state, border changes during a paint, nested rebuilds from
 // OnInitializeDay or OnFreeDay, throwing, and freeing the control from its own event). A freed
 // control is re-created for the operations that follow, after its records were all handed back.
+// The calendar's later surfaces have operations of their own: the first day of the week, week
+// number rules, locales and weekend days, right to left, date limits and days the application
+// disables, keys, drags and presses on the week bar, date-keyed selections, ShowMonth, partial
+// repaints, and a clock and timers of the fuzzer's for moWatchToday. After a user action no day
+// the user may not pick is newly selected or focused, and Date stays within the limits.
 // An input whose first byte is 'Q' runs on the Qt host (a shown form, its widget painted and
 // clicked through Qt) instead of the headless one.
 //
@@ -32,11 +37,13 @@
 #include <unordered_set>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 
 #include "FuzzSupport.h"
+#include <monthweave/Backend.h>
 #include <monthweave/Forms.h>
 #include <monthweave/Monthweave.h>
 #include <monthweave/qt/QtWindowHost.h>
@@ -146,7 +153,9 @@ struct TDayRecord {
   TRecordState State = rsLive;
 };
 
-// The twelve events, in their published order; bit E of a mask stands for event E.
+// The events, in their published order; bit E of a mask stands for event E. The operations of
+// the first twelve (BaseEventCount) choose among those alone, so that older inputs keep their
+// meaning; the later events have operations of their own.
 enum TEvent : uint8_t {
   evInitializeDay,
   evFreeDay,
@@ -160,8 +169,16 @@ enum TEvent : uint8_t {
   evPaintWeekBar,
   evPaintText,
   evSelectDay,
+  evGetWeekNumber,
+  evGetDayEnabled,
+  evActivateDay,
+  evSelectionChange,
+  evTodayChange,
   EventCount
 };
+constexpr int BaseEventCount = evSelectDay + 1;
+constexpr uint32_t BaseEventMask = (1u << BaseEventCount) - 1;
+constexpr uint32_t LaterEventMask = ((1u << EventCount) - 1) & ~BaseEventMask;
 
 enum TInitMode : uint8_t { imCreate, imLeaveNil, imCreateThenThrow, InitModeCount };
 enum TFreeMode : uint8_t { fmFreeAndClear, fmFreeWithoutClearing, FreeModeCount };
@@ -178,7 +195,12 @@ class TFuzzApp {
   TFuzzApp& operator=(const TFuzzApp&) = delete;
 
   void Attach(TMonthweave& MW);
-  void SetAssigned(uint16_t Mask) { FAssigned = Mask; }
+  // The handlers assigned, among the events of Mask (the others stay as they are).
+  void SetAssigned(uint32_t Mask, uint32_t Events) {
+    FAssigned = (FAssigned & ~Events) | (Mask & Events);
+  }
+  // Whether the user may pick D, as this application and the limits answer.
+  bool UserMayPick(const TCustomMonthweave& MW, TDateTime D) const;
   void CheckInvariants(const TMonthweave& MW) const;
   // After the control is gone: every record was handed back, or its handler refused it while
   // the control was being destroyed.
@@ -196,13 +218,22 @@ class TFuzzApp {
 
   TInitMode InitMode = imCreate;
   TFreeMode FreeMode = fmFreeAndClear;
-  uint16_t ThrowMask = 0;  // bit per TEvent: that handler raises ...
+  uint32_t ThrowMask = 0;  // bit per TEvent: that handler raises ...
   uint8_t FailEvery = 0;   // ... on every call (0 or 1), or on every FailEvery-th call
   String Text;             // what the text handlers answer
   TColor ColorAnswer = clDefault;
   bool KeepColor = true;
   bool Handled = false;
   bool Destroying = false;
+  // What OnGetDayEnabled answers: the weekdays refused (bit per TWeek), and every DisabledEvery-th
+  // day refused (0 for none).
+  uint8_t DisabledWeekdays = 0;
+  uint8_t DisabledEvery = 0;
+  uint8_t WeekAnswer = 0;  // OnGetWeekNumber: 0 keeps the number, else a number of its own
+  // Cleared by the session before an operation; set when a script ran, when the answers above no
+  // longer tell what the control was told.
+  bool ScriptRan = false;
+  int SelectionChanges = 0;  // OnSelectionChange calls
 
  private:
   bool Assigned(TEvent E) const { return (FAssigned >> E) & 1; }
@@ -220,13 +251,15 @@ class TFuzzApp {
   void InitializeDay(TCustomMonthweave* Sender, PDayCell Cell);
   void FreeDay(TCustomMonthweave* Sender, PDayCell Cell);
 
-  uint16_t FAssigned = 0xFFFF;
+  uint32_t FAssigned = 0xFFFFFFFF;
   uint32_t FCalls = 0;
   std::deque<TDayRecord> FRecords;  // never moves an element: record addresses stay unique
   std::unordered_map<const void*, TDayRecord*> FIndex;  // every record made
   std::unordered_set<const void*> FLive;                // made and not yet released
   std::unordered_set<const TDayRecord*> FRefused;
 };
+
+bool IsWholeDay(TDateTime D) { return std::floor(D) == D; }
 
 TDayRecord* TFuzzApp::RecordOf(const void* Data) const {
   auto It = FIndex.find(Data);
@@ -410,18 +443,87 @@ void TFuzzApp::Attach(TMonthweave& MW) {
     if (Cell->Date != S->Date()) Finding("OnSelectDay got a cell that is not of Date");
     MaybeThrow(evSelectDay);
   });
+  MW.SetOnGetWeekNumber([this](TCustomMonthweave* S, TDate FirstDay, TDate LastDay, int32_t& Week) {
+    if (!Assigned(evGetWeekNumber)) return;
+    if (OnEvent && OnEvent(evGetWeekNumber)) return;
+    const double Offset = FirstDay - S->StartDate();
+    if (LastDay != FirstDay + 6 || Offset < 0 || std::fmod(Offset, 7.0) != 0 ||
+        Offset >= 7.0 * S->RowCount())
+      Finding("OnGetWeekNumber got no row of the grid");
+    if (Week < 1 || Week > 54) Finding("OnGetWeekNumber got no week number");
+    MaybeThrow(evGetWeekNumber);
+    if (WeekAnswer != 0)
+      Week = 1 + static_cast<int32_t>(std::fmod(std::fabs(FirstDay) / 7 + WeekAnswer, 53.0));
+  });
+  MW.SetOnGetDayEnabled([this](TCustomMonthweave* S, TDate Date, bool& Enabled) {
+    if (!Assigned(evGetDayEnabled)) return;
+    if (OnEvent && OnEvent(evGetDayEnabled)) return;
+    if (!Enabled) Finding("OnGetDayEnabled did not start enabled");
+    if (!IsWholeDay(Date)) Finding("OnGetDayEnabled got no whole day");
+    if ((S->MinDate() != 0 && Date < S->MinDate()) || (S->MaxDate() != 0 && Date > S->MaxDate()))
+      Finding("OnGetDayEnabled was asked about a day outside the limits");
+    MaybeThrow(evGetDayEnabled);
+    Enabled = UserMayPick(*S, Date);
+  });
+  MW.SetOnActivateDay([this](TCustomMonthweave* S, PDayCell Cell) {
+    if (!Assigned(evActivateDay)) return;
+    if (OnEvent && OnEvent(evActivateDay)) return;
+    CheckCell(S, Cell, "OnActivateDay");
+    if (!ScriptRan && !UserMayPick(*S, Cell->Date))
+      Finding("OnActivateDay got a day the user may not pick");
+    MaybeThrow(evActivateDay);
+  });
+  MW.SetOnSelectionChange([this](TCustomMonthweave* S) {
+    if (!Assigned(evSelectionChange)) return;
+    ++SelectionChanges;
+    if (OnEvent && OnEvent(evSelectionChange)) return;
+    const std::vector<TDate> Dates = S->SelectedDates();
+    if (std::adjacent_find(Dates.begin(), Dates.end(), std::greater_equal<>()) != Dates.end())
+      Finding("OnSelectionChange: the selected dates are not in date order");
+    MaybeThrow(evSelectionChange);
+  });
+  MW.SetOnTodayChange([this](TCustomMonthweave*) {
+    if (!Assigned(evTodayChange)) return;
+    if (OnEvent && OnEvent(evTodayChange)) return;
+    MaybeThrow(evTodayChange);
+  });
 }
 
-bool IsWholeDay(TDateTime D) { return std::floor(D) == D; }
+bool TFuzzApp::UserMayPick(const TCustomMonthweave& MW, TDateTime D) const {
+  if (!IsWholeDay(D)) return false;
+  if ((MW.MinDate() != 0 && D < MW.MinDate()) || (MW.MaxDate() != 0 && D > MW.MaxDate()))
+    return false;
+  if (!Assigned(evGetDayEnabled)) return true;
+  if ((DisabledWeekdays >> DayOfTheWeek(D)) & 1) return false;
+  return DisabledEvery == 0 || std::fmod(std::fabs(D), DisabledEvery) != 0;
+}
+
+int DaysInMonth(int Year, int Month) {
+  static const int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool Leap = Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
+  return Days[Month - 1] + (Month == 2 && Leap);
+}
 
 void TFuzzApp::CheckInvariants(const TMonthweave& MW) const {
   const int32_t Count = MW.CellCount();
   if (Count != 28 && Count != 35 && Count != 42) Finding("CellCount is not 28, 35 or 42");
   if (MW.RowCount() * 7 != Count) Finding("RowCount is not a seventh of CellCount");
 
-  // The cells in use: consecutive whole days from a Sunday, each with its own index.
+  // The cells in use: consecutive whole days from the first day of the week, each with its own
+  // index, around the month ShownYear and ShownMonth name.
   const TDateTime Start = MW.Cells(0).Date;
-  if (!IsWholeDay(Start) || DayOfTheWeek(Start) != 7) Finding("cell 0 is not a Sunday");
+  if (!IsWholeDay(Start) || DayOfTheWeek(Start) != MW.FirstDayOfWeek())
+    Finding("cell 0 is not the first day of the week");
+  const TMonthGrid& Grid = MW.Grid();
+  if (Grid.FirstDayOfWeek != MW.FirstDayOfWeek()) Finding("the grid has another first weekday");
+  if (Grid.MonthStart != EncodeDate(MW.ShownYear(), MW.ShownMonth(), 1))
+    Finding("ShownYear and ShownMonth are not the month on the grid");
+  int ShownYear, ShownMonth, FirstDay;
+  DecodeDate(Grid.MonthStart, ShownYear, ShownMonth, FirstDay);
+  const TDateTime MonthEnd = Grid.MonthStart + DaysInMonth(ShownYear, ShownMonth) - 1;
+  if (Grid.MonthStart < Start || Grid.MonthStart - Start > 6 || MonthEnd > Start + (Count - 1) ||
+      MonthEnd < Start + (Count - 7))
+    Finding("the grid does not span the month shown in whole weeks");
   if (MW.StartDate() != Start || MW.EndDate() != Start + (Count - 1))
     Finding("StartDate and EndDate are not the first and the last cell");
   std::unordered_map<const void*, int> Holders;
@@ -440,8 +542,19 @@ void TFuzzApp::CheckInvariants(const TMonthweave& MW) const {
     if (N > 1) Finding("several cells hold the same data");
   for (const void* Data : FLive)
     if (Holders.count(Data) == 0) Finding("data that was not released is held by no cell in use");
+  // Date is on the grid unless ShowMonth showed another month (or a trailing day was reached
+  // without moClickTrailingDay); the focus is only ever on the grid's day of Date.
   const TDateTime Day = DateOf(MW.Date());
-  if (Day < MW.StartDate() || Day > MW.EndDate()) Finding("Date is not on the grid");
+  int Year, Month, DayOfMonth;
+  DecodeDate(Day, Year, Month, DayOfMonth);
+  if (Year != MW.CurrentYear() || Month != MW.CurrentMonth())
+    Finding("CurrentYear and CurrentMonth are not the month of Date");
+  const bool DateOnGrid = Day >= MW.StartDate() && Day <= MW.EndDate();
+  if (!DateOnGrid && Year == MW.ShownYear() && Month == MW.ShownMonth())
+    Finding("Date is not on the grid");
+  if (!DateOnGrid && MW.FocusedCell() != nullptr) Finding("a cell is focused while Date is off the grid");
+  if (MW.MinDate() != 0 && MW.MaxDate() != 0 && MW.MinDate() > MW.MaxDate())
+    Finding("MinDate is later than MaxDate");
 
   // The selection list and the dcSelected flags agree.
   const int32_t Selected = MW.SelectedCount();
@@ -458,6 +571,18 @@ void TFuzzApp::CheckInvariants(const TMonthweave& MW) const {
   }
   if (Flagged != Selected) Finding("the selection holds cells that are not in use");
   if (MW.Selected(Selected) != nullptr) Finding("Selected(SelectedCount) is not nil");
+
+  // The selected dates: in date order, each once, every selected cell's among them; without
+  // moSelectionKeepsDates, those of the selected cells alone.
+  const std::vector<TDate> Dates = MW.SelectedDates();
+  if (std::adjacent_find(Dates.begin(), Dates.end(), std::greater_equal<>()) != Dates.end())
+    Finding("the selected dates are not in date order, or one is there twice");
+  for (int32_t J = 0; J < Selected; ++J)
+    if (!std::binary_search(Dates.begin(), Dates.end(), MW.Selected(J)->Date))
+      Finding("a selected cell's date is not among the selected dates");
+  if (!MW.Options().Contains(moSelectionKeepsDates) && Dates.size() != size_t(Selected))
+    Finding("the selected dates are not those of the selected cells");
+  if (!MW.MultiSelect() && Selected > 1) Finding("several cells are selected without MultiSelect");
 
   // The focused cell is nil or one of the 42.
   if (const PDayCell Focused = MW.FocusedCell()) {
@@ -504,6 +629,19 @@ enum TOp : uint8_t {
   opScript,  // stores a script for an event
   opFree,    // frees the control (from a script: from inside its own event)
   opRecreate,
+  opFirstDay,
+  opWeekNumbers,
+  opLocale,
+  opBiDiMode,
+  opLimits,
+  opDayRule,  // what OnGetDayEnabled and OnGetWeekNumber answer, and the later events' handlers
+  opKey,
+  opMouse,  // moves, releases, drags, double-clicks and presses on the week bar
+  opSelectDates,
+  opShowMonth,
+  opRepaint,
+  opClock,        // the fuzzer's clock and timers, for moWatchToday
+  opEventScript,  // stores a script for one of the later events
   OpCount
 };
 
@@ -512,7 +650,10 @@ const char* const OpNames[] = {
     "MultiSelect",      "SetBounds",   "Header",        "WeekBar",    "BorderStyle",
     "SelectionEllipse", "Color",       "Assign",        "Background", "Font",
     "PaintRecording",   "PaintRaster", "ProcessPaints", "Hint",       "Handlers",
-    "Selection",        "Ctl3D",       "Script",        "Free",       "Recreate"};
+    "Selection",        "Ctl3D",       "Script",        "Free",       "Recreate",
+    "FirstDay",         "WeekNumbers", "Locale",        "BiDiMode",   "Limits",
+    "DayRule",          "Key",         "Mouse",         "SelectDates", "ShowMonth",
+    "Repaint",          "Clock",       "EventScript"};
 static_assert(std::size(OpNames) == OpCount);
 
 // The largest client a raster paint is made for: bigger ones paint on the recording canvas.
@@ -529,6 +670,62 @@ TShiftState ShiftArg(TOpReader& In) { return TShiftState::FromBits(In.U16()); }
 TMouseButton ButtonArg(TOpReader& In) { return static_cast<TMouseButton>(In.Byte() % 3); }
 
 const char* const FontNames[] = {"DejaVu Sans", "", "No Such Font", "Monospace"};
+
+const char* const LocaleNames[] = {"",      "de_DE", "ar_SA", "he_IL",        "en_US",
+                                   "fa_IR", "ja_JP", "C",     "zz_NOWHERE", "not a locale \xFF"};
+
+// The keys the control acts on, some it leaves alone, and any other code.
+const uint16_t Keys[] = {VK_LEFT, VK_RIGHT,  VK_UP,  VK_DOWN,   VK_HOME, VK_END, VK_PRIOR,
+                         VK_NEXT, VK_RETURN, VK_SPACE, VK_TAB, VK_ESCAPE, 'A',    0};
+
+uint16_t KeyArg(TOpReader& In) {
+  const uint8_t Kind = In.Byte();
+  return Kind < 240 ? Keys[Kind % std::size(Keys)] : In.U16();
+}
+
+// A year for ShowMonth: mostly near 2003, sometimes at the ends of the years 1 to 9999 or past.
+int32_t YearArg(TOpReader& In) {
+  static const int32_t Edges[] = {0, 1, 2, 9998, 9999, 10000, -1};
+  const uint8_t Kind = In.Byte();
+  if (Kind < 160) return 1983 + Kind % 40;
+  if (Kind < 224) return Edges[Kind % std::size(Edges)];
+  return IntArg(In);
+}
+
+// The fuzzer's clock and timers: moWatchToday's timer waits for an operation to fire it.
+TDateTime GNow = 0;
+TDateTime ReadClock() { return GNow; }
+
+struct TPendingTimer {
+  std::function<void()> OnTimeout;
+  bool Cancelled = false;
+};
+std::vector<std::shared_ptr<TPendingTimer>> GTimers;
+
+class TFuzzTimer final : public TTimer {
+ public:
+  explicit TFuzzTimer(std::shared_ptr<TPendingTimer> P) : FPending(std::move(P)) {}
+  ~TFuzzTimer() override { FPending->Cancelled = true; }
+
+ private:
+  std::shared_ptr<TPendingTimer> FPending;
+};
+
+std::unique_ptr<TTimer> StartFuzzTimer(uint32_t, std::function<void()> OnTimeout) {
+  GTimers.push_back(std::make_shared<TPendingTimer>(TPendingTimer{std::move(OnTimeout)}));
+  return std::make_unique<TFuzzTimer>(GTimers.back());
+}
+
+// Fires every timer started so far that is still armed, once.
+void FireTimers() {
+  const std::vector<std::shared_ptr<TPendingTimer>> Due = std::move(GTimers);
+  GTimers.clear();
+  for (const auto& T : Due)
+    if (!T->Cancelled) {
+      T->Cancelled = true;
+      T->OnTimeout();
+    }
+}
 
 void SetText(TFuzzApp& App, uint8_t Kind) {
   switch (Kind % 5) {
@@ -742,8 +939,9 @@ class TFuzzSession {
     if (Shift.Contains(ssCtrl)) Keys |= Qt::ControlModifier;
     if (Shift.Contains(ssAlt)) Keys |= Qt::AltModifier;
     QPointer<QWidget> Guard(W);
-    QMouseEvent Down(QEvent::MouseButtonPress, Local, W->mapToGlobal(Local), QtButton, QtButton,
-                     Keys);
+    const QEvent::Type Type =
+        Shift.Contains(ssDouble) ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress;
+    QMouseEvent Down(Type, Local, W->mapToGlobal(Local), QtButton, QtButton, Keys);
     QApplication::sendEvent(W, &Down);
     if (!Guard) return;
     QMouseEvent Up(QEvent::MouseButtonRelease, Local, W->mapToGlobal(Local), QtButton, Qt::NoButton,
@@ -760,6 +958,7 @@ class TFuzzSession {
       return false;
     }
     ++FScriptRuns;
+    App.ScriptRan = true;
     if (FScriptOnce) FScriptSkip = 1 << 30;
     const std::vector<uint8_t> Script = FScript;  // a script may store another
     ++FScriptDepth;
@@ -782,6 +981,7 @@ class TFuzzSession {
 
   void RunOne(TOpReader& In) {
     const uint8_t Op = In.Byte() % OpCount;
+    App.ScriptRan = false;
     if (Trace) std::fprintf(stderr, "%-16s", OpNames[Op]);
     try {
       Perform(static_cast<TOp>(Op), In);
@@ -840,7 +1040,8 @@ class TFuzzSession {
         const TMouseButton Button = ButtonArg(In);
         const TShiftState Shift = ShiftArg(In);
         const int32_t X = IntArg(In);
-        Press(Button, Shift, X, IntArg(In));
+        const int32_t Y = IntArg(In);
+        UserAction([&] { Press(Button, Shift, X, Y); });
         break;
       }
       case opPressCell: {
@@ -849,7 +1050,8 @@ class TFuzzSession {
         const TShiftState Shift = ShiftArg(In);
         const TRect R = MW->Cells(In.Byte() % TCustomMonthweave::MaxCells)->CellRect;
         const int32_t X = ClampToInt32((int64_t{R.Left} + R.Right) / 2);
-        Press(Button, Shift, X, ClampToInt32((int64_t{R.Top} + R.Bottom) / 2));
+        const int32_t Y = ClampToInt32((int64_t{R.Top} + R.Bottom) / 2);
+        UserAction([&] { Press(Button, Shift, X, Y); });
         break;
       }
       case opSetOptions: MW->SetOptions(TMonthweaveOptions::FromBits(In.U16())); break;
@@ -923,8 +1125,8 @@ class TFuzzSession {
         App.KeepColor = Modes & 8;
         App.Handled = Modes & 16;
         SetText(App, Modes >> 5);
-        App.ThrowMask = In.U16() & ((1u << EventCount) - 1);
-        App.SetAssigned(In.U16());
+        App.ThrowMask = (App.ThrowMask & ~BaseEventMask) | (In.U16() & BaseEventMask);
+        App.SetAssigned(In.U16(), BaseEventMask);
         App.ColorAnswer = static_cast<TColor>(In.U32());
         App.FailEvery = In.Byte();
         break;
@@ -933,12 +1135,13 @@ class TFuzzSession {
       case opCtl3D: MW->SetCtl3D(In.Byte() & 1); break;
       case opScript: {
         const uint8_t Event = In.Byte();
-        FScriptEvent = static_cast<TEvent>(Event % EventCount);
-        FScriptOnce = Event & 0x80;
-        FScriptSkip = In.Byte() % 8;  // the calls of that event before the script runs
-        const size_t Length = In.Byte() % (MaxScript + 1);
-        FScript.clear();
-        for (size_t I = 0; I < Length && In.More(); ++I) FScript.push_back(In.Byte());
+        StoreScript(static_cast<TEvent>(Event % BaseEventCount), Event & 0x80, In);
+        break;
+      }
+      case opEventScript: {
+        const uint8_t Event = In.Byte();
+        StoreScript(static_cast<TEvent>(BaseEventCount + Event % (EventCount - BaseEventCount)),
+                    Event & 0x80, In);
         break;
       }
       case opFree: FreeControl(); break;
@@ -948,7 +1151,263 @@ class TFuzzSession {
           Create();
         }
         break;
+      case opFirstDay: {
+        const int32_t Day = In.Byte() % 9;
+        if (!Refused<EConvertError>([&] { MW->SetFirstDayOfWeek(Day); })) {
+          if (Day < 1 || Day > 7) Finding("a first weekday outside 1 to 7 was accepted");
+          if (MW && !App.ScriptRan && MW->FirstDayOfWeek() != Day)
+            Finding("FirstDayOfWeek is not the day set");
+        }
+        break;
+      }
+      case opWeekNumbers: WeekNumbers(In); break;
+      case opLocale: LocaleSettings(In); break;
+      case opBiDiMode: MW->SetBiDiMode(static_cast<TBiDiMode>(In.Byte() % 3)); break;
+      case opLimits: Limits(In); break;
+      case opDayRule: {
+        App.DisabledWeekdays = In.Byte() & 0xFE;
+        App.DisabledEvery = In.Byte() % 8;
+        App.WeekAnswer = In.Byte() % 4 == 0 ? In.Byte() : 0;
+        App.SetAssigned(static_cast<uint32_t>(In.Byte()) << BaseEventCount, LaterEventMask);
+        App.ThrowMask = (App.ThrowMask & BaseEventMask) |
+                        ((static_cast<uint32_t>(In.Byte()) << BaseEventCount) & LaterEventMask);
+        MW->Invalidate();  // the answers changed, as an application says
+        break;
+      }
+      case opKey: {
+        uint16_t Key = KeyArg(In);
+        const TShiftState Shift = ShiftArg(In);
+        UserAction([&] {
+          if (THeadlessWindow* W = HeadlessWindow())
+            W->PressKey(Key, Shift);
+          else
+            MW->PerformKeyDown(Key, Shift);
+        });
+        break;
+      }
+      case opMouse: Mouse(In); break;
+      case opSelectDates: {
+        const TDateTime First = DateArg(In);
+        const TDateTime Last = DateArg(In);
+        App.SelectionChanges = 0;
+        if (Refused<EConvertError>([&] { MW->SelectDates(First, Last); }) || !MW ||
+            App.ScriptRan)
+          break;
+        if (App.SelectionChanges > 1) Finding("SelectDates told of its change more than once");
+        const std::vector<TDate> Dates = MW->SelectedDates();
+        if (!MW->MultiSelect() && Dates.size() > 1) Finding("SelectDates selected a range alone");
+        for (TDate D : Dates) {
+          if (D < std::min(DateOf(First), DateOf(Last)) || D > std::max(DateOf(First), DateOf(Last)))
+            Finding("SelectDates selected a day outside its range");
+          if (!App.UserMayPick(*MW, D)) Finding("SelectDates selected a day the user may not pick");
+        }
+        break;
+      }
+      case opShowMonth: {
+        const int32_t Year = YearArg(In);
+        const int32_t Month = In.Byte() & 0x80 ? IntArg(In) : In.Byte() % 14;
+        const TDateTime Before = MW->Date();
+        if (Refused<EConvertError>([&] { MW->ShowMonth(Year, Month); }) || !MW || App.ScriptRan)
+          break;
+        if (MW->Date() != Before) Finding("ShowMonth changed Date");
+        if (MW->MinDate() == 0 && MW->MaxDate() == 0 &&
+            (MW->ShownYear() != Year || MW->ShownMonth() != Month))
+          Finding("ShowMonth showed another month");
+        break;
+      }
+      case opRepaint:
+        switch (In.Byte() % 3) {
+          case 0: MW->SetPartialRepaint(In.Byte() & 1); break;
+          case 1: MW->InvalidateDate(DateArg(In)); break;
+          case 2: MW->SetVisible(In.Byte() & 1); break;
+        }
+        break;
+      case opClock:
+        switch (In.Byte() % 3) {
+          case 0: GNow += static_cast<int8_t>(In.Byte()); break;
+          case 1: GNow = DateOf(GNow) + In.Byte() / 256.0; break;
+          case 2: FireTimers(); break;
+        }
+        break;
       case OpCount: break;
+    }
+  }
+
+  void StoreScript(TEvent Event, bool Once, TOpReader& In) {
+    FScriptEvent = Event;
+    FScriptOnce = Once;
+    FScriptSkip = In.Byte() % 8;  // the calls of that event before the script runs
+    const size_t Length = In.Byte() % (MaxScript + 1);
+    FScript.clear();
+    for (size_t I = 0; I < Length && In.More(); ++I) FScript.push_back(In.Byte());
+  }
+
+  // What a refused value must leave as it was.
+  struct TSettings {
+    TDateTime Date, MinDate, MaxDate;
+    TWeek FirstDayOfWeek;
+    TWeekNumberRule Rule;
+    String Locale;
+    TWeekDays WeekendDays;
+    uint16_t ShownYear, ShownMonth;
+    std::vector<TDate> Selected;
+    static TSettings Of(const TMonthweave& MW) {
+      return {MW.Date(),           MW.MinDate(),        MW.MaxDate(),   MW.FirstDayOfWeek(),
+              MW.WeekNumberRule(), MW.Locale(),         MW.WeekendDays(), MW.ShownYear(),
+              MW.ShownMonth(),     MW.SelectedDates()};
+    }
+    bool operator==(const TSettings&) const = default;
+  };
+
+  // Runs Change, which may refuse its value with TError: true when it did, and then the control
+  // must be as it was (unless a script changed it meanwhile).
+  template <typename TError, typename TChange>
+  bool Refused(TChange Change) {
+    const TSettings Before = TSettings::Of(*MW);
+    try {
+      Change();
+    } catch (const TError& E) {
+      if (MW && !App.ScriptRan && !(TSettings::Of(*MW) == Before))
+        Finding("a refused value changed the control", E.what());
+      return true;
+    }
+    return false;
+  }
+
+  void WeekNumbers(TOpReader& In) {
+    const uint8_t Kind = In.Byte();
+    if (Kind & 1) {
+      const auto Rule = static_cast<TWeekNumberRule>(In.Byte() % 5);
+      if (!Refused<EConvertError>([&] { MW->SetWeekNumberRule(Rule); }) && Rule > wrLocale)
+        Finding("a week number rule that is none was accepted");
+      return;
+    }
+    const int32_t Row = static_cast<int32_t>(In.Byte() % 8) - 1;
+    const int32_t Rows = MW->RowCount();
+    try {
+      const int32_t Week = MW->WeekNumber(Row);
+      if (Row < 0 || Row >= Rows) Finding("WeekNumber of a row that is none raised no list error");
+      if (Week < 1 || Week > 54) Finding("WeekNumber gave no week number");
+    } catch (const EListError&) {
+      if (Row >= 0 && Row < Rows) Finding("WeekNumber of a row in use raised a list error");
+    }
+  }
+
+  void LocaleSettings(TOpReader& In) {
+    switch (In.Byte() % 3) {
+      case 0: {
+        const String Name = LocaleNames[In.Byte() % std::size(LocaleNames)];
+        if (!Refused<EConvertError>([&] { MW->SetLocale(Name); }) && MW && !App.ScriptRan &&
+            MW->Locale() != Name)
+          Finding("Locale is not the name set");
+        break;
+      }
+      case 1: {
+        const TWeekDays Days = TWeekDays::FromBits(In.Byte());
+        if (!Refused<EConvertError>([&] { MW->SetWeekendDays(Days); }) && Days.Contains(0))
+          Finding("weekend days holding weekday 0 were accepted");
+        break;
+      }
+      case 2: MW->SetLocaleDayNames(In.Byte() & 1); break;
+    }
+  }
+
+  void Limits(TOpReader& In) {
+    const uint8_t Kind = In.Byte() % 4;
+    const TDateTime A = Kind == 3 ? 0 : DateArg(In);
+    const TDateTime B = Kind == 2 ? DateArg(In) : 0;
+    // A day that is no date of the years 1 to 9999 is refused as such; a minimum after the
+    // maximum as a range error.
+    Refused<EDateRangeError>([&] {
+      Refused<EConvertError>([&] {
+        switch (Kind) {
+          case 0: MW->SetMinDate(A); break;
+          case 1: MW->SetMaxDate(A); break;
+          default: MW->SetDateRange(A, B); break;
+        }
+      });
+    });
+  }
+
+  // A user action of the mouse or the keys. Done, the days it newly selected or focused are days
+  // the user may pick, Date is within the limits, and OnSelectionChange told of a change once.
+  template <typename TAction>
+  void UserAction(TAction Action) {
+    const std::vector<TDate> Before = MW->SelectedDates();
+    const PDayCell FocusBefore = MW->FocusedCell();
+    const TDateTime FocusDateBefore = FocusBefore ? FocusBefore->Date : 0;
+    App.SelectionChanges = 0;
+    Action();
+    if (!MW || App.ScriptRan) return;
+    const std::vector<TDate> After = MW->SelectedDates();
+    for (TDate D : After)
+      if (!std::binary_search(Before.begin(), Before.end(), D) && !App.UserMayPick(*MW, D))
+        Finding("user input selected a day the user may not pick");
+    if (const PDayCell Focused = MW->FocusedCell();
+        Focused && (Focused != FocusBefore || Focused->Date != FocusDateBefore) &&
+        !App.UserMayPick(*MW, Focused->Date))
+      Finding("user input focused a day the user may not pick");
+    if ((MW->MinDate() != 0 && MW->Date() < MW->MinDate()) ||
+        (MW->MaxDate() != 0 && DateOf(MW->Date()) > MW->MaxDate()))
+      Finding("Date is outside the limits after user input");
+    if (App.SelectionChanges > 1) Finding("OnSelectionChange fired more than once for one action");
+  }
+
+  // The middle of a cell of the last layout.
+  TPoint CellPoint(uint8_t Index) const {
+    const TRect R = MW->Cells(Index % TCustomMonthweave::MaxCells)->CellRect;
+    return Point(ClampToInt32((int64_t{R.Left} + R.Right) / 2),
+                 ClampToInt32((int64_t{R.Top} + R.Bottom) / 2));
+  }
+
+  void Mouse(TOpReader& In) {
+    const uint8_t Kind = In.Byte() % 6;
+    const TShiftState Shift = ShiftArg(In);
+    switch (Kind) {
+      case 0: {  // a move over a cell, or anywhere
+        const uint8_t Cell = In.Byte();
+        TPoint P = CellPoint(Cell);
+        if (Cell >= 224) {
+          P.X = IntArg(In);
+          P.Y = IntArg(In);
+        }
+        UserAction([&] { MW->PerformMouseMove(Shift, P.X, P.Y); });
+        break;
+      }
+      case 1: {  // a release
+        const TMouseButton Button = ButtonArg(In);
+        const TPoint P = CellPoint(In.Byte());
+        UserAction([&] { MW->PerformMouseUp(Button, Shift, P.X, P.Y); });
+        break;
+      }
+      case 2: {  // a double-click: its second press
+        const TPoint P = CellPoint(In.Byte());
+        TShiftState Double = Shift;
+        Double.Include(ssDouble);
+        UserAction([&] { Press(mbLeft, Double, P.X, P.Y); });
+        break;
+      }
+      case 3: {  // a press on a row's week number
+        const int32_t Row = In.Byte() % std::max(MW->RowCount(), 1);
+        const TRect R = MW->WeekBarRowRect(Row);
+        const int32_t X = ClampToInt32((int64_t{R.Left} + R.Right) / 2);
+        const int32_t Y = ClampToInt32((int64_t{R.Top} + R.Bottom) / 2);
+        UserAction([&] { Press(mbLeft, Shift, X, Y); });
+        break;
+      }
+      default: {  // a press, moves with the button held over cells, and the release
+        const uint8_t Moves = In.Byte() % 6;
+        TShiftState Held = Shift;
+        Held.Include(ssLeft);
+        TPoint P = CellPoint(In.Byte());
+        UserAction([&] { MW->PerformMouseDown(mbLeft, Held, P.X, P.Y); });
+        for (uint8_t I = 0; I < Moves && MW; ++I) {
+          P = CellPoint(In.Byte());
+          UserAction([&] { MW->PerformMouseMove(Held, P.X, P.Y); });
+        }
+        if (MW && Kind == 5) UserAction([&] { MW->PerformMouseUp(mbLeft, Shift, P.X, P.Y); });
+        break;
+      }
     }
   }
 
@@ -970,6 +1429,8 @@ class TFuzzSession {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartFuzzApplication(/*Widgets=*/true);
+  SetClockReader(ReadClock);
+  SetTimerStarter(StartFuzzTimer);
   // Errors the control cannot raise (a failing OnFreeDay while it is destroyed) are expected
   // here; they are counted by the session's checks, not printed.
   SetApplicationExceptionHandler([](const std::exception&) {});
@@ -979,6 +1440,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const bool OnQt = Size > 0 && Data[0] == 'Q';
   TOpReader In(Data + OnQt, Size - OnQt);
+  GNow = 37839.5;  // noon, 6 August 2003: today is the same for every run of an input
+  GTimers.clear();
   TFuzzSession Session(OnQt);
   Session.Run(In);
   return 0;

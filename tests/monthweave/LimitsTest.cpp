@@ -93,6 +93,16 @@ TEST_F(LimitsTest, AMinDateLaterThanMaxDateRaisesAndChangesNothing) {
   EXPECT_EQ(MW->Date(), Aug6_2003);
 }
 
+// Date would have to move to a month whose weeks reach outside the years 1 to 9999.
+TEST_F(LimitsTest, ALimitWhoseMonthCannotBeShownRaisesAndChangesNothing) {
+  EXPECT_THROW(MW->SetMinDate(D(9999, 12, 31)), EConvertError);
+  EXPECT_THROW(MW->SetMaxDate(D(1, 1, 1)), EConvertError);
+  EXPECT_EQ(MW->MinDate(), 0);
+  EXPECT_EQ(MW->MaxDate(), 0);
+  EXPECT_EQ(MW->Date(), Aug6_2003);
+  EXPECT_TRUE(Selected.empty());
+}
+
 TEST_F(LimitsTest, NavigationStopsAtTheLimits) {
   MW->SetDateRange(D(2003, 7, 15), D(2003, 9, 10));
   MW->NextMonth();
