@@ -26,7 +26,13 @@ void TCustomMonthweave::SetFirstDayOfWeek(int32_t Value) {
   TMonthweaveWatch Watch(this);
   const TDateTime Month = FGrid.MonthStart;
   const bool Shown = FMonthShown;
-  ShowMonth(YearOf(Month), MonthOf(Month));
+  try {
+    ShowMonth(YearOf(Month), MonthOf(Month));
+  } catch (...) {
+    // A handler raised before the month was built again: the columns stay as the grid has them.
+    if (!Watch.Freed()) FFirstDayOfWeek = FGrid.FirstDayOfWeek;
+    throw;
+  }
   if (Watch.Freed()) return;
   if (FGrid.MonthStart == Month) FMonthShown = Shown;  // unless a handler showed another month
 }

@@ -1,5 +1,6 @@
 // The week's rules: the weekday the weeks start on, checked on the grid value for months whose
 // ends go wrong in other calendars and on the control (header, columns, rows, the cells' data).
+#include <stdexcept>
 #include <vector>
 
 #include "MonthweaveFixture.h"
@@ -184,6 +185,22 @@ TEST_F(FirstDayOfWeekTest, AWeekdayOutsideOneToSevenIsRefusedAndChangesNothing) 
     EXPECT_EQ(MW->FirstDayOfWeek(), Sunday);
     EXPECT_EQ(MW->StartDate(), Day(2003, 7, 27));
   }
+}
+
+// The handler's error passes out before the month is built again: the grid, and so the first
+// day of the week, stay as they were.
+TEST_F(FirstDayOfWeekTest, AnOnFreeDayThatRaisesLeavesTheWeekAsItWas) {
+  int Token = 0;
+  MW->SetOnInitializeDay([&](TCustomMonthweave*, PDayCell Cell) { Cell->Data = &Token; });
+  MW->SetOnFreeDay([](TCustomMonthweave*, PDayCell) { throw std::runtime_error("refused"); });
+  PaintRecorded();
+  EXPECT_THROW(MW->SetFirstDayOfWeek(Monday), std::runtime_error);
+  EXPECT_EQ(MW->FirstDayOfWeek(), Sunday);
+  EXPECT_EQ(DayOfTheWeek(MW->StartDate()), Sunday);
+  EXPECT_THROW(MW->SetLocale("de_DE"), std::runtime_error);
+  EXPECT_EQ(MW->FirstDayOfWeek(), Sunday);
+  EXPECT_EQ(MW->Locale(), "");
+  MW->SetOnFreeDay(nullptr);
 }
 
 TEST_F(FirstDayOfWeekTest, TheFirstMonthOfYearOneShowsOnlyWithWeeksFromMonday) {
