@@ -41,7 +41,18 @@ void TCustomMonthweave::SetDateRange(TDate Min, TDate Max) {
                         " cannot be shown: its weeks reach outside the years 1 to 9999");
   }
   Invalidate();  // days change between enabled and disabled
-  if (Inside != FDate) SetDate(Inside);
+  if (Inside == FDate) return;
+  TMonthweaveWatch Watch(this);
+  try {
+    SetDate(Inside);
+  } catch (...) {
+    // A handler raised before Date moved: the limits it would have left Date outside go too.
+    if (!Watch.Freed() && ClampToLimits(FDate) != FDate) {
+      FMinDate = OldMin;
+      FMaxDate = OldMax;
+    }
+    throw;
+  }
 }
 
 TDateTime TCustomMonthweave::ClampToLimits(TDateTime D) const {

@@ -1,6 +1,7 @@
 // Date limits and disabled days: the clamp of SetDate, the limits that move Date, the error for
 // limits that contradict each other, the keys and clicks that skip or refuse a disabled day, and
 // the colours a disabled day is painted with.
+#include <stdexcept>
 #include <vector>
 
 #include "MonthweaveFixture.h"
@@ -101,6 +102,19 @@ TEST_F(LimitsTest, ALimitWhoseMonthCannotBeShownRaisesAndChangesNothing) {
   EXPECT_EQ(MW->MaxDate(), 0);
   EXPECT_EQ(MW->Date(), Aug6_2003);
   EXPECT_TRUE(Selected.empty());
+}
+
+// Moving Date to another month hands the cells' data back first; a handler's error there leaves
+// Date where it was, and so the limits too.
+TEST_F(LimitsTest, AnOnFreeDayThatRaisesWhileDateMovesLeavesTheLimitsAsTheyWere) {
+  int Token = 0;
+  MW->SetOnInitializeDay([&](TCustomMonthweave*, PDayCell Cell) { Cell->Data = &Token; });
+  MW->SetOnFreeDay([](TCustomMonthweave*, PDayCell) { throw std::runtime_error("refused"); });
+  Window().PaintNow();
+  EXPECT_THROW(MW->SetMinDate(D(2003, 9, 10)), std::runtime_error);
+  EXPECT_EQ(MW->MinDate(), 0);
+  EXPECT_EQ(MW->Date(), Aug6_2003);
+  MW->SetOnFreeDay(nullptr);
 }
 
 TEST_F(LimitsTest, NavigationStopsAtTheLimits) {
