@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 #include <monthweave/qt/RasterCanvas.h>
 
@@ -230,16 +231,23 @@ bool MonthweaveWidget::TEmbeddedMonthweave::DoPaintText(TCanvas* TargetCanvas, T
 void MonthweaveWidget::TEmbeddedMonthweave::DoPaintCell(TCanvas* ACanvas, PDayCell Cell) {
   auto* Raster = dynamic_cast<TRasterCanvas*>(ACanvas);
   QPainter* Painter = Raster ? Raster->LendPainter() : nullptr;
-  const TScopedValue<TCellInPaint> InPaint(FCellInPaint, {ACanvas, Cell});
+  // paintCell may delete the widget, and this control with it: nothing is put back then.
+  const TObjectGuard<TEmbeddedMonthweave> Guard(this);
+  struct TRestore {
+    const TObjectGuard<TEmbeddedMonthweave>& Control;
+    TCellInPaint Before;
+    ~TRestore() {
+      if (Control) Control->FCellInPaint = Before;
+    }
+  } Restore{Guard, std::exchange(FCellInPaint, {ACanvas, Cell})};
   if (!Painter) {
     PaintCurrentCell();
     return;
   }
-  TObjectGuard<TEmbeddedMonthweave> Guard(this);
   Painter->save();
   FWidget.paintCell(Painter, qRectOf(Cell->CellRect), dateOf(Cell));
+  Painter->restore();  // the canvas's painter outlives the control's paint
   if (!Guard) return;
-  Painter->restore();
   Raster->LendPainter();  // it forgets what paintCell drew
 }
 

@@ -661,7 +661,11 @@ void MonthweaveWidget::paintCell(QPainter*, const QRect&, QDate) const {
   m_control->PaintCurrentCell();
 }
 
-void MonthweaveWidget::updateCell(QDate) { updateCells(); }
+void MonthweaveWidget::updateCell(QDate date) {
+  // A day no cell shows, or no day of the calendar's years, repaints nothing.
+  if (date.isValid() && date.year() >= 1 && date.year() <= 9999)
+    m_control->InvalidateDate(FromQDate(date));
+}
 
 void MonthweaveWidget::updateCells() {
   guarded([&] { m_control->Invalidate(); });
