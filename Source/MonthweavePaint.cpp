@@ -132,14 +132,14 @@ void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
   const int32_t Y0 = FWeekBarRect.Top;
   const int32_t Y1 = FWeekBarRect.Bottom;
   C->Pen()->SetWidth(1);
-  C->Pen()->SetColor(clWhite);
+  C->Pen()->SetColor(EdgeColor(clWhite, clBtnHighlight));
   if (FWeekBar->Flat()) {
     C->MoveTo(EdgeX(2), Y0);
     C->LineTo(EdgeX(2), Y1);
   } else {
     C->MoveTo(EdgeX(3), Y0);
     C->LineTo(EdgeX(3), Y1);
-    C->Pen()->SetColor(clGray);
+    C->Pen()->SetColor(EdgeColor(clGray, clBtnShadow));
     C->MoveTo(EdgeX(1), Y0);
     C->LineTo(EdgeX(1), Y1);
   }
@@ -193,7 +193,7 @@ void TCustomMonthweave::PaintHeader(TCanvas* C) {
     if (I < 7 && FHeader->Flat()) {
       // Between this column and the next, which lies to its left when mirrored.
       const int32_t X = RightToLeft() ? R.Left : Add(R.Right, -1);
-      C->Pen()->SetColor(clWindow);
+      C->Pen()->SetColor(EdgeColor(clWindow, clWindow));
       C->Pen()->SetWidth(1);
       C->MoveTo(X, Add(R.Top, 3));
       C->LineTo(X, Add(R.Bottom, -3));

@@ -410,6 +410,8 @@ class TCustomMonthweave : public TCustomControl {
  public:
   // The cells the control owns: six rows of seven days.
   static constexpr int MaxCells = 42;
+  // The most months one wheel event moves, however far it turned.
+  static constexpr int MaxWheelMonths = 12;
   // The frame of the focused day: a mid blue (red 0x31, green 0x69, blue 0xC6).
   static constexpr TColor FocusFrameColor = 0xC66931;
 
@@ -753,7 +755,8 @@ class TCustomMonthweave : public TCustomControl {
   void CMFontChanged() override;
   void CMHintShow(THintInfo& HintInfo) override;
   // Keyboard and wheel (see MonthweaveKeyboard.cpp): each key acts as the matching click or
-  // navigation call; the wheel moves by a month while TabStop is on.
+  // navigation call; the wheel moves by a month per notch (MaxWheelMonths at most per event)
+  // while TabStop is on.
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   // A month back for each whole notch turned away from the user, a month on for each notch
   // towards; parts of a notch add up. Only while TabStop is on.
@@ -939,6 +942,10 @@ class TCustomMonthweave : public TCustomControl {
   // Themes and language (MonthweaveTheme.cpp).
   void ApplyPaletteColors();
   void ApplyDefaultColors();
+  // A system colour from the palette source (else the platform's table).
+  TColor SystemColor(TColor C) const;
+  // The colour of a bar's edge or separator: Fixed, or with PaletteColors the palette's System.
+  TColor EdgeColor(TColor Fixed, TColor System) const;
 
   void PaintWeekBar(TCanvas* ACanvas);
   void PaintHeader(TCanvas* ACanvas);
