@@ -552,7 +552,8 @@ void TFuzzApp::CheckInvariants(const TMonthweave& MW) const {
   const bool DateOnGrid = Day >= MW.StartDate() && Day <= MW.EndDate();
   if (!DateOnGrid && Year == MW.ShownYear() && Month == MW.ShownMonth())
     Finding("Date is not on the grid");
-  if (!DateOnGrid && MW.FocusedCell() != nullptr) Finding("a cell is focused while Date is off the grid");
+  if (!DateOnGrid && MW.FocusedCell() != nullptr)
+    Finding("a cell is focused while Date is off the grid");
   if (MW.MinDate() != 0 && MW.MaxDate() != 0 && MW.MinDate() > MW.MaxDate())
     Finding("MinDate is later than MaxDate");
 
@@ -646,14 +647,13 @@ enum TOp : uint8_t {
 };
 
 const char* const OpNames[] = {
-    "SetDate",          "Navigate",    "Press",         "PressCell",  "SetOptions",
-    "MultiSelect",      "SetBounds",   "Header",        "WeekBar",    "BorderStyle",
-    "SelectionEllipse", "Color",       "Assign",        "Background", "Font",
-    "PaintRecording",   "PaintRaster", "ProcessPaints", "Hint",       "Handlers",
-    "Selection",        "Ctl3D",       "Script",        "Free",       "Recreate",
-    "FirstDay",         "WeekNumbers", "Locale",        "BiDiMode",   "Limits",
-    "DayRule",          "Key",         "Mouse",         "SelectDates", "ShowMonth",
-    "Repaint",          "Clock",       "EventScript"};
+    "SetDate",   "Navigate",   "Press",       "PressCell",      "SetOptions",       "MultiSelect",
+    "SetBounds", "Header",     "WeekBar",     "BorderStyle",    "SelectionEllipse", "Color",
+    "Assign",    "Background", "Font",        "PaintRecording", "PaintRaster",      "ProcessPaints",
+    "Hint",      "Handlers",   "Selection",   "Ctl3D",          "Script",           "Free",
+    "Recreate",  "FirstDay",   "WeekNumbers", "Locale",         "BiDiMode",         "Limits",
+    "DayRule",   "Key",        "Mouse",       "SelectDates",    "ShowMonth",        "Repaint",
+    "Clock",     "EventScript"};
 static_assert(std::size(OpNames) == OpCount);
 
 // The largest client a raster paint is made for: bigger ones paint on the recording canvas.
@@ -671,12 +671,12 @@ TMouseButton ButtonArg(TOpReader& In) { return static_cast<TMouseButton>(In.Byte
 
 const char* const FontNames[] = {"DejaVu Sans", "", "No Such Font", "Monospace"};
 
-const char* const LocaleNames[] = {"",      "de_DE", "ar_SA", "he_IL",        "en_US",
+const char* const LocaleNames[] = {"",      "de_DE", "ar_SA", "he_IL",      "en_US",
                                    "fa_IR", "ja_JP", "C",     "zz_NOWHERE", "not a locale \xFF"};
 
 // The keys the control acts on, some it leaves alone, and any other code.
-const uint16_t Keys[] = {VK_LEFT, VK_RIGHT,  VK_UP,  VK_DOWN,   VK_HOME, VK_END, VK_PRIOR,
-                         VK_NEXT, VK_RETURN, VK_SPACE, VK_TAB, VK_ESCAPE, 'A',    0};
+const uint16_t Keys[] = {VK_LEFT, VK_RIGHT,  VK_UP,    VK_DOWN, VK_HOME,   VK_END, VK_PRIOR,
+                         VK_NEXT, VK_RETURN, VK_SPACE, VK_TAB,  VK_ESCAPE, 'A',    0};
 
 uint16_t KeyArg(TOpReader& In) {
   const uint8_t Kind = In.Byte();
@@ -1190,14 +1190,14 @@ class TFuzzSession {
         const TDateTime First = DateArg(In);
         const TDateTime Last = DateArg(In);
         App.SelectionChanges = 0;
-        if (Refused<EConvertError>([&] { MW->SelectDates(First, Last); }) || !MW ||
-            App.ScriptRan)
+        if (Refused<EConvertError>([&] { MW->SelectDates(First, Last); }) || !MW || App.ScriptRan)
           break;
         if (App.SelectionChanges > 1) Finding("SelectDates told of its change more than once");
         const std::vector<TDate> Dates = MW->SelectedDates();
         if (!MW->MultiSelect() && Dates.size() > 1) Finding("SelectDates selected a range alone");
         for (TDate D : Dates) {
-          if (D < std::min(DateOf(First), DateOf(Last)) || D > std::max(DateOf(First), DateOf(Last)))
+          if (D < std::min(DateOf(First), DateOf(Last)) ||
+              D > std::max(DateOf(First), DateOf(Last)))
             Finding("SelectDates selected a day outside its range");
           if (!App.UserMayPick(*MW, D)) Finding("SelectDates selected a day the user may not pick");
         }
@@ -1252,8 +1252,8 @@ class TFuzzSession {
     uint16_t ShownYear, ShownMonth;
     std::vector<TDate> Selected;
     static TSettings Of(const TMonthweave& MW) {
-      return {MW.Date(),           MW.MinDate(),        MW.MaxDate(),   MW.FirstDayOfWeek(),
-              MW.WeekNumberRule(), MW.Locale(),         MW.WeekendDays(), MW.ShownYear(),
+      return {MW.Date(),           MW.MinDate(),      MW.MaxDate(),     MW.FirstDayOfWeek(),
+              MW.WeekNumberRule(), MW.Locale(),       MW.WeekendDays(), MW.ShownYear(),
               MW.ShownMonth(),     MW.SelectedDates()};
     }
     bool operator==(const TSettings&) const = default;
