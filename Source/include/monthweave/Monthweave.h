@@ -451,7 +451,9 @@ class TCustomMonthweave : public TCustomControl {
   // whole days. SetDate clamps a date outside them to the nearer limit and navigation stops at
   // them; limits that leave Date outside move it inside through SetDate (OnSelectDay fires). A
   // MinDate later than MaxDate raises EDateRangeError and changes nothing; SetDateRange sets
-  // both at once.
+  // both at once. Limits that would move Date into a month that cannot be shown raise SetDate's
+  // EConvertError, and limits whose move a handler interrupts with an error are taken back: Date
+  // is never left outside them.
   // @{
   TDate MinDate() const { return FMinDate; }
   void SetMinDate(TDate Value);
@@ -635,7 +637,8 @@ class TCustomMonthweave : public TCustomControl {
   // The weekday of the grid's first column, 1 Monday .. 7 Sunday (the default): the header, the
   // columns and the month's rows follow it. A change builds the month shown again (its cells'
   // data handed back first) and keeps Date, selected and focused when it is on the new grid.
-  // EConvertError for a day outside 1..7, with nothing changed.
+  // EConvertError for a day outside 1..7, with nothing changed; a handler's error before the
+  // month is built again leaves the first day as it was.
   TWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
   void SetFirstDayOfWeek(int32_t Value);
   // The locale the control speaks, by name ("de_DE", "ar_SA"); empty (the default) is the user's.
