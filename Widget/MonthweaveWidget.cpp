@@ -201,15 +201,18 @@ void MonthweaveWidget::followFont() {
 // it, as QCalendarWidget's first day does at every change of locale.
 void MonthweaveWidget::followLocale() {
   const QLocale L = locale();
+  const QPointer<MonthweaveWidget> Self(this);
   guarded([&] {
     try {
       m_control->SetLocale(L.name().toStdString());
     } catch (const EConvertError&) {
       m_control->SetLocale("");  // a locale the platform does not know by name: the user's
     }
-    m_control->SetWeekendDays(weekendOf(L));
+    if (Self) m_control->SetWeekendDays(weekendOf(L));
   });
+  if (!Self) return;
   applyFirstDayOfWeek(L.firstDayOfWeek());
+  if (!Self) return;
   updateNavigationBar();
   updateGeometry();
 }
@@ -335,11 +338,12 @@ void MonthweaveWidget::setSelectedDate(QDate date) {
 void MonthweaveWidget::selectDate(QDate date) {
   const QPointer<MonthweaveWidget> Self(this);
   guarded([&] {
-    // One day is the selection, as QCalendarWidget's setSelectedDate makes it.
+    // One day is the selection, as QCalendarWidget's setSelectedDate makes it. A handler of
+    // the change may delete the widget.
     if (m_control->MultiSelect() && m_control->SelectedCount() > 0 &&
         !(m_control->SelectedCount() == 1 && m_control->Date() == FromQDate(date)))
       m_control->UnselectAll();
-    m_control->SetDate(FromQDate(date));
+    if (Self) m_control->SetDate(FromQDate(date));
   });
   if (Self) reportChanges();
 }
@@ -486,8 +490,8 @@ void MonthweaveWidget::setSelectedDates(const QList<QDate>& dates) {
   guarded([&] {
     m_control->SelectDates(FromQDate(Runs.first().first), FromQDate(Runs.first().second));
     // The control adds single days of the month shown; the other runs need it to show them.
-    for (qsizetype I = 1; I < Runs.size(); ++I)
-      for (QDate D = Runs[I].first; D <= Runs[I].second; D = D.addDays(1))
+    for (qsizetype I = 1; I < Runs.size() && Self; ++I)
+      for (QDate D = Runs[I].first; D <= Runs[I].second && Self; D = D.addDays(1))
         if (PDayCell Cell = m_control->FindCell(FromQDate(D)))
           m_control->SelectCell(Cell);
         else
@@ -560,7 +564,7 @@ void MonthweaveWidget::setSelectionMode(SelectionMode mode) {
   guarded([&] {
     const bool Several = mode == ExtendedSelection || mode == ContiguousSelection;
     m_control->SetMultiSelect(Several);
-    switchOption(*m_control, moRangeSelect, Several);
+    if (Self) switchOption(*m_control, moRangeSelect, Several);
   });
   if (Self) reportChanges();
 }

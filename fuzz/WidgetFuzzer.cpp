@@ -243,7 +243,8 @@ class TSession {
         }
         break;
       case 4: C.setSelectionMode(MonthweaveWidget::SelectionMode(In.Byte() % 6)); break;
-      case 5: C.setFirstDayOfWeek(Qt::DayOfWeek(In.Byte() % 9)); break;
+      // 0 is no day; Qt's enum holds no value past 7.
+      case 5: C.setFirstDayOfWeek(Qt::DayOfWeek(In.Byte() % 8)); break;
       case 6:
         C.setHorizontalHeaderFormat(MonthweaveWidget::HorizontalHeaderFormat(In.Byte() % 5));
         C.setVerticalHeaderFormat(MonthweaveWidget::VerticalHeaderFormat(In.Byte() % 6));
