@@ -9,6 +9,9 @@ class QDateEdit;
 class QKeyEvent;
 class QTimer;
 
+// The widget library's own: not part of the API a shared library exports.
+#pragma GCC visibility push(hidden)
+
 namespace mw {
 
 class MonthweaveWidget;
@@ -37,3 +40,5 @@ class MonthweaveDateEditor : public QObject {
 };
 
 }  // namespace mw
+
+#pragma GCC visibility pop

@@ -240,17 +240,19 @@ void MonthweaveWidget::TEmbeddedMonthweave::DoPaintCell(TCanvas* ACanvas, PDayCe
   if (auto* Window = dynamic_cast<TControlCanvas*>(ACanvas)) Device = Window->Device();
   auto* Raster = dynamic_cast<TRasterCanvas*>(Device);
   QPainter* Painter = Raster ? Raster->LendPainter() : nullptr;
-  const TScopedValue<TCellInPaint> InPaint(FCellInPaint, {ACanvas, Cell});
+  // Set by hand, not by a scope: a handler may free the control on the way.
+  TObjectGuard<TEmbeddedMonthweave> Guard(this);
+  FCellInPaint = {ACanvas, Cell};
   if (!Painter) {
     PaintCurrentCell();
-    return;
+  } else {
+    Painter->save();
+    FWidget.paintCell(Painter, qRectOf(Cell->CellRect), dateOf(Cell));
+    if (!Guard) return;
+    Painter->restore();
+    Raster->LendPainter();  // it forgets what paintCell drew
   }
-  TObjectGuard<TEmbeddedMonthweave> Guard(this);
-  Painter->save();
-  FWidget.paintCell(Painter, qRectOf(Cell->CellRect), dateOf(Cell));
-  if (!Guard) return;
-  Painter->restore();
-  Raster->LendPainter();  // it forgets what paintCell drew
+  if (Guard) FCellInPaint = {};
 }
 
 void MonthweaveWidget::TEmbeddedMonthweave::PaintCurrentCell() {

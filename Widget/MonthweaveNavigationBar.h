@@ -9,6 +9,9 @@ class QMenu;
 class QSpinBox;
 class QToolButton;
 
+// The widget library's own: not part of the API a shared library exports.
+#pragma GCC visibility push(hidden)
+
 namespace mw {
 
 class MonthweaveWidget;
@@ -38,3 +41,5 @@ class MonthweaveNavigationBar : public QWidget {
 };
 
 }  // namespace mw
+
+#pragma GCC visibility pop
