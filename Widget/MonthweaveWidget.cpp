@@ -133,6 +133,9 @@ MonthweaveWidget::MonthweaveWidget(QWidget* parent) : QWidget(parent) {
   m_control.reset(new TEmbeddedMonthweave(*this));
   m_minimumDate = firstShowableDay(m_control->FirstDayOfWeek());
   m_maximumDate = lastShowableDay(m_control->FirstDayOfWeek());
+  // The control holds the range from the start: its keys stop there, not at the trailing days
+  // its grid shows before the first month.
+  guarded([&] { m_control->SetDateRange(FromQDate(m_minimumDate), FromQDate(m_maximumDate)); });
   m_page = {m_control->CurrentYear(), m_control->CurrentMonth()};
   m_selection = selectedDates();
   guarded([&] { m_control->HandleNeeded(); });
