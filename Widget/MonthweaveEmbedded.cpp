@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 #include <monthweave/qt/RasterCanvas.h>
 
@@ -240,19 +241,24 @@ void MonthweaveWidget::TEmbeddedMonthweave::DoPaintCell(TCanvas* ACanvas, PDayCe
   if (auto* Window = dynamic_cast<TControlCanvas*>(ACanvas)) Device = Window->Device();
   auto* Raster = dynamic_cast<TRasterCanvas*>(Device);
   QPainter* Painter = Raster ? Raster->LendPainter() : nullptr;
-  // Set by hand, not by a scope: a handler may free the control on the way.
-  TObjectGuard<TEmbeddedMonthweave> Guard(this);
-  FCellInPaint = {ACanvas, Cell};
+  // paintCell may delete the widget, and this control with it: nothing is put back then.
+  const TObjectGuard<TEmbeddedMonthweave> Guard(this);
+  struct TRestore {
+    const TObjectGuard<TEmbeddedMonthweave>& Control;
+    TCellInPaint Before;
+    ~TRestore() {
+      if (Control) Control->FCellInPaint = Before;
+    }
+  } Restore{Guard, std::exchange(FCellInPaint, {ACanvas, Cell})};
   if (!Painter) {
     PaintCurrentCell();
-  } else {
-    Painter->save();
-    FWidget.paintCell(Painter, qRectOf(Cell->CellRect), dateOf(Cell));
-    if (!Guard) return;
-    Painter->restore();
-    Raster->LendPainter();  // it forgets what paintCell drew
+    return;
   }
-  if (Guard) FCellInPaint = {};
+  Painter->save();
+  FWidget.paintCell(Painter, qRectOf(Cell->CellRect), dateOf(Cell));
+  Painter->restore();  // the canvas's painter outlives the control's paint
+  if (!Guard) return;
+  Raster->LendPainter();  // it forgets what paintCell drew
 }
 
 void MonthweaveWidget::TEmbeddedMonthweave::PaintCurrentCell() {

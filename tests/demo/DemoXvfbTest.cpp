@@ -436,14 +436,18 @@ TEST(DemoXvfbTest, ClosingTheWindowAfterTheErrorBoxEndsWithStatusZero) {
   const std::filesystem::path Dir = Pattern;
   TXvfb Server(Xvfb, Dir);
   ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start:\n" << ReadFile(Dir / "xvfb.log");
-  TChild Program({Demo}, EnvironmentWith({"DISPLAY=" + Server.Display(), "QT_QPA_PLATFORM=xcb"}),
-                 Dir / "demo.log");
+  // Under the sanitizers the exit status counts leaks too, but not the system libraries'.
+  TChild Program(
+      {Demo},
+      EnvironmentWith({"DISPLAY=" + Server.Display(), "QT_QPA_PLATFORM=xcb",
+                       "LSAN_OPTIONS=suppressions=" MONTHWEAVE_TEST_DATA "/../lsan.supp"}),
+      Dir / "demo.log");
   ASSERT_TRUE(Program.Started());
   TXUser User(Server.Display());
   ASSERT_TRUE(User.Connected());
 
-  auto WaitFor = [&](auto Condition) {
-    const auto End = TClock::now() + 90s;
+  auto WaitFor = [&](auto Condition, std::chrono::seconds Limit = 60s) {
+    const auto End = TClock::now() + Limit;
     while (!Condition() && Program.Running() && TClock::now() < End)
       std::this_thread::sleep_for(20ms);
     return Condition();
@@ -462,9 +466,11 @@ TEST(DemoXvfbTest, ClosingTheWindowAfterTheErrorBoxEndsWithStatusZero) {
   const TXUser::TTopLevel Window = *Main();
   // "<< Year" lies in the change panel below the memo's panel (73 pixels).
   const int ButtonX = Window.X + 6 + 67 / 2, ButtonY = Window.Y + 73 + 4 + 22 / 2;
-  // Clicks past the error are refused while the box is up.
-  for (int I = 0; I < 2003 + 20; ++I) User.Click(ButtonX, ButtonY);
-  WaitFor([&] { return Box().has_value(); });
+  // Clicks past the error are refused while the box is up; a few more follow while it has not
+  // come, in case a busy program (a sanitized build on a loaded machine) missed some.
+  for (int I = 0; I < 2003; ++I) User.Click(ButtonX, ButtonY);
+  for (int Round = 0; Round < 10 && !WaitFor([&] { return Box().has_value(); }, 10s); ++Round)
+    for (int I = 0; I < 20; ++I) User.Click(ButtonX, ButtonY);
   const std::optional<TXUser::TTopLevel> Error = Box();
   ASSERT_TRUE(Error.has_value()) << "no error box:\n" << ReadFile(Dir / "demo.log");
   User.PressReturnOver(*Error);
