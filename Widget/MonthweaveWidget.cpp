@@ -351,6 +351,14 @@ void MonthweaveWidget::selectDate(QDate date) {
   if (Self) reportChanges();
 }
 
+// The control keeps input inside its limits, but knows no limit at its day zero (30 December
+// 1899): a range ending there is kept here, after the input.
+void MonthweaveWidget::keepSelectionInRange() {
+  const QDate Selected = selectedDate();
+  const QDate Inside = std::clamp(Selected, m_minimumDate, m_maximumDate);
+  if (Inside != Selected) selectDate(Inside);
+}
+
 QDate MonthweaveWidget::minimumDate() const { return m_minimumDate; }
 QDate MonthweaveWidget::maximumDate() const { return m_maximumDate; }
 
@@ -391,10 +399,7 @@ void MonthweaveWidget::setDateRange(QDate min, QDate max) {
   const QPointer<MonthweaveWidget> Self(this);
   guarded([&] { m_control->SetDateRange(FromQDate(m_minimumDate), FromQDate(m_maximumDate)); });
   if (!Self) return;
-  // The control knows no limit at its day zero (30 December 1899): the widget keeps it.
-  const QDate Selected = selectedDate();
-  const QDate Inside = std::clamp(Selected, m_minimumDate, m_maximumDate);
-  if (Inside != Selected) selectDate(Inside);
+  keepSelectionInRange();
   if (!Self) return;
   reportChanges();
   if (Self) updateNavigationBar();

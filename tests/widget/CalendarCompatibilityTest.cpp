@@ -419,10 +419,18 @@ TEST_F(WidgetBeyondQCalendarTest, KeysStopAtTheEndsOfTheDefaultRange) {
   C.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&C));
   C.setFocus();
-  for (const auto& [From, Key] : {std::pair{C.minimumDate(), Qt::Key_Left},
-                                  std::pair{C.maximumDate(), Qt::Key_Right}}) {
+  for (const auto& [From, Key] :
+       {std::pair{C.minimumDate(), Qt::Key_Left}, std::pair{C.maximumDate(), Qt::Key_Right}}) {
     C.setSelectedDate(From);
     QTest::keyClick(QApplication::focusWidget(), Key);
     EXPECT_EQ(C.selectedDate(), From);
   }
+  // A range ending at the platform's day zero, which the control cannot hold as a limit.
+  C.setDateRange(QDate(1899, 11, 1), QDate(1899, 12, 30));
+  C.setSelectedDate(QDate(1899, 12, 30));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  EXPECT_EQ(C.selectedDate(), QDate(1899, 12, 30));
+  C.setDateRange(QDate(1899, 12, 30), QDate(1900, 2, 1));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  EXPECT_EQ(C.selectedDate(), QDate(1899, 12, 30));
 }
