@@ -3,18 +3,19 @@
 // the widget's dateEditAcceptDelay after the last key, or at once with Return; Escape drops it.
 #pragma once
 
+// First, so that the widget's own declaration of this part (hidden) is the first one seen.
+#include <monthweave/MonthweaveWidget.h>
+
 #include <QObject>
 
 class QDateEdit;
 class QKeyEvent;
 class QTimer;
 
-// The widget library's own: not part of the API a shared library exports.
+// The library's own: not part of the API a shared library exports.
 #pragma GCC visibility push(hidden)
 
 namespace mw {
-
-class MonthweaveWidget;
 
 class MonthweaveDateEditor : public QObject {
   Q_OBJECT

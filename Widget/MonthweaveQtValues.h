@@ -12,7 +12,7 @@
 
 #include <monthweave/Graphics.h>
 
-// The widget library's own: not part of the API a shared library exports.
+// The library's own: not part of the API a shared library exports.
 #pragma GCC visibility push(hidden)
 
 namespace mw {
