@@ -177,7 +177,7 @@ void TQCalendarScene::Paint() { FWidget.render(&FImage); }
 
 // ---- THandWrittenFrame -------------------------------------------------------------------------
 
-THandWrittenFrame::THandWrittenFrame(TBenchMonthweave& Control)
+THandWrittenFrame::THandWrittenFrame(TCustomMonthweave& Control)
     : FFont(QFontOf(*Control.Font(), false)),
       FBold(QFontOf(*Control.Font(), true)),
       FDayFont(QFontOf(*Control.Font(), Control.DayFontSize())),
@@ -189,9 +189,9 @@ THandWrittenFrame::THandWrittenFrame(TBenchMonthweave& Control)
 
   TColor C;
   FWeekBar = ToQRect(Control.WeekBarRect());
-  Control.DoGetWeekbarColor(ctBackgroundColor, C);
+  TBenchMonthweave::WeekbarColor(Control, ctBackgroundColor, C);
   FWeekBarBack = ToQColor(C);
-  Control.DoGetWeekbarColor(ctForegroundColor, C);
+  TBenchMonthweave::WeekbarColor(Control, ctForegroundColor, C);
   FWeekBarFore = ToQColor(C);
   FDays = ToQRect(Control.DaysRect());
   FCellWidth = Control.CellWidth();
@@ -207,9 +207,9 @@ THandWrittenFrame::THandWrittenFrame(TBenchMonthweave& Control)
   for (int I = 0; I < 7; ++I) {
     TColumn Column;
     Column.Rect = QRect(Header.Left + I * FCellWidth, Header.Top, FCellWidth, RectHeight(Header));
-    Control.DoGetHeaderColor(HeaderDays[I], ctBackgroundColor, C);
+    TBenchMonthweave::HeaderColor(Control, HeaderDays[I], ctBackgroundColor, C);
     Column.Back = ToQColor(C);
-    Control.DoGetHeaderColor(HeaderDays[I], ctForegroundColor, C);
+    TBenchMonthweave::HeaderColor(Control, HeaderDays[I], ctForegroundColor, C);
     Column.Fore = ToQColor(C);
     Column.Name = QString::fromLatin1(DayNames[HeaderDays[I]]);
     FColumns.push_back(Column);
@@ -221,11 +221,11 @@ THandWrittenFrame::THandWrittenFrame(TBenchMonthweave& Control)
     TRect R = Source->CellRect;
     InflateRect(R, -1, -1);
     Cell.Fill = ToQRect(R);
-    Control.DoGetColor(Source, ctBackgroundColor, C);
+    TBenchMonthweave::Color(Control, Source, ctBackgroundColor, C);
     Cell.Back = ToQColor(C);
     Cell.Focused = Source == Control.FocusedCell();
     Cell.DayRect = ToQRect(Source->DayRect);
-    Control.DoGetColor(Source, ctForegroundColor, C);
+    TBenchMonthweave::Color(Control, Source, ctForegroundColor, C);
     Cell.DayColor = ToQColor(C);
     Cell.Day = DayOf(Source->Date);
     String Info;
@@ -234,7 +234,7 @@ THandWrittenFrame::THandWrittenFrame(TBenchMonthweave& Control)
       TRect Text = Source->InfoRect;
       InflateRect(Text, -2, -2);
       Cell.InfoRect = ToQRect(Text);
-      Control.DoGetColor(Source, ctInfoColor, C);
+      TBenchMonthweave::Color(Control, Source, ctInfoColor, C);
       Cell.InfoColor = ToQColor(C);
       Cell.Info = QString::fromStdString(Info);
     }
