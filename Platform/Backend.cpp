@@ -34,6 +34,11 @@ TDateFormatter& DateFormatter() {
   return TheFormatter;
 }
 
+TLocaleWeekReader& WeekReader() {
+  static TLocaleWeekReader TheReader = nullptr;
+  return TheReader;
+}
+
 TSystemPaletteReader& PaletteReader() {
   static TSystemPaletteReader TheReader = nullptr;
   return TheReader;
@@ -110,15 +115,15 @@ TLongDateFormatter SetLongDateFormatter(TLongDateFormatter Formatter) {
   return std::exchange(LongDateFormatter(), Formatter);
 }
 
-String FormatDayName(int Day, bool Long) {
+String FormatDayName(const String& Locale, int Day, bool Long) {
   if (Day < 1 || Day > 7) return String();
-  if (DayNameFormatter()) return DayNameFormatter()(Day, Long);
+  if (DayNameFormatter()) return DayNameFormatter()(Locale, Day, Long);
   const String Name = EnglishDays[Day - 1];
   return Long ? Name : Name.substr(0, 3);
 }
 
-String FormatLongDate(int Year, int Month, int Day) {
-  if (LongDateFormatter()) return LongDateFormatter()(Year, Month, Day);
+String FormatLongDate(const String& Locale, int Year, int Month, int Day) {
+  if (LongDateFormatter()) return LongDateFormatter()(Locale, Year, Month, Day);
   namespace chr = std::chrono;
   const chr::year_month_day Date{chr::year{Year}, chr::month{unsigned(Month)},
                                  chr::day{unsigned(Day)}};
@@ -126,6 +131,14 @@ String FormatLongDate(int Year, int Month, int Day) {
   const unsigned Monday0 = (chr::weekday{chr::sys_days{Date}}.c_encoding() + 6) % 7;
   return String(EnglishDays[Monday0]) + ", " + std::to_string(Day) + " " +
          EnglishMonths[Month - 1] + " " + std::to_string(Year);
+}
+
+TLocaleWeekReader SetLocaleWeekReader(TLocaleWeekReader Reader) {
+  return std::exchange(WeekReader(), Reader);
+}
+
+bool ReadLocaleWeek(const String& Locale, TLocaleWeek& Week) {
+  return !WeekReader() || WeekReader()(Locale, Week);
 }
 
 }  // namespace mw

@@ -154,6 +154,14 @@ uint16_t DayOfTheWeek(TDateTime D) {
   return static_cast<uint16_t>(chr::weekday{DateEpoch + chr::days{Split(D).Day}}.iso_encoding());
 }
 
+uint16_t WeekOfTheYear(TDateTime D) {
+  // A week belongs to the year of its Thursday.
+  const chr::sys_days Day = DateEpoch + chr::days{Split(D).Day};
+  const chr::sys_days Thursday = Day + chr::days{4 - int(chr::weekday{Day}.iso_encoding())};
+  const chr::sys_days FirstOfYear{chr::year_month_day{Thursday}.year() / chr::January / 1};
+  return static_cast<uint16_t>((Thursday - FirstOfYear).count() / 7 + 1);
+}
+
 TDateTime StartOfTheMonth(TDateTime D) {
   const chr::year_month_day Ymd = ToYmd(Split(D).Day);
   return static_cast<double>(FromYmd(Ymd.year() / Ymd.month() / 1));

@@ -146,7 +146,9 @@ void TCustomMonthweave::BackgroundImageChanged(TObject*) {
 namespace {
 
 // January of year 1 and December 9999 cannot be shown whole.
-bool GridInRange(TDateTime D) { return TMonthGrid::Of(D).InRange(); }
+bool GridInRange(TDateTime D, TWeek FirstDayOfWeek) {
+  return TMonthGrid::Of(D, FirstDayOfWeek).InRange();
+}
 
 }  // namespace
 
@@ -159,7 +161,7 @@ void TCustomMonthweave::SetDate(TDate Value) {
     if (Cell == nullptr || (IsTrailingDay(Cell) && FOptions.Contains(moClickTrailingDay))) {
       // January of year 1 and December 9999 cannot be shown whole. A date of theirs that is
       // already on the grid keeps the grid, as without moClickTrailingDay; any other is refused.
-      if (GridInRange(Value)) {
+      if (GridInRange(Value, FFirstDayOfWeek)) {
         // An OnFreeDay handler that freed the control, or set another month, ends this one.
         if (!BuildMonth(Value)) return;
         Rebuilt = true;
@@ -186,7 +188,7 @@ void TCustomMonthweave::SetDate(TDate Value) {
 }
 
 bool TCustomMonthweave::CanShowDate(TDateTime D) const {
-  return IsValidDateTime(D) && (FindCell(D) != nullptr || GridInRange(D));
+  return IsValidDateTime(D) && (FindCell(D) != nullptr || GridInRange(D, FFirstDayOfWeek));
 }
 
 void TCustomMonthweave::RelayoutIfRowsChanged(int32_t PreviousRowCount) {

@@ -20,17 +20,43 @@ void TCustomMonthweave::ResetCells() {
   }
 }
 
-TMonthGrid TMonthGrid::Of(TDateTime D) {
+TMonthGrid TMonthGrid::Of(TDateTime D, TWeek FirstDayOfWeek) {
   TMonthGrid G;
+  G.FirstDayOfWeek = FirstDayOfWeek;
   G.MonthStart = StartOfTheMonth(D);
   const TDateTime Last = DateOf(EndOfTheMonth(D));
   G.FirstWeekDay = DayOfTheWeek(G.MonthStart);
   G.LastWeekDay = DayOfTheWeek(Last);
-  G.StartDate = G.MonthStart - (G.FirstWeekDay % 7);
-  G.EndDate = Last + (G.LastWeekDay == 7 ? 6 : 6 - G.LastWeekDay);
+  G.StartDate = G.MonthStart - G.ColumnOf(static_cast<TWeek>(G.FirstWeekDay));
+  G.EndDate = Last + (6 - G.ColumnOf(static_cast<TWeek>(G.LastWeekDay)));
   G.CellCount = static_cast<int32_t>(G.EndDate - G.StartDate) + 1;
   G.RowCount = G.CellCount / 7;
   return G;
+}
+
+TWeek TMonthGrid::DayOfColumn(int32_t Column) const {
+  return static_cast<TWeek>((FirstDayOfWeek - 1 + Column) % 7 + 1);
+}
+
+int32_t TMonthGrid::ColumnOf(TWeek Day) const { return (Day - FirstDayOfWeek + 7) % 7; }
+
+int32_t TMonthGrid::WeekNumber(int32_t Row, TWeekNumberRule Rule) const {
+  switch (Rule) {
+    case wrCountFromJanuary: {
+      // The 1st of the month plus whole weeks always lies in the row.
+      const TDateTime Week = IncWeek(MonthStart, Row);
+      return static_cast<int32_t>(Trunc(WeekSpan(StartOfTheYear(MonthStart), Week))) + 1;
+    }
+    case wrIso8601: return WeekOfTheYear(RowStart(Row) + ColumnOf(1));
+    case wrWeekOfJanuaryFirst:
+    case wrLocale: {
+      // The row that holds 1 January is week 1 of that year; the row's last day names the year.
+      const TDateTime JanuaryFirst = StartOfTheYear(RowStart(Row) + 6);
+      const TDateTime FirstWeek = JanuaryFirst - ColumnOf(DayOfTheWeek(JanuaryFirst));
+      return static_cast<int32_t>(RowStart(Row) - FirstWeek) / 7 + 1;
+    }
+  }
+  return 0;
 }
 
 bool TMonthGrid::InRange() const { return IsValidDateTime(StartDate) && IsValidDateTime(EndDate); }
@@ -53,7 +79,7 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
   const bool HadSelection = FSelection.Count() > 0;
   FSelection.Clear();  // keeps its capacity: changing the month allocates nothing
 
-  const TMonthGrid Grid = TMonthGrid::Of(D);
+  const TMonthGrid Grid = TMonthGrid::Of(D, FFirstDayOfWeek);
   // A layout made for another number of rows no longer fits the grid.
   if (Grid.RowCount != FGrid.RowCount) FLayoutValid = false;
   FGrid = Grid;

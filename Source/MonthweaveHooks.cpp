@@ -62,15 +62,18 @@ void TCustomMonthweave::DoSelectDay(PDayCell Cell) {
   if (FOnSelectDay) FOnSelectDay(this, Cell);
 }
 
+void TCustomMonthweave::DoGetWeekNumber(TDate FirstDay, TDate LastDay, int32_t& Week) {
+  if (FOnGetWeekNumber) FOnGetWeekNumber(this, FirstDay, LastDay, Week);
+}
+
 TMonthweaveColor* TCustomMonthweave::GetDayColors(PDayCell Cell) const {
   if (IsSelected(Cell)) return FColors->Selectday();
   if (IsToday(Cell)) return FColors->Today();
   if (IsTrailingDay(Cell)) return FColors->TrailingDay();
-  switch (DayOfTheWeek(Cell->Date)) {
-    case 6: return FColors->Saturday();
-    case 7: return FColors->Sunday();
-    default: return FColors->Day();
-  }
+  const auto Weekday = static_cast<TWeek>(DayOfTheWeek(Cell->Date));
+  if (!FWeekendDays.Contains(Weekday)) return FColors->Day();
+  // Saturday keeps its own set; Sunday and every other weekend day take Sunday's.
+  return Weekday == 6 ? FColors->Saturday() : FColors->Sunday();
 }
 
 }  // namespace mw

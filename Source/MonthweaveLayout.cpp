@@ -46,6 +46,18 @@ void TCustomMonthweave::CalcLayout() {
   FLayoutValid = true;
 }
 
+TRect TCustomMonthweave::HeaderColumnRect(int32_t Column) const {
+  const int32_t Left = Add(FHeaderRect.Left, int64_t{Column} * FCellWidth);
+  return Rect(Left, FHeaderRect.Top, Add(Left, FCellWidth), FHeaderRect.Bottom);
+}
+
+// The bar's text area stops short of its edge lines, as the paint draws them.
+TRect TCustomMonthweave::WeekBarRowRect(int32_t Row) const {
+  const int32_t Top = Add(FDaysRect.Top, int64_t{Row} * FCellHeight);
+  const int32_t Right = Add(FWeekBarRect.Right, FWeekBar->Flat() ? -2 : -3);
+  return Rect(FWeekBarRect.Left, Top, Right, Add(Top, FCellHeight));
+}
+
 void TCustomMonthweave::InvalidateCellRects() {
   const int32_t Count = FGrid.CellCount > 0 ? FGrid.CellCount : MaxCells;
   for (int32_t I = 0; I < Count; ++I) CalcCellRects(&FCells[static_cast<size_t>(I)], true);

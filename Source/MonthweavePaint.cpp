@@ -13,9 +13,6 @@ namespace mw {
 
 namespace {
 
-// The TWeek of each header column from left to right: the header reads Sunday to Saturday.
-constexpr std::array<TWeek, 7> HeaderDayOrder{7, 1, 2, 3, 4, 5, 6};
-
 constexpr uint32_t DayTextFormat = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
 constexpr uint32_t StaticTextFormat = DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_RIGHT;
 constexpr uint32_t InfoTextFormat = DT_END_ELLIPSIS | DT_WORDBREAK;
@@ -122,20 +119,17 @@ void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
   const int32_t X1 = FWeekBarRect.Right;
   const int32_t Y0 = FWeekBarRect.Top;
   const int32_t Y1 = FWeekBarRect.Bottom;
-  TRect TextArea = FWeekBarRect;
   C->Pen()->SetWidth(1);
   C->Pen()->SetColor(clWhite);
   if (FWeekBar->Flat()) {
     C->MoveTo(Add(X1, -2), Y0);
     C->LineTo(Add(X1, -2), Y1);
-    TextArea.Right = Add(X1, -2);
   } else {
     C->MoveTo(Add(X1, -3), Y0);
     C->LineTo(Add(X1, -3), Y1);
     C->Pen()->SetColor(clGray);
     C->MoveTo(Add(X1, -1), Y0);
     C->LineTo(Add(X1, -1), Y1);
-    TextArea.Right = Add(X1, -3);
   }
 
   TColor Fore;
@@ -145,15 +139,12 @@ void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
   C->Font()->Assign(Font());
   C->Font()->SetColor(Fore);
 
-  // Counted from the month on the grid, not from Date: Date may sit on a trailing day of the
-  // month before or after, and every number must be its own row's.
-  TDateTime Week = FGrid.MonthStart;
-  const TDateTime YearStart = StartOfTheYear(Week);
+  // Each row's own number, from the month on the grid, not from Date: Date may sit on a trailing
+  // day of the month before or after.
   for (int32_t I = 0; I < FGrid.RowCount; ++I) {
-    const int32_t Top = Add(FDaysRect.Top, int64_t{I} * FCellHeight);
-    const TRect RowRect = Rect(TextArea.Left, Top, TextArea.Right, Add(Top, FCellHeight));
-    if (I > 0) Week = IncWeek(Week, 1);
-    const int32_t Number = static_cast<int32_t>(Trunc(WeekSpan(YearStart, Week))) + 1;
+    const TRect RowRect = WeekBarRowRect(I);
+    const int32_t Number = WeekNumber(I);
+    if (Watch.Interrupted()) return;
     const bool Handled = DoPaintWeekBar(C, Number, RowRect);
     if (Watch.Interrupted()) return;
     if (!Handled) C->DrawText(IntToStr(Number), RowRect, WeekNumberFormat);
@@ -163,9 +154,8 @@ void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
 void TCustomMonthweave::PaintHeader(TCanvas* C) {
   TMonthweaveWatch Watch(this);
   for (int32_t I = 1; I <= 7; ++I) {
-    const TWeek Day = HeaderDayOrder[static_cast<size_t>(I - 1)];
-    const int32_t Left = Add(FHeaderRect.Left, int64_t{I - 1} * FCellWidth);
-    const TRect R = Rect(Left, FHeaderRect.Top, Add(Left, FCellWidth), FHeaderRect.Bottom);
+    const TWeek Day = FGrid.DayOfColumn(I - 1);
+    const TRect R = HeaderColumnRect(I - 1);
 
     TColor Back;
     DoGetHeaderColor(Day, ctBackgroundColor, Back);

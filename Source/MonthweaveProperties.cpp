@@ -18,6 +18,11 @@ const char* const OptionNames[] = {
 const char* const DisplayNames[] = {"dsLeftTop", "dsLeftBottom", "dsRightTop", "dsRightBottom",
                                     "dsCenter",  "dsTile",       "dsStretch"};
 const char* const BorderStyleNames[] = {"bsNone", "bsSingle"};
+// Indexed by TWeek: no name for 0.
+const char* const WeekDayNames[] = {"",           "wdMonday", "wdTuesday",  "wdWednesday",
+                                    "wdThursday", "wdFriday", "wdSaturday", "wdSunday"};
+const char* const WeekNumberRuleNames[] = {"wrCountFromJanuary", "wrIso8601",
+                                           "wrWeekOfJanuaryFirst", "wrLocale"};
 
 using TMW = TCustomMonthweave;
 using TValue = TResourceValue;
@@ -53,6 +58,14 @@ const TProperty Properties[] = {
     {"Options",
      [](TMW& C, const TValue& V) { C.SetOptions(V.AsSet<TMonthweaveOptions>(OptionNames)); }},
     {"SelectionEllipse", [](TMW& C, const TValue& V) { C.SetSelectionEllipse(V.AsInteger()); }},
+    {"Locale", [](TMW& C, const TValue& V) { C.SetLocale(V.AsString()); }},
+    {"FirstDayOfWeek", [](TMW& C, const TValue& V) { C.SetFirstDayOfWeek(V.AsInteger()); }},
+    {"WeekendDays",
+     [](TMW& C, const TValue& V) { C.SetWeekendDays(V.AsSet<TWeekDays>(WeekDayNames)); }},
+    {"WeekNumberRule",
+     [](TMW& C, const TValue& V) {
+       C.SetWeekNumberRule(static_cast<TWeekNumberRule>(V.AsEnum(WeekNumberRuleNames)));
+     }},
     {"Date", [](TMW& C, const TValue& V) { C.SetDate(V.AsFloat()); }},
 };
 
@@ -108,6 +121,7 @@ void RegisterMonthweave() {
   RegisterEvent(R, "OnPaintWeekBar", &TMW::SetOnPaintWeekBar);
   RegisterEvent(R, "OnPaintText", &TMW::SetOnPaintText);
   RegisterEvent(R, "OnSelectDay", &TMW::SetOnSelectDay);
+  RegisterEvent(R, "OnGetWeekNumber", &TMW::SetOnGetWeekNumber);
 
   // What TMonthweave publishes, in its stored order; the platform's classes register the
   // setters of their own properties (Left, Font, Anchors, OnEnter, ...). Color, Caption,
@@ -132,6 +146,10 @@ void RegisterMonthweave() {
                                     "MultiSelect",
                                     "Options",
                                     "SelectionEllipse",
+                                    "Locale",
+                                    "FirstDayOfWeek",
+                                    "WeekendDays",
+                                    "WeekNumberRule",
                                     "OnInitializeDay",
                                     "OnFreeDay",
                                     "OnGetHeaderText",
@@ -144,6 +162,7 @@ void RegisterMonthweave() {
                                     "OnPaintWeekBar",
                                     "OnPaintText",
                                     "OnSelectDay",
+                                    "OnGetWeekNumber",
                                     "Date",
                                     "Align",
                                     "Anchors",

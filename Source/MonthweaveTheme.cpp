@@ -33,7 +33,7 @@ String TCustomMonthweave::HeaderText(TWeek Day) {
   String Text;
   DoGetHeaderText(Day, Text);
   if (!Text.empty() || Watch.Freed()) return Text;  // the caller asks its own watch
-  if (FLocaleDayNames) return FormatDayName(Day, false);
+  if (FLocaleDayNames || !FLocale.empty()) return FormatDayName(FLocale, Day, false);
   return Day >= 1 && Day <= 7 ? DayNames[Day] : String();
 }
 
@@ -41,7 +41,7 @@ String TCustomMonthweave::CellName(PDayCell Cell) const {
   if (Cell == nullptr) return String();
   int Y = 0, M = 0, Day = 0;
   DecodeDate(Cell->Date, Y, M, Day);
-  return FormatLongDate(Y, M, Day);
+  return FormatLongDate(FLocale, Y, M, Day);
 }
 
 String TCustomMonthweave::CellDescription(PDayCell Cell) {

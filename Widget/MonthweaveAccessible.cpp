@@ -29,8 +29,7 @@ namespace {
 using QtHost::ToQString;
 
 constexpr int Columns = 7;
-// The TWeek of each column: the grid reads Sunday to Saturday.
-constexpr std::array<TWeek, Columns> ColumnDay{7, 1, 2, 3, 4, 5, 6};
+constexpr int MaxRows = TCustomMonthweave::MaxCells / Columns;
 
 TCustomMonthweave* CalendarOf(QWidget* Widget) {
   TQtWindow* Window = HostWindowOf(Widget);
@@ -60,17 +59,24 @@ class TCalendarPart : public QAccessibleInterface {
   TCalendarTable& FTable;
 };
 
+// A column's weekday name in the header, or a row's week number in the week bar.
 class TCalendarHeader final : public TCalendarPart {
  public:
-  TCalendarHeader(TCalendarTable& Table, int Column) : TCalendarPart(Table), FColumn(Column) {}
+  TCalendarHeader(TCalendarTable& Table, int Index, bool Row)
+      : TCalendarPart(Table), FIndex(Index), FRow(Row) {}
   bool isValid() const override { return Calendar() != nullptr; }
   QString text(QAccessible::Text T) const override;
   QRect rect() const override;
-  QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
+  QAccessible::Role role() const override {
+    return FRow ? QAccessible::RowHeader : QAccessible::ColumnHeader;
+  }
   QAccessible::State state() const override;
 
  private:
-  int FColumn;
+  bool Shown(TCustomMonthweave* C) const { return FRow ? C->WeekBarVisible() : C->HeaderVisible(); }
+
+  int FIndex;
+  bool FRow;
 };
 
 class TCalendarCell final : public TCalendarPart,
@@ -93,7 +99,7 @@ class TCalendarCell final : public TCalendarPart,
   // QAccessibleTableCellInterface
   bool isSelected() const override;
   QList<QAccessibleInterface*> columnHeaderCells() const override;
-  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  QList<QAccessibleInterface*> rowHeaderCells() const override;
   int columnIndex() const override { return FIndex % Columns; }
   int rowIndex() const override { return FIndex / Columns; }
   int columnExtent() const override { return 1; }
@@ -116,8 +122,12 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
  public:
   explicit TCalendarTable(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::Table) {
     for (int C = 0; C < Columns; ++C) {
-      FHeaders[static_cast<size_t>(C)] = new TCalendarHeader(*this, C);
+      FHeaders[static_cast<size_t>(C)] = new TCalendarHeader(*this, C, false);
       QAccessible::registerAccessibleInterface(FHeaders[static_cast<size_t>(C)]);
+    }
+    for (int R = 0; R < MaxRows; ++R) {
+      FRowHeaders[static_cast<size_t>(R)] = new TCalendarHeader(*this, R, true);
+      QAccessible::registerAccessibleInterface(FRowHeaders[static_cast<size_t>(R)]);
     }
     for (int I = 0; I < TCustomMonthweave::MaxCells; ++I) {
       FCells[static_cast<size_t>(I)] = new TCalendarCell(*this, I);
@@ -127,6 +137,8 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
   ~TCalendarTable() override {
     for (QAccessibleInterface* Part : FHeaders)
       QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Part));
+    for (QAccessibleInterface* Part : FRowHeaders)
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Part));
     for (QAccessibleInterface* Part : FCells)
       QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Part));
   }
@@ -134,6 +146,9 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
   TCustomMonthweave* Calendar() const { return CalendarOf(widget()); }
   QWidget* Window() const { return widget(); }
   TCalendarHeader* Header(int Column) const { return FHeaders[static_cast<size_t>(Column)]; }
+  TCalendarHeader* RowHeader(int Row) const {
+    return Row >= 0 && Row < rowCount() ? FRowHeaders[static_cast<size_t>(Row)] : nullptr;
+  }
   TCalendarCell* CellPart(int Index) const {
     return Index >= 0 && Index < TCustomMonthweave::MaxCells ? FCells[static_cast<size_t>(Index)]
                                                              : nullptr;
@@ -152,7 +167,7 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
     switch (T) {
       case QAccessible::Name: {
         if (!C->Hint().empty()) return ToQString(C->Hint());
-        const QLocale L;
+        const QLocale L = C->Locale().empty() ? QLocale() : QLocale(ToQString(C->Locale()));
         return QStringLiteral("%1 %2").arg(L.standaloneMonthName(C->CurrentMonth()),
                                            QString::number(C->CurrentYear()));
       }
@@ -166,11 +181,13 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
     return S;
   }
 
-  int childCount() const override { return Columns + CellsInUse(); }
+  // The weekday names, the cells, then the week numbers.
+  int childCount() const override { return Columns + CellsInUse() + rowCount(); }
   QAccessibleInterface* child(int Index) const override {
     if (Index < 0) return nullptr;
     if (Index < Columns) return Header(Index);
-    return Index - Columns < CellsInUse() ? CellPart(Index - Columns) : nullptr;
+    if (Index - Columns < CellsInUse()) return CellPart(Index - Columns);
+    return RowHeader(Index - Columns - CellsInUse());
   }
   int indexOfChild(const QAccessibleInterface* Child) const override {
     for (int I = 0; I < childCount(); ++I)
@@ -185,6 +202,8 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
     if (PDayCell Cell = C->CellAt(P.x(), P.y())) return CellPart(Cell->Index);
     for (int Col = 0; Col < Columns; ++Col)
       if (Header(Col)->rect().contains(X, Y)) return Header(Col);
+    for (int Row = 0; Row < rowCount(); ++Row)
+      if (RowHeader(Row)->rect().contains(X, Y)) return RowHeader(Row);
     return nullptr;
   }
   QAccessibleInterface* focusChild() const override {
@@ -212,7 +231,10 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
   QString columnDescription(int Column) const override {
     return Header(Column)->text(QAccessible::Name);
   }
-  QString rowDescription(int) const override { return QString(); }
+  QString rowDescription(int Row) const override {
+    TCalendarHeader* Header = RowHeader(Row);
+    return Header ? Header->text(QAccessible::Name) : QString();
+  }
   int selectedColumnCount() const override { return 0; }
   int selectedRowCount() const override { return 0; }
   int columnCount() const override { return Columns; }
@@ -260,6 +282,7 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
   }
 
   std::array<TCalendarHeader*, Columns> FHeaders{};
+  std::array<TCalendarHeader*, MaxRows> FRowHeaders{};
   std::array<TCalendarCell*, TCustomMonthweave::MaxCells> FCells{};
   TDateTime FShownStart = -1;
   std::vector<int> FSelected;
@@ -284,20 +307,19 @@ QRect TCalendarPart::ScreenRect(const TRect& R) const {
 QString TCalendarHeader::text(QAccessible::Text T) const {
   TCustomMonthweave* C = Calendar();
   if (!C || T != QAccessible::Name) return QString();
-  return ToQString(C->HeaderText(ColumnDay[static_cast<size_t>(FColumn)]));
+  if (!FRow) return ToQString(C->HeaderText(C->Grid().DayOfColumn(FIndex)));
+  return FIndex < C->RowCount() ? QString::number(C->WeekNumber(FIndex)) : QString();
 }
 
 QRect TCalendarHeader::rect() const {
   TCustomMonthweave* C = Calendar();
-  if (!C || !C->HeaderVisible()) return QRect();
-  const TRect H = C->HeaderRect();
-  const int32_t Left = H.Left + FColumn * C->CellWidth();
-  return ScreenRect(Rect(Left, H.Top, Left + C->CellWidth(), H.Bottom));
+  if (!C || !Shown(C)) return QRect();
+  return ScreenRect(FRow ? C->WeekBarRowRect(FIndex) : C->HeaderColumnRect(FIndex));
 }
 
 QAccessible::State TCalendarHeader::state() const {
   QAccessible::State S;
-  if (TCustomMonthweave* C = Calendar(); C && !C->HeaderVisible()) S.invisible = true;
+  if (TCustomMonthweave* C = Calendar(); C && !Shown(C)) S.invisible = true;
   return S;
 }
 
@@ -352,6 +374,11 @@ bool TCalendarCell::isSelected() const {
 
 QList<QAccessibleInterface*> TCalendarCell::columnHeaderCells() const {
   return {FTable.Header(columnIndex())};
+}
+
+QList<QAccessibleInterface*> TCalendarCell::rowHeaderCells() const {
+  if (TCalendarHeader* Header = FTable.RowHeader(rowIndex())) return {Header};
+  return {};
 }
 
 QAccessibleInterface* TCalendarCell::table() const { return &FTable; }

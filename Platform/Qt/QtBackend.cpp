@@ -72,6 +72,7 @@ void InstallQtBackend() {
   SetDayNameFormatter(QtDayName);
   SetLongDateFormatter(QtLongDate);
   SetSystemPaletteReader(QtSystemPalette);
+  SetLocaleWeekReader(QtLocaleWeek);
 }
 
 }  // namespace mw

@@ -114,7 +114,7 @@ TEST_F(AccessibleTest, TheCalendarIsATableOfDaysUnderTheDayNames) {
   ASSERT_NE(T, nullptr);
   EXPECT_EQ(T->columnCount(), 7);
   EXPECT_EQ(T->rowCount(), 6);
-  EXPECT_EQ(Table->childCount(), 7 + 42);
+  EXPECT_EQ(Table->childCount(), 7 + 42 + 6) << "names, days, week numbers";
   EXPECT_EQ(T->cellAt(6, 0), nullptr);
   EXPECT_EQ(T->cellAt(0, 7), nullptr);
 
@@ -151,6 +151,32 @@ TEST_F(AccessibleTest, TheCalendarIsATableOfDaysUnderTheDayNames) {
   EXPECT_TRUE(Jul27->state().invisible);
   EXPECT_TRUE(Jul27->state().disabled);
   EXPECT_FALSE(CellAt(1, 3)->state().invisible);
+}
+
+TEST_F(AccessibleTest, ColumnsFollowTheFirstDayAndRowsAreNamedByTheirWeekNumbers) {
+  QAccessibleTableInterface* T = Table->tableInterface();
+  for (int Row = 0; Row < 6; ++Row) {
+    const auto Headers = CellAt(Row, 0)->tableCellInterface()->rowHeaderCells();
+    ASSERT_EQ(Headers.size(), 1);
+    EXPECT_EQ(Headers[0]->role(), QAccessible::RowHeader);
+    EXPECT_EQ(Headers[0]->text(QAccessible::Name), QString::number(31 + Row));
+    EXPECT_EQ(T->rowDescription(Row), QString::number(31 + Row));
+    EXPECT_EQ(Table->child(7 + 42 + Row), Headers[0]);
+    EXPECT_EQ(Table->childAt(Headers[0]->rect().center().x(), Headers[0]->rect().center().y()),
+              Headers[0]);
+  }
+
+  TCustomMonthweave* C = W->control();
+  C->SetFirstDayOfWeek(1);
+  C->SetWeekNumberRule(wrIso8601);
+  Window->grab();
+  EXPECT_EQ(T->rowCount(), 5);
+  EXPECT_EQ(Table->childCount(), 7 + 35 + 5);
+  const char* Days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  for (int Col = 0; Col < 7; ++Col) EXPECT_EQ(T->columnDescription(Col), Days[Col]);
+  EXPECT_EQ(CellAt(1, 2)->text(QAccessible::Name), "Wednesday, 6 August 2003");
+  EXPECT_EQ(T->rowDescription(0), "31") << "ISO week of 28 July 2003";
+  EXPECT_EQ(T->rowDescription(5), "");
 }
 
 TEST_F(AccessibleTest, NamesFollowTheUsersLanguage) {
@@ -257,7 +283,7 @@ TEST_F(FormAccessibleTest, IsATableOnlyOnceTheApplicationSwitchesItOn) {
   ASSERT_NE(Table, nullptr);
   EXPECT_EQ(Table->role(), QAccessible::Table);
   EXPECT_EQ(Table->text(QAccessible::Name), "August 2003");
-  EXPECT_EQ(Table->childCount(), 7 + 42);
+  EXPECT_EQ(Table->childCount(), 7 + 42 + 6) << "names, days, week numbers";
   ASSERT_NE(Table->tableInterface(), nullptr);
   QAccessibleInterface* Wed6 = Table->tableInterface()->cellAt(1, 3);
   ASSERT_NE(Wed6, nullptr);

@@ -100,16 +100,37 @@ TSystemPaletteReader SetSystemPaletteReader(TSystemPaletteReader Reader);
 bool ReadSystemPalette(std::array<TColor, SystemColorCount>& Colors);
 // @}
 
-// The locale's names of the weekdays (Day 1 Monday .. 7 Sunday, short or long) and its long
-// date ("Wednesday, 6 August 2003"); without a formatter, English.
-// The setters install one and return the previous; the Format... calls use the installed ones.
+// A locale's names of the weekdays (Day 1 Monday .. 7 Sunday, short or long) and its long date
+// ("Wednesday, 6 August 2003"); Locale names one ("de_DE"), empty is the user's. Without a
+// formatter, English. The setters install one and return the previous; the Format... calls use
+// the installed ones, the forms without a Locale the user's locale.
 // @{
-using TDayNameFormatter = String (*)(int Day, bool Long);
-using TLongDateFormatter = String (*)(int Year, int Month, int Day);
+using TDayNameFormatter = String (*)(const String& Locale, int Day, bool Long);
+using TLongDateFormatter = String (*)(const String& Locale, int Year, int Month, int Day);
 TDayNameFormatter SetDayNameFormatter(TDayNameFormatter Formatter);
 TLongDateFormatter SetLongDateFormatter(TLongDateFormatter Formatter);
-String FormatDayName(int Day, bool Long);
-String FormatLongDate(int Year, int Month, int Day);
+String FormatDayName(const String& Locale, int Day, bool Long);
+String FormatLongDate(const String& Locale, int Year, int Month, int Day);
+inline String FormatDayName(int Day, bool Long) { return FormatDayName(String(), Day, Long); }
+inline String FormatLongDate(int Year, int Month, int Day) {
+  return FormatLongDate(String(), Year, Month, Day);
+}
+// @}
+
+// What a locale says of the week: the weekday it starts on (1 Monday .. 7 Sunday) and its
+// weekend days (bit n for weekday n). Locale names one ("de_DE", "ar_SA"); empty is the user's.
+// The reader fills Week and returns true, or returns false for a name it does not know and
+// leaves Week alone. SetLocaleWeekReader installs one and returns the previous; ReadLocaleWeek
+// asks the installed one (without one: true, and Week left as it is, Sunday and the weekend of
+// Saturday and Sunday for a new TLocaleWeek).
+// @{
+struct TLocaleWeek {
+  int FirstDay = 7;
+  uint8_t WeekendDays = (1u << 6) | (1u << 7);
+};
+using TLocaleWeekReader = bool (*)(const String& Locale, TLocaleWeek& Week);
+TLocaleWeekReader SetLocaleWeekReader(TLocaleWeekReader Reader);
+bool ReadLocaleWeek(const String& Locale, TLocaleWeek& Week);
 // @}
 
 }  // namespace mw

@@ -48,6 +48,10 @@ TDateTime StartOfTheMonth(TDateTime D);  // the 1st, 00:00
 TDateTime EndOfTheMonth(TDateTime D);    // the last day, 23:59:59.999
 TDateTime StartOfTheYear(TDateTime D);   // 1 January, 00:00
 
+// The ISO 8601 week of D, 1 to 53: weeks run Monday to Sunday, and week 1 is the one holding
+// the year's first Thursday, so 29 December may be week 1 and 3 January week 53.
+uint16_t WeekOfTheYear(TDateTime D);
+
 // D moved by N days or N weeks (back for negative N), the time of day kept.
 // @{
 TDateTime IncDay(TDateTime D, int32_t N);

@@ -84,9 +84,21 @@ enum TMonthweaveBackgroundDisplay : uint8_t {
   dsStretch       // scaled to the whole grid
 };
 
-// The span of one month's grid, from any date of the month: Sunday on or before the 1st to
-// Saturday on or after the last day, four to six rows. A value: computed in one place, and the
-// cell of a date is found by arithmetic.
+// How the week bar numbers its rows (TCustomMonthweave::WeekNumberRule).
+enum TWeekNumberRule : uint8_t {
+  wrCountFromJanuary,    // whole weeks from 1 January of the month's year to the row, plus one
+  wrIso8601,             // ISO 8601: the week of the row's Monday
+  wrWeekOfJanuaryFirst,  // week 1 is the row's week (in FirstDayOfWeek order) that holds 1 January
+  wrLocale  // wrIso8601 where Locale starts the week on Monday, else wrWeekOfJanuaryFirst
+};
+
+// A set of weekdays, bit n for TWeek n (1 Monday .. 7 Sunday): WeekendDays.
+using TWeekDays = TSet<TWeek, uint8_t>;
+
+// The span of one month's grid, from any date of the month and the weekday its weeks start on:
+// from that weekday on or before the 1st to the week's last day on or after the month's last
+// day, four to six rows. A value: computed in one place, and the cell of a date is found by
+// arithmetic.
 struct TMonthGrid {
   TDateTime MonthStart = 0;  // the 1st of the month shown
   TDateTime StartDate = 0;   // cell 0
@@ -95,14 +107,26 @@ struct TMonthGrid {
   int32_t LastWeekDay = 0;   // TWeek of the month's last day
   int32_t CellCount = 0;     // cells in use: RowCount * 7
   int32_t RowCount = 0;      // 4 to 6
+  TWeek FirstDayOfWeek = 7;  // the weekday of column 0
 
-  // The grid of D's month; D's time of day does not matter.
-  static TMonthGrid Of(TDateTime D);
+  // The grid of D's month with weeks from FirstDayOfWeek (1 to 7); D's time of day does not
+  // matter.
+  static TMonthGrid Of(TDateTime D, TWeek FirstDayOfWeek = 7);
   // Both ends are dates the platform can represent (not so for January of year 1 or December
   // 9999).
   bool InRange() const;
   // The cell of exactly D (a time of day never matches); -1 when D is not on the grid.
   int32_t IndexOf(TDateTime D) const;
+  // The weekday of column Column (0 to 6), and the column of weekday Day (1 to 7).
+  // @{
+  TWeek DayOfColumn(int32_t Column) const;
+  int32_t ColumnOf(TWeek Day) const;
+  // @}
+  // The first day of row Row (0 to RowCount - 1); the row's last day is 6 days later.
+  TDateTime RowStart(int32_t Row) const { return StartDate + 7 * Row; }
+  // The number of row Row by Rule; wrLocale is not a rule of its own here (the control tells
+  // which rule the locale follows) and counts as wrWeekOfJanuaryFirst.
+  int32_t WeekNumber(int32_t Row, TWeekNumberRule Rule) const;
 };
 
 class TCustomMonthweave;
@@ -114,7 +138,7 @@ using TMWInitializeDayEvent = std::function<void(TCustomMonthweave* Sender, PDay
 // control ends; release what it points to. It fires only for a cell whose Data is set.
 using TMWFreeDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
 // OnGetHeaderText: the header's text for weekday Day. Text comes in empty; left empty, the
-// built-in name is shown (Sun .. Sat, or the user's language with LocaleDayNames).
+// built-in name is shown (Sun .. Sat, or Locale's language; see LocaleDayNames).
 using TMWGetHeaderTextEvent =
     std::function<void(TCustomMonthweave* Sender, TWeek Day, String& Text)>;
 // OnGetText: a cell's static or info text (TextType ttStaticText or ttInfoText). Text comes in
@@ -141,10 +165,15 @@ using TMWGetColorEvent = std::function<void(TCustomMonthweave* Sender, PDayCell 
 using TMWPaintHeaderEvent =
     std::function<void(TCustomMonthweave* Sender, TCanvas* TargetCanvas, TWeek Day, String DayText,
                        TRect DayRect, bool& Handled)>;
-// OnPaintWeekBar: one row's number in the week bar. Week counts whole weeks from 1 January of
-// the month's year, from 1; WeekRect is the row's part of the bar. Handled replaces the number.
+// OnPaintWeekBar: one row's number in the week bar. Week is the row's number (WeekNumber: by
+// WeekNumberRule, then OnGetWeekNumber); WeekRect is the row's part of the bar. Handled replaces
+// the number.
 using TMWPaintWeekBarEvent = std::function<void(TCustomMonthweave* Sender, TCanvas* TargetCanvas,
                                                 int32_t Week, TRect WeekRect, bool& Handled)>;
+// OnGetWeekNumber: the number of the week bar's row from FirstDay to LastDay (its first and last
+// date). Week comes in by WeekNumberRule; what the handler leaves is shown and read out.
+using TMWGetWeekNumberEvent =
+    std::function<void(TCustomMonthweave* Sender, TDate FirstDay, TDate LastDay, int32_t& Week)>;
 // OnPaintText: one text of a cell, in Cell->DayRect, StaticRect or InfoRect, with the canvas's
 // font in the text's colour; set Handled to draw it yourself instead of the control.
 using TMWPaintTextEvent =
@@ -505,6 +534,37 @@ class TCustomMonthweave : public TCustomControl {
   // Header day names in the user's language instead of the English Sun .. Sat. Off by default.
   bool LocaleDayNames() const { return FLocaleDayNames; }
   void SetLocaleDayNames(bool Value);
+  // The weekday of the grid's first column, 1 Monday .. 7 Sunday (the default): the header, the
+  // columns and the month's rows follow it. A change builds the month shown again (its cells'
+  // data handed back first) and keeps Date, selected and focused when it is on the new grid.
+  // EConvertError for a day outside 1..7, with nothing changed.
+  TWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
+  void SetFirstDayOfWeek(int32_t Value);
+  // The locale the control speaks, by name ("de_DE", "ar_SA"); empty (the default) is the user's.
+  // It gives the header's day names (when not empty, or with LocaleDayNames), the accessible
+  // dates and the rule of wrLocale. Setting one also takes its first day of the week and its
+  // weekend days (a form resource stores Locale before FirstDayOfWeek and WeekendDays, so those
+  // written after it win). EConvertError for a name the platform does not know, with nothing
+  // changed.
+  const String& Locale() const { return FLocale; }
+  void SetLocale(const String& Value);
+  // The days coloured as the weekend; Saturday and Sunday by default. A Saturday or a Sunday in
+  // the set takes its own colour set, any other day in it the Sunday set, and a Saturday or
+  // Sunday not in it the Day set. A change repaints; EConvertError for a set holding no weekday
+  // (bit 0), with nothing changed.
+  TWeekDays WeekendDays() const { return FWeekendDays; }
+  void SetWeekendDays(TWeekDays Value);
+  // How the week bar numbers its rows; wrCountFromJanuary by default. A change repaints;
+  // EConvertError for a value that is no rule, with nothing changed.
+  TWeekNumberRule WeekNumberRule() const { return FWeekNumberRule; }
+  void SetWeekNumberRule(TWeekNumberRule Value);
+  // The number shown beside row Row (0 to RowCount - 1): by WeekNumberRule, then OnGetWeekNumber.
+  // EListError for another row.
+  int32_t WeekNumber(int32_t Row);
+  // The rectangle of row Row's number in the week bar, beside the row's cells.
+  TRect WeekBarRowRect(int32_t Row) const;
+  // The rectangle of header column Column (0 to 6), above the day column of the same index.
+  TRect HeaderColumnRect(int32_t Column) const;
   // The header's text for a day (OnGetHeaderText first, then the built-in names).
   String HeaderText(TWeek Day);
   // What assistive technology reads of a cell in use: its name is its full date in the user's
@@ -552,6 +612,9 @@ class TCustomMonthweave : public TCustomControl {
   // At each paint of a cell, to draw one of its texts in place of the control.
   const TMWPaintTextEvent& OnPaintText() const { return FOnPaintText; }
   void SetOnPaintText(TMWPaintTextEvent H) { FOnPaintText = std::move(H); }
+  // At each paint of the week bar, and when the number is read out, for each row's number.
+  const TMWGetWeekNumberEvent& OnGetWeekNumber() const { return FOnGetWeekNumber; }
+  void SetOnGetWeekNumber(TMWGetWeekNumberEvent H) { FOnGetWeekNumber = std::move(H); }
   // When a day is selected by a click, a key, navigation or SetDate.
   const TMWSelectDayEvent& OnSelectDay() const { return FOnSelectDay; }
   void SetOnSelectDay(TMWSelectDayEvent H) { FOnSelectDay = std::move(H); }
@@ -602,6 +665,7 @@ class TCustomMonthweave : public TCustomControl {
   virtual bool DoPaintWeekBar(TCanvas* TargetCanvas, int32_t Week, TRect WeekRect);
   virtual bool DoPaintText(TCanvas* TargetCanvas, TMWTextType TextType, PDayCell Cell);
   virtual void DoSelectDay(PDayCell Cell);
+  virtual void DoGetWeekNumber(TDate FirstDay, TDate LastDay, int32_t& Week);
   // @}
   // After the set of selected cells changed, also in the middle of an operation; it fires no
   // event. Subclasses observe the selection here.
@@ -763,6 +827,11 @@ class TCustomMonthweave : public TCustomControl {
   bool FPaletteColors = false;
   std::optional<TSystemColorTable> FPaletteSource;
   bool FLocaleDayNames = false;
+  TWeek FFirstDayOfWeek = 7;
+  String FLocale;
+  TWeekDays FWeekendDays{6, 7};
+  TWeekNumberRule FWeekNumberRule = wrCountFromJanuary;
+  TSlot<TMWGetWeekNumberEvent> FOnGetWeekNumber;
 
   // Re-entry: handlers may free the control, build another month or ask for a paint while a
   // release or a paint runs (see MonthweaveWatch.h).

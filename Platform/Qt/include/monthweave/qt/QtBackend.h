@@ -20,11 +20,15 @@ TWindowSystem& QtWindowSystem();
 
 // The locale's short date format.
 String QtShortDate(int Year, int Month, int Day);
-// The default locale's (QLocale()) weekday names (1 Monday .. 7 Sunday) and long date format.
+// A locale's weekday names (1 Monday .. 7 Sunday) and long date format: the default locale's
+// (QLocale()) for an empty name, empty texts for a name Qt does not know.
 // @{
-String QtDayName(int Day, bool Long);
-String QtLongDate(int Year, int Month, int Day);
+String QtDayName(const String& Locale, int Day, bool Long);
+String QtLongDate(const String& Locale, int Year, int Month, int Day);
 // @}
+// A locale's first day of the week and weekend days (QLocale); the default locale for an empty
+// name, false for a name Qt does not know.
+bool QtLocaleWeek(const String& Locale, TLocaleWeek& Week);
 // The application's QPalette as system colours; false without a QGuiApplication.
 bool QtSystemPalette(std::array<TColor, SystemColorCount>& Colors);
 // Any palette (a widget's) as system colours.
