@@ -65,10 +65,17 @@ QStringList Wrap(const QString& Text, const QFont& Font, int Width, int MaxLines
 
 }  // namespace
 
+// QFont::key writes out every attribute: made once per font of the frame.
+const QString& TPreShapedFrame::KeyOf(const QFont& Font) {
+  for (const auto& [F, Key] : FFontKeys)
+    if (F == Font) return Key;
+  return FFontKeys.emplace_back(Font, Font.key()).second;
+}
+
 TPreShapedFrame::TShaped TPreShapedFrame::Shape(const QString& S, const QFont& Font) {
   QString Key;
   if (FMemo) {
-    Key = Font.key() + QChar(0) + S;
+    Key = KeyOf(Font) + QChar(0) + S;
     if (auto It = FMemo->Shaped.constFind(Key); It != FMemo->Shaped.constEnd()) return *It;
   }
   TShaped T;
@@ -118,7 +125,7 @@ void TPreShapedFrame::Text(const QString& Text, const QRect& R, bool Single, boo
   } else {
     const int LineHeight = std::max(M.height(), 1);
     const int MaxLines = std::max((std::max(R.height(), 0) + LineHeight - 1) / LineHeight, 1);
-    const QString Key = FMemo ? Font.key() + QChar(0) + QString::number(Width) + QChar(0) +
+    const QString Key = FMemo ? KeyOf(Font) + QChar(0) + QString::number(Width) + QChar(0) +
                                     QString::number(MaxLines) + QChar(Ellipsis ? 'e' : 'c') + Text
                               : QString();
     if (FMemo && FMemo->Wrapped.contains(Key)) {

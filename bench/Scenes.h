@@ -209,11 +209,13 @@ class TPreShapedFrame {
     std::vector<std::pair<QPointF, QGlyphRun>> Glyphs;
   };
   TShaped Shape(const QString& S, const QFont& Font);
+  const QString& KeyOf(const QFont& Font);
   void Fill(const QRect& R, const QColor& Color);
   void Text(const QString& Text, const QRect& R, bool Single, bool Center, bool Right,
             bool Ellipsis, const QFont& Font, const QColor& Color);
 
   TMemo* FMemo;
+  std::vector<std::pair<QFont, QString>> FFontKeys;
   QRect FClient;
   std::vector<TStep> FSteps;
 };

@@ -58,9 +58,9 @@ struct TRounds {
 TRounds RoundsFor(QSize Size) {
   if (BenchSettings().Smoke) return {1, 1};
   const int64_t Pixels = int64_t(Size.width()) * Size.height();
-  if (Pixels > 4'000'000) return {11, 6};
-  if (Pixels > 1'000'000) return {15, 12};
-  return {15, 30};
+  if (Pixels > 4'000'000) return {15, 6};
+  if (Pixels > 1'000'000) return {21, 12};
+  return {21, 30};
 }
 
 std::vector<TSeries> Interleave(const std::vector<TContender>& Contenders, TRounds R) {
