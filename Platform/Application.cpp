@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include <monthweave/Backend.h>
 
@@ -23,7 +22,9 @@ struct TApplication::TImpl {
 
 namespace {
 
-TApplication GApplication;
+// Never destroyed, and nothing runs from an exit handler: at exit Qt's own statics may be gone
+// already, so what is still open then stays to the end of the process.
+TApplication& GApplication = *new TApplication;
 
 // Error text on one line of standard error.
 void WriteErrorLine(const String& Message) {
@@ -69,17 +70,17 @@ void TApplication::ShutDown() {
 
 void TApplication::Initialize() {
   if (FImpl->Initialized) return;
-  if (RequireWindowSystem().Start(Params()) && !FImpl->Started) {
-    FImpl->Started = true;
-    // Registered after the window system's statics exist, so it runs before they are destroyed.
-    std::atexit([] {
-      if (Application) Application->ShutDown();
-    });
-  }
+  if (RequireWindowSystem().Start(Params())) FImpl->Started = true;
   FImpl->PreviousHandler =
       SetApplicationExceptionHandler([this](const std::exception& E) { HandleException(E); });
   FImpl->HandlerInstalled = true;
   FImpl->Initialized = true;
+}
+
+// A window system the application started ends with its run, while all of Qt still exists.
+int TApplication::EndRun(int Status) {
+  if (FImpl->Started) ShutDown();
+  return Status;
 }
 
 int TApplication::Run() {
@@ -90,15 +91,15 @@ int TApplication::Run() {
         WriteErrorLine("--screenshot needs the name of the PNG file to write");
         return 2;
       }
-      return RunScreenshot(ParamStr(I + 1));
+      return EndRun(RunScreenshot(ParamStr(I + 1)));
     }
-    if (Arg.rfind("--screenshot=", 0) == 0) return RunScreenshot(Arg.substr(13));
+    if (Arg.rfind("--screenshot=", 0) == 0) return EndRun(RunScreenshot(Arg.substr(13)));
   }
   Initialize();
   if (!FMainForm || FTerminated) return 0;
   FMainForm->Show();
   if (!FMainForm || FTerminated) return 0;
-  return RequireWindowSystem().Exec();
+  return EndRun(RequireWindowSystem().Exec());
 }
 
 int TApplication::RunScreenshot(const String& FileName) {

@@ -157,6 +157,12 @@ void TControl::SetColor(TColor Value) {
   WindowPropertyChanged();
 }
 
+void TControl::SetBiDiMode(TBiDiMode Value) {
+  if (FBiDiMode == Value) return;
+  FBiDiMode = Value;
+  CMBiDiModeChanged();
+}
+
 void TControl::SetCaption(const String& Value) {
   if (FCaption == Value) return;
   FCaption = Value;
@@ -326,6 +332,10 @@ void TWinControl::Invalidate() {
   if (FWindow) FWindow->Invalidate();
 }
 
+void TWinControl::InvalidateRect(const TRect& Rect) {
+  if (FWindow && !IsRectEmpty(Rect)) FWindow->InvalidateRect(Rect);
+}
+
 void TWinControl::Repaint() {
   if (FWindow) FWindow->Repaint();
 }
@@ -377,6 +387,7 @@ void TWinControl::DestroyWnd() {
   std::unique_ptr<TWindow> Old = std::move(FWindow);
   if (FPainting && Old) {
     FPainting->FRetired = std::move(Old);  // freed once the paint is over
+    FPainting->FRetired->Retired();
     return;
   }
   Old.reset();

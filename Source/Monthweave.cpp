@@ -3,13 +3,17 @@
 #include <monthweave/Monthweave.h>
 
 #include <string>
+#include <utility>
 
+#include "MonthweaveDamage.h"
 #include "MonthweaveWatch.h"
 
 namespace mw {
 
-TCustomMonthweave::TCustomMonthweave(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetControlStyle(ControlStyle() - TControlStyle{csSetCaption});
+TCustomMonthweave::TCustomMonthweave(TComponent* AOwner)
+    : TCustomControl(AOwner), FDamage(std::make_unique<TMonthweaveDamage>(*this)) {
+  // The calendar paints every pixel of its client area: the host erases nothing first.
+  SetControlStyle(ControlStyle() - TControlStyle{csSetCaption} + TControlStyle{csOpaque});
   FColors = std::make_unique<TMonthweaveColors>(this);
   FHeader = std::make_unique<TMonthweaveHeaderOption>(this);
   FWeekBar = std::make_unique<TMonthweaveWeekBarOption>(this);
@@ -111,7 +115,16 @@ void TCustomMonthweave::SetBorderStyle(TBorderStyle Value) {
 
 void TCustomMonthweave::SetOptions(TMonthweaveOptions Value) {
   if (FOptions == Value) return;
+  const bool KeptDates = KeepsDates();
+  std::vector<TDateTime> Dates = SelectedDates();
   FOptions = Value;
+  // The dates start as those of the selected cells, and go when the option does.
+  if (KeepsDates() != KeptDates)
+    FKeptDates = KeepsDates() ? std::move(Dates) : std::vector<TDateTime>{};
+  if (!FOptions.Contains(moRangeSelect)) {
+    FAnchor.reset();
+    FDrag.reset();
+  }
   Invalidate();
   SetShowHint(FOptions.Contains(moHint));
 }
@@ -127,12 +140,14 @@ void TCustomMonthweave::SetSelectionEllipse(int32_t Value) {
 void TCustomMonthweave::ColorsChanged() { Invalidate(); }
 
 void TCustomMonthweave::HeaderChanged(bool Relayout) {
-  if (Relayout) CalcLayout();
+  if (!Relayout) return PartChanged(FHeaderRect);
+  CalcLayout();
   Invalidate();
 }
 
 void TCustomMonthweave::WeekBarChanged(bool Relayout) {
-  if (Relayout) CalcLayout();
+  if (!Relayout) return PartChanged(FWeekBarRect);
+  CalcLayout();
   Invalidate();
 }
 
@@ -155,8 +170,12 @@ bool GridInRange(TDateTime D, TWeek FirstDayOfWeek) {
 void TCustomMonthweave::SetDate(TDate Value) {
   CheckDateTime(Value);
   if (FEnding) return;  // the cells are being handed back for good
+  Value = ClampToLimits(Value);
+  TSelectionAction Action(this);
+  // After ShowMonth the grid goes back to Date's month, also for the same date.
+  const bool WasShown = std::exchange(FMonthShown, false);
   PDayCell Cell = FindCell(Value);
-  if (Value != FDate) {
+  if (Value != FDate || WasShown) {
     bool Rebuilt = false;
     if (Cell == nullptr || (IsTrailingDay(Cell) && FOptions.Contains(moClickTrailingDay))) {
       // January of year 1 and December 9999 cannot be shown whole. A date of theirs that is
@@ -171,6 +190,7 @@ void TCustomMonthweave::SetDate(TDate Value) {
       }
     }
     FDate = Value;
+    FAnchor.reset();  // a range starts from Date until a day is clicked or reached
     Cell = FindCell(Value);
     if (Cell != nullptr) {
       SelectCell(Cell);
@@ -182,9 +202,33 @@ void TCustomMonthweave::SetDate(TDate Value) {
       FFocusedCell = nullptr;
       FSelectedCell = nullptr;
     }
-    if (Cell != nullptr || Rebuilt) Invalidate();  // a new month is always shown
+    if (Cell != nullptr || Rebuilt) CellsChanged();  // a new month is always shown
   }
   if (Cell != nullptr) DoSelectDay(Cell);
+  Action.Done();
+}
+
+void TCustomMonthweave::ShowMonth(int32_t Year, int32_t Month) {
+  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12)
+    throw EConvertError("There is no month " + std::to_string(Month) + " of the year " +
+                        std::to_string(Year) + " to show");
+  const TDateTime First = EncodeDate(Year, Month, 1);
+  if (!GridInRange(First, FFirstDayOfWeek))
+    throw EConvertError("The month " + std::to_string(Month) + " of the year " +
+                        std::to_string(Year) +
+                        " cannot be shown: its weeks reach outside the years 1 to 9999");
+  if (FEnding) return;
+  TSelectionAction Action(this);
+  const int32_t Rows = FGrid.RowCount;
+  if (!BuildMonth(First)) return;  // an OnFreeDay handler freed the control or set a month
+  FMonthShown = true;
+  PDayCell Cell = FindCell(FDate);
+  if (Cell != nullptr) SelectCell(Cell);
+  FSelectedCell = Cell;
+  FFocusedCell = Cell;
+  Invalidate();
+  RelayoutIfRowsChanged(Rows);
+  Action.Done();
 }
 
 bool TCustomMonthweave::CanShowDate(TDateTime D) const {

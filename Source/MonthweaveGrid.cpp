@@ -1,5 +1,6 @@
 // The month grid: building a month into the fixed cells, releasing and preparing cell data,
 // classifying cells and looking them up.
+#include <functional>
 #include <utility>
 
 #include <monthweave/Monthweave.h>
@@ -78,11 +79,13 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
   const uint32_t Built = ++FBuildCount;
   const bool HadSelection = FSelection.Count() > 0;
   FSelection.Clear();  // keeps its capacity: changing the month allocates nothing
+  FDrag.reset();
 
   const TMonthGrid Grid = TMonthGrid::Of(D, FFirstDayOfWeek);
   // A layout made for another number of rows no longer fits the grid.
   if (Grid.RowCount != FGrid.RowCount) FLayoutValid = false;
   FGrid = Grid;
+  FDisabledAtPaint.fill(false);
   for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     TDayCell& Cell = FCells[static_cast<size_t>(I)];
     Cell.Index = I;
@@ -92,9 +95,10 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
     Cell.DayRect = EmptyRect;
     Cell.StaticRect = EmptyRect;
     Cell.InfoRect = EmptyRect;
-    Cell.Data = nullptr;
+    if (I != FDayInHand) Cell.Data = nullptr;  // the handler in hand may not have read it yet
   }
-  if (HadSelection) SelectionChanged();
+  SelectKeptDates();
+  if (HadSelection || FSelection.Count() > 0) SelectionChanged();
   return !Watch.Freed() && FBuildCount == Built;
 }
 
@@ -111,6 +115,7 @@ void TCustomMonthweave::FreeDays() {
     if (Cell->Data == nullptr) continue;
     FReleaseNext = I + 1;
     try {
+      TGuardedValue<int32_t> InHand(this, FDayInHand, I);
       DoFreeDay(Cell);
     } catch (...) {
       if (Watch.Freed()) throw;
@@ -126,7 +131,12 @@ void TCustomMonthweave::FreeDays() {
       throw;
     }
     if (Watch.Freed()) return;
-    if (Watch.Interrupted()) break;  // a nested rebuild handed back the rest
+    if (Watch.Interrupted()) {
+      // A nested rebuild handed back the rest and gave this cell a day of the new month,
+      // which starts without a record.
+      Cell->Data = nullptr;
+      break;
+    }
     if (Cell->Data == nullptr) Cell->States.Exclude(dcInitialized);
   }
   if (!Outermost) return;
@@ -140,13 +150,21 @@ void TCustomMonthweave::PrepareCells() {
   for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (!Cell->States.Contains(dcRectsValid)) CalcCellRects(Cell, false);
-    if (!Cell->States.Contains(dcInitialized)) {
-      DoInitializeDay(Cell);
-      if (Watch.Freed()) return;
-      if (Cell->Data != nullptr) Cell->States.Include(dcInitialized);
-      if (Watch.Interrupted()) return;  // another month: its cells wait for its own paint
-    }
+    InitializeDay(Cell);
+    if (Watch.Interrupted()) return;  // freed, or another month: its cells wait for its paint
   }
+}
+
+void TCustomMonthweave::InitializeDay(PDayCell Cell) {
+  const TDayCell* First = FCells.data();
+  if (FEnding || std::less<const TDayCell*>()(Cell, First) ||
+      !std::less<const TDayCell*>()(Cell, First + FGrid.CellCount))
+    return;  // nil, or not a cell in use
+  // The cell OnFreeDay is handing back keeps its record until the handler is done.
+  if (Cell->States.Contains(dcInitialized) || Cell - First == FDayInHand) return;
+  TObjectGuard<TCustomMonthweave> Self(this);
+  DoInitializeDay(Cell);
+  if (Self && Cell->Data != nullptr) Cell->States.Include(dcInitialized);
 }
 
 bool TCustomMonthweave::IsSelected(PDayCell Cell) const {
@@ -162,8 +180,9 @@ bool TCustomMonthweave::IsToday(PDayCell Cell) const {
 // so each question is one comparison (days are consecutive, so the span is the month).
 bool TCustomMonthweave::IsTrailingDay(PDayCell Cell) const {
   const TDateTime Day = DateOf(Cell->Date);
-  if (!FDateMonth.Valid || FDateMonth.Date != FDate)
-    FDateMonth = {true, FDate, StartOfTheMonth(FDate), DateOf(EndOfTheMonth(FDate))};
+  const TDateTime Month = FMonthShown ? FGrid.MonthStart : FDate;
+  if (!FDateMonth.Valid || FDateMonth.Date != Month)
+    FDateMonth = {true, Month, StartOfTheMonth(Month), DateOf(EndOfTheMonth(Month))};
   return Day < FDateMonth.First || Day > FDateMonth.Last;
 }
 
@@ -171,17 +190,25 @@ uint16_t TCustomMonthweave::CurrentMonth() const { return MonthOf(FDate); }
 
 uint16_t TCustomMonthweave::CurrentYear() const { return YearOf(FDate); }
 
+uint16_t TCustomMonthweave::ShownMonth() const { return MonthOf(FGrid.MonthStart); }
+
+uint16_t TCustomMonthweave::ShownYear() const { return YearOf(FGrid.MonthStart); }
+
 // Every cell in use gets its rectangles in the same pass, so the cells lie on one lattice that
 // starts at cell 0; the point's cell is computed, then checked against its own rectangle.
 PDayCell TCustomMonthweave::CellAt(int32_t X, int32_t Y) const {
   if (FGrid.CellCount <= 0) return nullptr;
-  const TRect& Origin = FCells[0].CellRect;
+  // The lattice's top left cell: cell 0, or cell 6 when mirrored.
+  const bool Mirror = RightToLeft();
+  const TRect& Origin = FCells[Mirror ? 6 : 0].CellRect;
   const int64_t W = int64_t{Origin.Right} - Origin.Left, H = int64_t{Origin.Bottom} - Origin.Top;
   if (W <= 0 || H <= 0) return nullptr;
   const int64_t DX = int64_t{X} - Origin.Left, DY = int64_t{Y} - Origin.Top;
   if (DX < 0 || DY < 0) return nullptr;
-  const int64_t Column = DX / W, Row = DY / H;
+  const int64_t Row = DY / H;
+  int64_t Column = DX / W;
   if (Column >= 7 || Row >= FGrid.RowCount) return nullptr;
+  if (Mirror) Column = 6 - Column;
   const TDayCell& Cell = FCells[static_cast<size_t>(Row * 7 + Column)];
   return PtInRect(Cell.CellRect, Point(X, Y)) ? const_cast<PDayCell>(&Cell) : nullptr;
 }

@@ -66,8 +66,24 @@ void TCustomMonthweave::DoGetWeekNumber(TDate FirstDay, TDate LastDay, int32_t& 
   if (FOnGetWeekNumber) FOnGetWeekNumber(this, FirstDay, LastDay, Week);
 }
 
+void TCustomMonthweave::DoGetDayEnabled(TDate Date, bool& Enabled) {
+  if (FOnGetDayEnabled) FOnGetDayEnabled(this, Date, Enabled);
+}
+
+void TCustomMonthweave::DoSelectionChange() {
+  if (FOnSelectionChange) FOnSelectionChange(this);
+}
+
+bool TCustomMonthweave::DoActivateDay(PDayCell Cell) {
+  if (!FOnActivateDay) return false;
+  FOnActivateDay(this, Cell);
+  return true;
+}
+
 TMonthweaveColor* TCustomMonthweave::GetDayColors(PDayCell Cell) const {
   if (IsSelected(Cell)) return FColors->Selectday();
+  if (Cell->Index >= 0 && FDisabledAtPaint[static_cast<size_t>(Cell->Index)])
+    return FColors->DisabledDay();
   if (IsToday(Cell)) return FColors->Today();
   if (IsTrailingDay(Cell)) return FColors->TrailingDay();
   const auto Weekday = static_cast<TWeek>(DayOfTheWeek(Cell->Date));

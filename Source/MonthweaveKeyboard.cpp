@@ -26,25 +26,53 @@ void TCustomMonthweave::KeyDown(uint16_t& Key, TShiftState Shift) {
   TMonthweaveWatch Watch(this);
   TCustomControl::KeyDown(Key, Shift);
   if (Watch.Freed()) return;  // by OnKeyDown
+  TSelectionAction Action(this);
   if (Key != 0 && HandleKey(Key, Shift)) Key = 0;
+  Action.Done();
 }
 
 bool TCustomMonthweave::HandleKey(uint16_t Key, TShiftState Shift) {
   if (Shift.Contains(ssAlt)) return false;
   const bool Ctrl = Shift.Contains(ssCtrl);
   const TDateTime From = FFocusedCell != nullptr ? FFocusedCell->Date : FDate;
+  if (RangeSelect() && Shift.Contains(ssShift)) return ExtendRangeByKey(Key, Ctrl, From);
   switch (Key) {
-    case VK_LEFT: MoveFocusTo(From - 1); return true;
-    case VK_RIGHT: MoveFocusTo(From + 1); return true;
-    case VK_UP: MoveFocusTo(From - 7); return true;
-    case VK_DOWN: MoveFocusTo(From + 7); return true;
-    case VK_HOME: MoveFocusTo(StartOfTheMonth(FDate)); return true;
-    case VK_END: MoveFocusTo(DateOf(EndOfTheMonth(FDate))); return true;
+    // Mirrored, the day before lies to the right.
+    case VK_LEFT: MoveFocusBy(From, RightToLeft() ? 1 : -1); return true;
+    case VK_RIGHT: MoveFocusBy(From, RightToLeft() ? -1 : 1); return true;
+    case VK_UP: MoveFocusBy(From, -7); return true;
+    case VK_DOWN: MoveFocusBy(From, 7); return true;
+    case VK_HOME: MoveFocusToMonthEnd(1); return true;
+    case VK_END: MoveFocusToMonthEnd(-1); return true;
     case VK_PRIOR: NavigateByMonths(Ctrl ? -12 : -1); return true;
     case VK_NEXT: NavigateByMonths(Ctrl ? 12 : 1); return true;
     case VK_SPACE: PressFocusedCell(Ctrl && FMultiSelect); return true;
+    case VK_RETURN: return ActivateCell(FFocusedCell);
     default: return false;
   }
+}
+
+void TCustomMonthweave::MoveFocusBy(TDateTime From, int32_t Step) {
+  if (const auto D = NextEnabledDay(From, Step)) MoveFocusTo(*D);
+}
+
+void TCustomMonthweave::MoveFocusToMonthEnd(int32_t Step) {
+  if (const auto D = MonthEndDay(Step)) MoveFocusTo(*D);
+}
+
+std::optional<TDateTime> TCustomMonthweave::MonthEndDay(int32_t Step) {
+  const TDateTime First = StartOfTheMonth(FDate), Last = DateOf(EndOfTheMonth(FDate));
+  const auto D = NextEnabledDay(Step > 0 ? First - 1 : Last + 1, Step);
+  if (D && *D >= First && *D <= Last) return D;
+  return std::nullopt;
+}
+
+std::optional<TDateTime> TCustomMonthweave::MonthsAway(TDateTime From, int32_t Months) {
+  // The month must exist, or IncMonth would raise.
+  const int64_t Index = int64_t{YearOf(From)} * 12 + (MonthOf(From) - 1) + Months;
+  if (Index < 12 || Index >= int64_t{10000} * 12) return std::nullopt;
+  // Navigation stops at the limits, and lands on the nearest day the user may pick.
+  return NearestEnabledDay(ClampToLimits(IncMonth(From, Months)), Months > 0 ? 1 : -1);
 }
 
 // Single selection: a day on the grid is clicked; any other day (off the grid, or a trailing
@@ -56,8 +84,9 @@ void TCustomMonthweave::MoveFocusTo(TDateTime D) {
   PDayCell Cell = FindCell(D);
   if (FMultiSelect) {
     if (!CellShown(Cell) || Cell == FFocusedCell) return;
+    FAnchor = D;  // reached without Shift
     FFocusedCell = Cell;
-    Invalidate();
+    CellsChanged();
     return;
   }
   if (CellShown(Cell)) {
@@ -68,17 +97,19 @@ void TCustomMonthweave::MoveFocusTo(TDateTime D) {
 }
 
 void TCustomMonthweave::NavigateByMonths(int32_t Months) {
-  // The month must exist and be one SetDate accepts, or the call would raise.
-  const int64_t Index = int64_t{CurrentYear()} * 12 + (CurrentMonth() - 1) + Months;
-  if (Index < 12 || Index >= int64_t{10000} * 12) return;
-  const TDateTime Target = IncMonth(FDate, Months);
-  if (!CanShowDate(Target)) return;
+  // The month must be one SetDate accepts, or the call would raise.
+  const auto Target = MonthsAway(FDate, Months);
+  if (!Target || *Target == FDate || !CanShowDate(*Target)) return;
+  if (*Target != IncMonth(FDate, Months)) {
+    Navigate(*Target);
+    return;
+  }
   switch (Months) {
     case -1: PrevMonth(); break;
     case 1: NextMonth(); break;
     case -12: PrevYear(); break;
     case 12: NextYear(); break;
-    default: Navigate(Target); break;
+    default: Navigate(*Target); break;
   }
 }
 
@@ -91,7 +122,7 @@ void TCustomMonthweave::PressFocusedCell(bool Ctrl) {
   // Ctrl+click on a selected day unselects it and drops the focus; the keyboard keeps it there.
   if (FMultiSelect && FFocusedCell == nullptr && FindCell(Cell->Date) == Cell) {
     FFocusedCell = Cell;
-    Invalidate();
+    CellsChanged();
   }
 }
 
@@ -99,6 +130,7 @@ bool TCustomMonthweave::DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoi
   TMonthweaveWatch Watch(this);
   if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos) || Watch.Freed()) return true;
   if (!TabStop()) return false;
+  TSelectionAction Action(this);
   // Fine-grained wheels send parts of a notch; a month per whole notch, away = back in time.
   FWheelDelta += WheelDelta;
   while (FWheelDelta >= WHEEL_DELTA) {
@@ -111,6 +143,7 @@ bool TCustomMonthweave::DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoi
     NavigateByMonths(1);
     if (Watch.Freed()) return true;
   }
+  Action.Done();
   return true;
 }
 
@@ -118,7 +151,7 @@ void TCustomMonthweave::DoEnter() {
   TMonthweaveWatch Watch(this);
   TCustomControl::DoEnter();
   if (Watch.Freed()) return;  // by OnEnter
-  if (FFocusedCell != nullptr) Invalidate();
+  if (FFocusedCell != nullptr) CellsChanged();
 }
 
 void TCustomMonthweave::DoExit() {
@@ -126,7 +159,7 @@ void TCustomMonthweave::DoExit() {
   TCustomControl::DoExit();
   if (Watch.Freed()) return;  // by OnExit
   FWheelDelta = 0;
-  if (FFocusedCell != nullptr) Invalidate();
+  if (FFocusedCell != nullptr) CellsChanged();
 }
 
 void TCustomMonthweave::PaintFocusIndication(TCanvas* ACanvas) {

@@ -12,6 +12,12 @@ namespace {
 // degenerate rectangles instead of overflowing.
 int32_t Add(int64_t A, int64_t B) { return ClampToInt32(A + B); }
 
+// R mirrored about the vertical centre line of Around (right edges stay exclusive).
+TRect Mirrored(const TRect& R, const TRect& Around) {
+  const int64_t Sum = int64_t{Around.Left} + Around.Right;
+  return Rect(ClampToInt32(Sum - R.Right), R.Top, ClampToInt32(Sum - R.Left), R.Bottom);
+}
+
 constexpr int32_t MinWeekBarWidth = 25;
 constexpr int32_t MinHeaderHeight = 20;
 // The font-size search counts up until "31" no longer fits; this bounds it for canvases whose
@@ -41,21 +47,30 @@ void TCustomMonthweave::CalcLayout() {
   }
   FCellWidth = RectWidth(FDaysRect) / 7;
   FCellHeight = RectHeight(FDaysRect) / FGrid.RowCount;
+  if (RightToLeft()) {
+    // The same regions, mirrored about the client area; a hidden bar's is left as it was.
+    if (WeekBarVisible()) FWeekBarRect = Mirrored(FWeekBarRect, C);
+    if (HeaderVisible()) FHeaderRect = Mirrored(FHeaderRect, C);
+    FDaysRect = Mirrored(FDaysRect, C);
+  }
   InvalidateCellRects();
   FDayFontDirty = true;
   FLayoutValid = true;
 }
 
 TRect TCustomMonthweave::HeaderColumnRect(int32_t Column) const {
-  const int32_t Left = Add(FHeaderRect.Left, int64_t{Column} * FCellWidth);
+  const int32_t Left = RightToLeft() ? Add(FHeaderRect.Right, -(int64_t{Column} + 1) * FCellWidth)
+                                     : Add(FHeaderRect.Left, int64_t{Column} * FCellWidth);
   return Rect(Left, FHeaderRect.Top, Add(Left, FCellWidth), FHeaderRect.Bottom);
 }
 
 // The bar's text area stops short of its edge lines, as the paint draws them.
 TRect TCustomMonthweave::WeekBarRowRect(int32_t Row) const {
   const int32_t Top = Add(FDaysRect.Top, int64_t{Row} * FCellHeight);
-  const int32_t Right = Add(FWeekBarRect.Right, FWeekBar->Flat() ? -2 : -3);
-  return Rect(FWeekBarRect.Left, Top, Right, Add(Top, FCellHeight));
+  const int32_t Edge = FWeekBar->Flat() ? 2 : 3;
+  if (RightToLeft())
+    return Rect(Add(FWeekBarRect.Left, Edge), Top, FWeekBarRect.Right, Add(Top, FCellHeight));
+  return Rect(FWeekBarRect.Left, Top, Add(FWeekBarRect.Right, -Edge), Add(Top, FCellHeight));
 }
 
 void TCustomMonthweave::InvalidateCellRects() {
@@ -70,7 +85,8 @@ void TCustomMonthweave::CalcCellRects(PDayCell Cell, bool Reset) {
   }
   const int32_t Column = Cell->Index % 7;
   const int32_t Row = Cell->Index / 7;
-  const int32_t Left = Add(FDaysRect.Left, int64_t{Column} * FCellWidth);
+  const int32_t Left = RightToLeft() ? Add(FDaysRect.Right, -(int64_t{Column} + 1) * FCellWidth)
+                                     : Add(FDaysRect.Left, int64_t{Column} * FCellWidth);
   const int32_t Top = Add(FDaysRect.Top, int64_t{Row} * FCellHeight);
   Cell->CellRect = Rect(Left, Top, Add(Left, FCellWidth), Add(Top, FCellHeight));
 
@@ -88,6 +104,10 @@ void TCustomMonthweave::CalcCellRects(PDayCell Cell, bool Reset) {
       Cell->InfoRect = EmptyRect;
     else
       Cell->InfoRect = Rect(R.Left, Add(R.Top, D), R.Right, R.Bottom);
+    if (RightToLeft()) {  // the day number at the top right, the static text left of it
+      Cell->DayRect = Mirrored(Cell->DayRect, R);
+      if (!IsRectEmpty(Cell->StaticRect)) Cell->StaticRect = Mirrored(Cell->StaticRect, R);
+    }
   }
   if (FDayFontDirty) CalcDayFontSize(Cell->DayRect);
   Cell->States.Include(dcRectsValid);
@@ -138,6 +158,12 @@ void TCustomMonthweave::Resize() {
   TCustomControl::Resize();
   if (Watch.Freed()) return;  // by OnResize
   CalcLayout();
+}
+
+void TCustomMonthweave::CMBiDiModeChanged() {
+  TCustomControl::CMBiDiModeChanged();
+  CalcLayout();
+  Invalidate();
 }
 
 void TCustomMonthweave::CMFontChanged() {

@@ -7,6 +7,7 @@
 
 #include <monthweave/Monthweave.h>
 
+#include "MonthweaveDamage.h"
 #include "MonthweaveWatch.h"
 
 namespace mw {
@@ -26,7 +27,8 @@ int32_t Add(int64_t A, int64_t B) { return ClampToInt32(A + B); }
 constexpr int64_t MaxTileDraws = 4096;
 constexpr int64_t MinTileSize = 64;
 
-void TileBackground(TCanvas* B, const TGraphic* Picture, int32_t GW, int32_t GH) {
+// Mirrored (FromRight), the copies start at the grid's right edge instead.
+void TileBackground(TCanvas* B, const TGraphic* Picture, int32_t GW, int32_t GH, bool FromRight) {
   const int64_t PW = Picture->Width();
   const int64_t PH = Picture->Height();
   // A picture without pixels would never step forward: it draws nothing.
@@ -46,8 +48,9 @@ void TileBackground(TCanvas* B, const TGraphic* Picture, int32_t GW, int32_t GH)
   }
   const int64_t UW = Unit->Width();
   const int64_t UH = Unit->Height();
+  const int64_t X0 = FromRight ? GW - ((GW + UW - 1) / UW) * UW : 0;
   for (int64_t Y = 0; Y < GH; Y += UH)
-    for (int64_t X = 0; X < GW; X += UW)
+    for (int64_t X = X0; X < GW; X += UW)
       B->Draw(static_cast<int32_t>(X), static_cast<int32_t>(Y), Unit);
 }
 
@@ -85,6 +88,7 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
     TGuardedValue<bool> Painting(this, FPainting, true);
     // Today for the length of one paint.
     TGuardedValue<TDateTime> Day(this, FPaintToday, DateOf(Today()));
+    FDamage->Painting(FPaintToday);
     [&] {
       if (!FLayoutValid) CalcLayout();
       C->Brush()->SetColor(Color());
@@ -116,20 +120,24 @@ void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
   C->Brush()->SetColor(Back);
   C->FillRect(FWeekBarRect);
 
-  const int32_t X1 = FWeekBarRect.Right;
+  // The edge faces the grid: the bar's right edge, or its left one when mirrored.
+  const bool Mirror = RightToLeft();
+  const auto EdgeX = [&](int32_t Inset) {
+    return Mirror ? Add(FWeekBarRect.Left, Inset - 1) : Add(FWeekBarRect.Right, -Inset);
+  };
   const int32_t Y0 = FWeekBarRect.Top;
   const int32_t Y1 = FWeekBarRect.Bottom;
   C->Pen()->SetWidth(1);
   C->Pen()->SetColor(clWhite);
   if (FWeekBar->Flat()) {
-    C->MoveTo(Add(X1, -2), Y0);
-    C->LineTo(Add(X1, -2), Y1);
+    C->MoveTo(EdgeX(2), Y0);
+    C->LineTo(EdgeX(2), Y1);
   } else {
-    C->MoveTo(Add(X1, -3), Y0);
-    C->LineTo(Add(X1, -3), Y1);
+    C->MoveTo(EdgeX(3), Y0);
+    C->LineTo(EdgeX(3), Y1);
     C->Pen()->SetColor(clGray);
-    C->MoveTo(Add(X1, -1), Y0);
-    C->LineTo(Add(X1, -1), Y1);
+    C->MoveTo(EdgeX(1), Y0);
+    C->LineTo(EdgeX(1), Y1);
   }
 
   TColor Fore;
@@ -179,10 +187,12 @@ void TCustomMonthweave::PaintHeader(TCanvas* C) {
     C->TextOut(Add(R.Left, (int64_t{RectWidth(R)} - C->TextWidth(Text)) / 2),
                Add(R.Top, (int64_t{RectHeight(R)} - C->TextHeight(Text)) / 2), Text);
     if (I < 7 && FHeader->Flat()) {
+      // Between this column and the next, which lies to its left when mirrored.
+      const int32_t X = RightToLeft() ? R.Left : Add(R.Right, -1);
       C->Pen()->SetColor(clWindow);
       C->Pen()->SetWidth(1);
-      C->MoveTo(Add(R.Right, -1), Add(R.Top, 3));
-      C->LineTo(Add(R.Right, -1), Add(R.Bottom, -3));
+      C->MoveTo(X, Add(R.Top, 3));
+      C->LineTo(X, Add(R.Bottom, -3));
     }
   }
 }
@@ -215,13 +225,17 @@ void TCustomMonthweave::ComposeBackground(const TRect& D) {
   const int32_t PH = Picture->Height();
   const int32_t FreeX = Max(Add(GW, -int64_t{PW}), 0);
   const int32_t FreeY = Max(Add(GH, -int64_t{PH}), 0);
+  // Mirrored, each placement is the left-to-right one seen in a mirror: a picture placed at X
+  // lies at GW - PW - X, so dsLeftTop is at the top right and an oversized picture is cut at
+  // the left.
+  const auto At = [&](int32_t X) { return RightToLeft() ? Add(int64_t{GW} - PW, -int64_t{X}) : X; };
   switch (FBackgroundDisplay) {
-    case dsLeftTop: B->Draw(0, 0, Picture); break;
-    case dsLeftBottom: B->Draw(0, FreeY, Picture); break;
-    case dsRightTop: B->Draw(FreeX, 0, Picture); break;
-    case dsRightBottom: B->Draw(FreeX, FreeY, Picture); break;
-    case dsCenter: B->Draw(FreeX / 2, FreeY / 2, Picture); break;
-    case dsTile: TileBackground(B, Picture, GW, GH); break;
+    case dsLeftTop: B->Draw(At(0), 0, Picture); break;
+    case dsLeftBottom: B->Draw(At(0), FreeY, Picture); break;
+    case dsRightTop: B->Draw(At(FreeX), 0, Picture); break;
+    case dsRightBottom: B->Draw(At(FreeX), FreeY, Picture); break;
+    case dsCenter: B->Draw(At(FreeX / 2), FreeY / 2, Picture); break;
+    case dsTile: TileBackground(B, Picture, GW, GH, RightToLeft()); break;
     case dsStretch: B->StretchDraw(Rect(0, 0, GW, GH), Picture); break;
   }
   B->Flush();
@@ -247,7 +261,8 @@ void TCustomMonthweave::PaintLines(TCanvas* ACanvas, const TRect& D) {
     ACanvas->MoveTo(Add(D.Left, HW), ClampToInt32(Y));
     ACanvas->LineTo(Add(D.Right, -int64_t{HW}), ClampToInt32(Y));
   }
-  int64_t X = D.Left;
+  // Mirrored, the columns end at the grid's right edge and the remainder is at its left.
+  int64_t X = RightToLeft() ? int64_t{D.Right} - int64_t{7} * FCellWidth : D.Left;
   for (int32_t I = 0; I < 6; ++I) {
     X += FCellWidth;
     ACanvas->MoveTo(ClampToInt32(X), Add(D.Top, HH));
@@ -261,6 +276,9 @@ void TCustomMonthweave::PaintLines(TCanvas* ACanvas, const TRect& D) {
 // cell's paint then stops, and no later event of it receives the cell.
 void TCustomMonthweave::PaintCell(TCanvas* ACanvas, PDayCell Cell) {
   TMonthweaveWatch Watch(this);
+  const bool Enabled = IsDayEnabled(Cell->Date);
+  if (Watch.Interrupted()) return;
+  FDisabledAtPaint[static_cast<size_t>(Cell->Index)] = !Enabled;
   TColor CellColor;
   DoGetColor(Cell, ctBackgroundColor, CellColor);
   if (Watch.Interrupted()) return;
@@ -421,7 +439,9 @@ void TCustomMonthweave::PaintStaticText(TCanvas* ACanvas, PDayCell Cell, const S
   if (Watch.Interrupted()) return;
   if (DoPaintText(ACanvas, ttStaticText, Cell) || Watch.Interrupted()) return;
   ACanvas->Brush()->SetStyle(bsClear);
-  ACanvas->DrawText(Text, Cell->StaticRect, StaticTextFormat);
+  // Aligned to the side away from the day number.
+  ACanvas->DrawText(Text, Cell->StaticRect,
+                    RightToLeft() ? StaticTextFormat & ~DT_RIGHT : StaticTextFormat);
 }
 
 void TCustomMonthweave::PaintInfoText(TCanvas* ACanvas, PDayCell Cell, const String& Text) {
@@ -432,7 +452,7 @@ void TCustomMonthweave::PaintInfoText(TCanvas* ACanvas, PDayCell Cell, const Str
   ACanvas->Brush()->SetStyle(bsClear);
   TRect R = Cell->InfoRect;
   InflateRect(R, -2, -2);
-  ACanvas->DrawText(Text, R, InfoTextFormat);
+  ACanvas->DrawText(Text, R, RightToLeft() ? InfoTextFormat | DT_RIGHT : InfoTextFormat);
 }
 
 }  // namespace mw

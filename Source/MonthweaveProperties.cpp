@@ -1,5 +1,6 @@
 // The control's published properties and events by the names form resources use, so that a
 // form resource can create a TMonthweave and apply its designed values in their stored order.
+#include <iterator>
 #include <string>
 
 #include <monthweave/FormReader.h>
@@ -10,11 +11,19 @@ namespace mw {
 namespace {
 
 const char* const RoleNames[] = {"BackgroundColor", "ForegroundColor", "StaticColor", "InfoColor"};
-const char* const ColorSetNames[] = {"Sunday", "Saturday",    "Today",
-                                     "Day",    "TrailingDay", "Selectday"};
-const char* const OptionNames[] = {
-    "moTrailingDays", "moBackground",   "moAlphaBlendingSelection", "moLines",           "moHint",
-    "moDayOnly",      "moAutoFontSize", "moRightClickSelect",       "moClickTrailingDay"};
+const char* const ColorSetNames[] = {"Sunday",      "Saturday",  "Today",      "Day",
+                                     "TrailingDay", "Selectday", "DisabledDay"};
+const char* const OptionNames[] = {"moTrailingDays",
+                                   "moBackground",
+                                   "moAlphaBlendingSelection",
+                                   "moLines",
+                                   "moHint",
+                                   "moDayOnly",
+                                   "moAutoFontSize",
+                                   "moRightClickSelect",
+                                   "moClickTrailingDay",
+                                   "moRangeSelect",
+                                   "moSelectionKeepsDates"};
 const char* const DisplayNames[] = {"dsLeftTop", "dsLeftBottom", "dsRightTop", "dsRightBottom",
                                     "dsCenter",  "dsTile",       "dsStretch"};
 const char* const BorderStyleNames[] = {"bsNone", "bsSingle"};
@@ -66,6 +75,8 @@ const TProperty Properties[] = {
      [](TMW& C, const TValue& V) {
        C.SetWeekNumberRule(static_cast<TWeekNumberRule>(V.AsEnum(WeekNumberRuleNames)));
      }},
+    {"MinDate", [](TMW& C, const TValue& V) { C.SetMinDate(V.AsFloat()); }},
+    {"MaxDate", [](TMW& C, const TValue& V) { C.SetMaxDate(V.AsFloat()); }},
     {"Date", [](TMW& C, const TValue& V) { C.SetDate(V.AsFloat()); }},
 };
 
@@ -80,7 +91,7 @@ std::vector<TColorSetPath> ColorSetPaths() {
   std::vector<TColorSetPath> Paths{
       {"Header.Color", [](TMW& C, int) { return C.Header()->Color(); }, 0},
       {"WeekBar.Color", [](TMW& C, int) { return C.WeekBar()->Color(); }, 0}};
-  for (int Set = 0; Set < 6; ++Set)
+  for (int Set = 0; Set < static_cast<int>(std::size(ColorSetNames)); ++Set)
     Paths.push_back({String("Colors.") + ColorSetNames[Set],
                      [](TMW& C, int Index) { return C.Colors()->GetColorSet(Index); }, Set});
   return Paths;
@@ -122,6 +133,9 @@ void RegisterMonthweave() {
   RegisterEvent(R, "OnPaintText", &TMW::SetOnPaintText);
   RegisterEvent(R, "OnSelectDay", &TMW::SetOnSelectDay);
   RegisterEvent(R, "OnGetWeekNumber", &TMW::SetOnGetWeekNumber);
+  RegisterEvent(R, "OnGetDayEnabled", &TMW::SetOnGetDayEnabled);
+  RegisterEvent(R, "OnSelectionChange", &TMW::SetOnSelectionChange);
+  RegisterEvent(R, "OnActivateDay", &TMW::SetOnActivateDay);
 
   // What TMonthweave publishes, in its stored order; the platform's classes register the
   // setters of their own properties (Left, Font, Anchors, OnEnter, ...). Color, Caption,
@@ -150,6 +164,8 @@ void RegisterMonthweave() {
                                     "FirstDayOfWeek",
                                     "WeekendDays",
                                     "WeekNumberRule",
+                                    "MinDate",
+                                    "MaxDate",
                                     "OnInitializeDay",
                                     "OnFreeDay",
                                     "OnGetHeaderText",
@@ -163,6 +179,9 @@ void RegisterMonthweave() {
                                     "OnPaintText",
                                     "OnSelectDay",
                                     "OnGetWeekNumber",
+                                    "OnGetDayEnabled",
+                                    "OnSelectionChange",
+                                    "OnActivateDay",
                                     "Date",
                                     "Align",
                                     "Anchors",

@@ -29,7 +29,7 @@ void TMonthweaveColor::Assign(TPersistent* Source) {
 }
 
 void TMonthweaveColor::SetColor(int Index, TColor Value) {
-  TColor& Slot = FColorValues[static_cast<size_t>(Index)];
+  TColor& Slot = FColorValues[CheckedRole(Index)];
   if (Slot == Value) return;
   Slot = Value;
   Changed();
@@ -64,6 +64,9 @@ TMonthweaveColors::TMonthweaveColors(TCustomMonthweave* AOwner) : FOwner(AOwner)
   Selectday()->SetBackgroundColor(clSkyBlue);
   Selectday()->SetForegroundColor(clYellow);
   Selectday()->SetInfoColor(clWhite);
+  DisabledDay()->SetForegroundColor(clGray);
+  DisabledDay()->SetStaticColor(clGray);
+  DisabledDay()->SetInfoColor(clGray);
 }
 
 TMonthweaveColors::~TMonthweaveColors() = default;
@@ -71,7 +74,8 @@ TMonthweaveColors::~TMonthweaveColors() = default;
 void TMonthweaveColors::Assign(TPersistent* Source) {
   if (auto* S = SameClass<TMonthweaveColors>(Source)) {
     FLine = S->FLine;
-    for (int I = 0; I < 6; ++I) GetColorSet(I)->Assign(S->GetColorSet(I));
+    for (size_t I = 0; I < FColorSets.size(); ++I)
+      GetColorSet(static_cast<int>(I))->Assign(S->GetColorSet(I));
     return;
   }
   TPersistent::Assign(Source);

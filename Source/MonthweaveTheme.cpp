@@ -47,7 +47,9 @@ String TCustomMonthweave::CellName(PDayCell Cell) const {
 String TCustomMonthweave::CellDescription(PDayCell Cell) {
   if (Cell == nullptr || FOptions.Contains(moDayOnly)) return String();
   String Static, Info;
+  TObjectGuard<TCustomMonthweave> Self(this);
   DoGetText(Cell, ttStaticText, Static);
+  if (!Self) return Static;  // freed by the handler: its cell went with it
   DoGetText(Cell, ttInfoText, Info);
   if (Static.empty() || Info.empty()) return Static + Info;
   return Static + "\n" + Info;
@@ -56,7 +58,7 @@ String TCustomMonthweave::CellDescription(PDayCell Cell) {
 void TCustomMonthweave::SetLocaleDayNames(bool Value) {
   if (FLocaleDayNames == Value) return;
   FLocaleDayNames = Value;
-  if (HeaderVisible()) Invalidate();
+  if (HeaderVisible()) PartChanged(FHeaderRect);
 }
 
 void TCustomMonthweave::SetPaletteColors(bool Value) {
@@ -102,6 +104,7 @@ void TCustomMonthweave::ApplyPaletteColors() {
   SetRoleColors(C->Saturday(), Window, SaturdayHue, Gray, Highlight);
   SetRoleColors(C->TrailingDay(), Window, Gray, Gray, Gray);
   SetRoleColors(C->Selectday(), Highlight, HighlightText, HighlightText, HighlightText);
+  SetRoleColors(C->DisabledDay(), Window, Gray, Gray, Gray);
   C->SetLine(System(clBtnShadow));
   SetRoleColors(FHeader->Color(), Face, System(clBtnText), Gray, Highlight);
   SetRoleColors(FWeekBar->Color(), Face, Gray, Gray, Highlight);

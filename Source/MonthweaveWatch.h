@@ -44,4 +44,32 @@ class TGuardedValue {
   T FOld;
 };
 
+// One user action or call that may change the selection. The outermost one remembers the
+// selected dates; Done fires OnSelectionChange when they differ. Nested actions fire nothing, and
+// an action left by an exception fires nothing either.
+class TSelectionAction {
+ public:
+  explicit TSelectionAction(TCustomMonthweave* Control)
+      : FSelf(Control), FOutermost(Control->FSelectionActions++ == 0) {
+    if (FOutermost) Control->FSelectionBefore = Control->SelectedDates();
+  }
+  ~TSelectionAction() {
+    if (FSelf && !FDone) --FSelf->FSelectionActions;
+  }
+  TSelectionAction(const TSelectionAction&) = delete;
+  TSelectionAction& operator=(const TSelectionAction&) = delete;
+
+  void Done() {
+    if (!FSelf || FDone) return;
+    FDone = true;
+    --FSelf->FSelectionActions;
+    if (FOutermost && FSelf->SelectedDates() != FSelf->FSelectionBefore) FSelf->DoSelectionChange();
+  }
+
+ private:
+  TObjectGuard<TCustomMonthweave> FSelf;
+  bool FOutermost;
+  bool FDone = false;
+};
+
 }  // namespace mw

@@ -38,7 +38,7 @@ void TCustomMonthweave::SetWeekNumberRule(TWeekNumberRule Value) {
     throw EConvertError("WeekNumberRule " + std::to_string(int(Value)) + " is no rule");
   if (FWeekNumberRule == Value) return;
   FWeekNumberRule = Value;
-  if (WeekBarVisible()) Invalidate();
+  if (WeekBarVisible()) PartChanged(FWeekBarRect);
 }
 
 int32_t TCustomMonthweave::WeekNumber(int32_t Row) {

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
 #include <QPointer>
@@ -123,24 +124,23 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
   explicit TCalendarTable(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::Table) {
     for (int C = 0; C < Columns; ++C) {
       FHeaders[static_cast<size_t>(C)] = new TCalendarHeader(*this, C, false);
-      QAccessible::registerAccessibleInterface(FHeaders[static_cast<size_t>(C)]);
+      FPartIds.push_back(
+          QAccessible::registerAccessibleInterface(FHeaders[static_cast<size_t>(C)]));
     }
     for (int R = 0; R < MaxRows; ++R) {
       FRowHeaders[static_cast<size_t>(R)] = new TCalendarHeader(*this, R, true);
-      QAccessible::registerAccessibleInterface(FRowHeaders[static_cast<size_t>(R)]);
+      FPartIds.push_back(
+          QAccessible::registerAccessibleInterface(FRowHeaders[static_cast<size_t>(R)]));
     }
     for (int I = 0; I < TCustomMonthweave::MaxCells; ++I) {
       FCells[static_cast<size_t>(I)] = new TCalendarCell(*this, I);
-      QAccessible::registerAccessibleInterface(FCells[static_cast<size_t>(I)]);
+      FPartIds.push_back(QAccessible::registerAccessibleInterface(FCells[static_cast<size_t>(I)]));
     }
   }
+  // Qt's cache owns the parts; as it ends it may have deleted them already, so they are let go
+  // by their ids (an id Qt no longer knows is ignored), never through their pointers.
   ~TCalendarTable() override {
-    for (QAccessibleInterface* Part : FHeaders)
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Part));
-    for (QAccessibleInterface* Part : FRowHeaders)
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Part));
-    for (QAccessibleInterface* Part : FCells)
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Part));
+    for (QAccessible::Id Id : FPartIds) QAccessible::deleteAccessibleInterface(Id);
   }
 
   TCustomMonthweave* Calendar() const { return CalendarOf(widget()); }
@@ -249,44 +249,55 @@ class TCalendarTable final : public QAccessibleWidget, public QAccessibleTableIn
   bool unselectColumn(int) override { return false; }
   void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
-  // Raises the events for what changed since the last call.
+  // Raises the events for what changed since the last call. The new state is taken whole
+  // before any listener hears of it, so a listener that changes the calendar again (or deletes
+  // it) starts a nested update from there; this one stops once the window is gone.
   void Update() {
     TCustomMonthweave* C = Calendar();
     if (!C) return;
-    if (C->StartDate() != FShownStart) {
-      FShownStart = C->StartDate();
-      QAccessibleTableModelChangeEvent Reset(this, QAccessibleTableModelChangeEvent::ModelReset);
-      QAccessible::updateAccessibility(&Reset);
-      QAccessibleEvent Name(this, QAccessible::NameChanged);
-      QAccessible::updateAccessibility(&Name);
-    }
+    const bool NewMonth = C->StartDate() != FShownStart;
+    FShownStart = C->StartDate();
     std::vector<int> Selected;
     for (int32_t I = 0; I < C->SelectedCount(); ++I) Selected.push_back(C->Selected(I)->Index);
     std::sort(Selected.begin(), Selected.end());
+    const int Focus = C->Focused() && C->FocusedCell() ? C->FocusedCell()->Index : -1;
+    const int InUse = CellsInUse();
+    std::vector<std::pair<int, QAccessible::Event>> Events;
     for (int Index : FSelected)
-      if (!std::binary_search(Selected.begin(), Selected.end(), Index) && Index < CellsInUse())
-        Raise(Index, QAccessible::SelectionRemove);
+      if (!std::binary_search(Selected.begin(), Selected.end(), Index) && Index < InUse)
+        Events.emplace_back(Index, QAccessible::SelectionRemove);
     for (int Index : Selected)
       if (!std::binary_search(FSelected.begin(), FSelected.end(), Index))
-        Raise(Index, QAccessible::SelectionAdd);
+        Events.emplace_back(Index, QAccessible::SelectionAdd);
+    if (Focus != FFocus && Focus >= 0) Events.emplace_back(Focus, QAccessible::Focus);
     FSelected = std::move(Selected);
-    const int Focus = C->Focused() && C->FocusedCell() ? C->FocusedCell()->Index : -1;
-    if (Focus != FFocus && Focus >= 0) Raise(Focus, QAccessible::Focus);
     FFocus = Focus;
+    const uint64_t Generation = ++FUpdates;
+
+    const QPointer<QWidget> Watched = widget();
+    if (NewMonth) {
+      QAccessibleTableModelChangeEvent Reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+      QAccessible::updateAccessibility(&Reset);
+      if (!Watched) return;
+      QAccessibleEvent Name(this, QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&Name);
+    }
+    for (const auto& [Index, Type] : Events) {
+      if (!Watched || FUpdates != Generation) return;  // gone, or a newer update told the rest
+      QAccessibleEvent E(CellPart(Index), Type);
+      QAccessible::updateAccessibility(&E);
+    }
   }
 
  private:
-  void Raise(int Index, QAccessible::Event Type) {
-    QAccessibleEvent E(CellPart(Index), Type);
-    QAccessible::updateAccessibility(&E);
-  }
-
   std::array<TCalendarHeader*, Columns> FHeaders{};
   std::array<TCalendarHeader*, MaxRows> FRowHeaders{};
   std::array<TCalendarCell*, TCustomMonthweave::MaxCells> FCells{};
+  std::vector<QAccessible::Id> FPartIds;
   TDateTime FShownStart = -1;
   std::vector<int> FSelected;
   int FFocus = -1;
+  uint64_t FUpdates = 0;
 };
 
 // ---- Parts
@@ -334,7 +345,12 @@ QString TCalendarCell::text(QAccessible::Text T) const {
   if (!Day) return QString();
   switch (T) {
     case QAccessible::Name: return ToQString(C->CellName(Day));
-    case QAccessible::Description: return ToQString(C->CellDescription(Day));
+    case QAccessible::Description: {
+      const QString Texts = ToQString(C->CellDescription(Day));
+      if (!C->IsToday(Day)) return Texts;
+      const QString Today = QCoreApplication::translate("MonthweaveAccessible", "Today");
+      return Texts.isEmpty() ? Today : Today + '\n' + Texts;
+    }
     case QAccessible::Value: return QString::number(DayOf(Day->Date));
     default: return QString();
   }
@@ -364,6 +380,7 @@ QAccessible::State TCalendarCell::state() const {
     S.invisible = !C->Options().Contains(moTrailingDays);
     S.offscreen = S.invisible;
   }
+  if (!C->IsDayEnabled(Day->Date)) S.disabled = true;  // outside the limits, or refused
   return S;
 }
 
@@ -388,9 +405,11 @@ void TCalendarCell::doAction(const QString& Name) {
   if (Name != pressAction() || !Day) return;
   TCustomMonthweave* C = Calendar();
   const TRect R = Day->CellRect;
+  // The click's handlers may delete the widget, and this cell with it.
+  const QPointer<QWidget> Window = FTable.Window();
   QtHost::Guarded(
       [&] { C->PerformMouseDown(mbLeft, {}, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); });
-  FTable.Update();
+  if (Window) UpdateMonthweaveAccessibility(Window);
 }
 
 // Set by EnableMonthweaveAccessibility: every calendar's window is a table, not only the

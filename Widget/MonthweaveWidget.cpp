@@ -114,6 +114,7 @@ void MonthweaveWidget::applyQtDefaults() {
   // Tab and a click focus the calendar, and its keys and wheel work.
   setFocusPolicy(Qt::StrongFocus);
   FControl->SetTabStop(true);
+  FControl->SetPartialRepaint(true);  // a click repaints the days it changed, as Qt's own do
   // Palette and language: the system colours from the application's QPalette (for the whole
   // process: the frame follows it), the calendar's colours from the widget's own palette, made
   // readable, and the locale's day names.

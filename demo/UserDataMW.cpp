@@ -82,8 +82,12 @@ TUserDataMWForm::~TUserDataMWForm() { DestroyComponents(); }
 void TUserDataMWForm::MWSelectDay(TCustomMonthweave*, PDayCell Cell) {
   // The first call comes while the resource is read, before the status bar and the memo exist.
   if (StatusBar != nullptr) StatusBar->SetSimpleText(StatusText(Cell->Date));
-  if (TDayData* Data = GetDayData(Cell); Data != nullptr && Memo != nullptr)
-    Memo->SetText(Data->Text);
+  if (Memo == nullptr) return;
+  // A day of a new month has no record until the next paint: it is made now, so that the memo
+  // shows this day's text and never the previous day's.
+  MW->InitializeDay(Cell);
+  TDayData* Data = GetDayData(Cell);
+  Memo->SetText(Data != nullptr ? Data->Text : String());
 }
 
 void TUserDataMWForm::MWInitializeDay(TCustomMonthweave*, PDayCell Cell) {
@@ -98,10 +102,10 @@ void TUserDataMWForm::MWFreeDay(TCustomMonthweave*, PDayCell Cell) {
 }
 
 void TUserDataMWForm::UpdateButtonClick(TObject*) {
-  // Right after a month change the focused day has no record until the next paint: nothing to
-  // store the text in.
-  TDayData* Data = GetDayData(MW->FocusedCell());
-  if (Data == nullptr) return;
+  PDayCell Cell = MW->FocusedCell();
+  MW->InitializeDay(Cell);  // when the paint has not made its record yet
+  TDayData* Data = GetDayData(Cell);
+  if (Data == nullptr) return;  // no day is focused
   Data->Text = Memo->Text();
   MW->Repaint();
 }

@@ -70,7 +70,7 @@ int TreePaintCount(const TWinControl& Control) {
   return Count;
 }
 
-// The window's picture as it is now. Painted once more into the window's back buffer when that
+// The window's picture as it is now. Painted once more into the window's backing store when that
 // is an image of the window's size and an opaque format (as on the off-screen platform), that
 // image is the picture, shared rather than copied; otherwise the window is rendered into an
 // image of its own, as QWidget::grab does.
@@ -156,6 +156,12 @@ class TQtWindowSystem final : public TWindowSystem {
     // at once instead of waiting for the next update request.
     auto StillMain = [&] { return Application && Application->MainForm() == &Form; };
     QCoreApplication::processEvents();
+    if (StillMain() && W->size().isEmpty()) {
+      // Nothing of it is painted: no paint is waited for.
+      Form.Hide();
+      W->setAttribute(Qt::WA_DontShowOnScreen, false);
+      return "The main form has no pixels to take a screenshot of";
+    }
     if (StillMain() && TreePaintCount(Form) == 0) W->repaint();
     QElapsedTimer Clock;
     Clock.start();

@@ -38,7 +38,7 @@ class TMemoWindow : public TQtWindow {
     auto* Edit = new THostWidget<QPlainTextEdit>(Link(), ParentWidget());
     FEdit = Edit;
     QObject::connect(Edit, &QPlainTextEdit::textChanged, Edit, [L = Link(), this] {
-      if (!L->Window || FPushing) return;
+      if (!L->Control() || FPushing) return;
       const String Text = FromQString(FEdit->toPlainText());
       TMemo& M = FMemo;
       FPulling = true;
@@ -79,10 +79,9 @@ class TMemoWindow : public TQtWindow {
 
 // Buttons report their click as the control's; Qt decides what a click is.
 template <typename TButtonClass>
-void ConnectClick(TButtonClass* Button, const std::shared_ptr<TWindowLink>& Link,
-                  TWinControl& Control) {
-  QObject::connect(Button, &QAbstractButton::clicked, Button, [L = Link, &Control] {
-    if (L->Window) Guarded([&] { Control.PerformClick(); });
+void ConnectClick(TButtonClass* Button, const std::shared_ptr<TWindowLink>& Link) {
+  QObject::connect(Button, &QAbstractButton::clicked, Button, [L = Link] {
+    if (TWinControl* C = L->Control()) Guarded([C] { C->PerformClick(); });
   });
 }
 
@@ -90,7 +89,7 @@ class TButtonWindow : public TQtWindow {
  public:
   TButtonWindow(TButton& Button, const TCreateParams& Params) : TQtWindow(Button, Params) {
     FButton = new THostWidget<QPushButton>(Link(), ParentWidget());
-    ConnectClick(FButton, Link(), Button);
+    ConnectClick(FButton, Link());
     Attach(FButton);
   }
 
@@ -111,7 +110,7 @@ class TSpeedButtonWindow : public TQtWindow {
       : TQtWindow(Button, Params), FSpeedButton(Button) {
     FButton = new THostWidget<QToolButton>(Link(), ParentWidget());
     FButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ConnectClick(FButton, Link(), Button);
+    ConnectClick(FButton, Link());
     Attach(FButton);
   }
 

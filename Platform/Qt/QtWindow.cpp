@@ -97,8 +97,10 @@ using namespace QtHost;
 
 // ---- TQtWindow ---------------------------------------------------------------------------------
 
+TWinControl* TWindowLink::Control() const { return Window ? Window->LiveControl() : nullptr; }
+
 TQtWindow::TQtWindow(TWinControl& Control, const TCreateParams& Params)
-    : FControl(Control),
+    : FControl(&Control),
       FParams(Params),
       FBorder(BorderWidthOf(Params)),
       FLink(std::make_shared<TWindowLink>(TWindowLink{this})) {}
@@ -116,14 +118,27 @@ TQtWindow::~TQtWindow() {
   }
 }
 
-void TQtWindow::DrawFrame(QPainter& P) const {
+TWinControl* TQtWindow::LiveControl() const {
+  TWinControl* C = FControl.Get();
+  return C && C->Window() == this ? C : nullptr;
+}
+
+void TQtWindow::Retired() {
+  // The widget may be painting still: a parent deleted now (the application's widget that
+  // holds the control) would delete it under the painter and under Qt's paint of it. It waits
+  // in its top-level window, hidden, which Qt still paints and flushes.
+  if (!FWidget || FWidget->isWindow() || FWidget->parentWidget() == FWidget->window()) return;
+  FWidget->setParent(FWidget->window());
+}
+
+void TQtWindow::DrawFrame(QPainter& P, TColor Color) const {
   if (!FWidget || FBorder <= 0) return;
   const int W = FWidget->width(), H = FWidget->height();
   const int Style = StyleBorderOf(FParams);
   DrawBorder(P, W, H, Style);
   const int Band = FBorder - Style;
   if (Band <= 0 || W <= 2 * Style || H <= 2 * Style) return;
-  const QColor C = ToQColor(FControl.Color());
+  const QColor C = ToQColor(Color);
   const int InW = W - 2 * Style, InH = H - 2 * Style;
   P.fillRect(Style, Style, InW, Band, C);
   P.fillRect(Style, H - Style - Band, InW, Band, C);
@@ -133,12 +148,12 @@ void TQtWindow::DrawFrame(QPainter& P) const {
 
 QWidget* TQtWindow::ParentWidget() const {
   if (!FParams.Parent) {
-    auto* Embedded = dynamic_cast<const TQtEmbedded*>(&FControl);
+    auto* Embedded = dynamic_cast<const TQtEmbedded*>(&Control());
     return Embedded ? Embedded->EmbeddingWidget() : nullptr;
   }
   auto* P = dynamic_cast<TQtWindow*>(FParams.Parent->Window());
   if (!P || !P->Widget())
-    throw EInvalidOperation("The parent of " + FControl.ClassName() + " has no window");
+    throw EInvalidOperation("The parent of " + Control().ClassName() + " has no window");
   return P->Widget();
 }
 
@@ -214,9 +229,9 @@ bool CursorShape(TCursor Cursor, Qt::CursorShape& Shape) {
 
 void TQtWindow::ApplyProperties() {
   if (!FWidget) return;
-  FWidget->setFont(ToQFont(*FControl.Font()));
+  FWidget->setFont(ToQFont(*Control().Font()));
   Qt::CursorShape Shape;
-  if (CursorShape(FControl.Cursor(), Shape))
+  if (CursorShape(Control().Cursor(), Shape))
     FWidget->setCursor(Shape);
   else
     FWidget->unsetCursor();
@@ -225,7 +240,7 @@ void TQtWindow::ApplyProperties() {
 void TQtWindow::ApplyBackground() {
   if (!FWidget) return;
   QPalette P = FWidget->palette();
-  P.setColor(QPalette::Window, ToQColor(FControl.Color()));
+  P.setColor(QPalette::Window, ToQColor(Control().Color()));
   FWidget->setPalette(P);
   FWidget->setAutoFillBackground(true);
 }
@@ -258,6 +273,13 @@ void TQtWindow::SetVisible(bool Visible) {
 
 void TQtWindow::Invalidate() {
   if (FWidget) FWidget->update();
+}
+
+void TQtWindow::InvalidateRect(const TRect& R) {
+  if (!FWidget) return;
+  // A pixel more each way: the paint may sit up to half a device pixel off the logical grid.
+  const QRect Client(ClientOrigin(), QSize(RectWidth(R), RectHeight(R)));
+  FWidget->update(Client.translated(R.Left, R.Top).adjusted(-1, -1, 1, 1));
 }
 
 void TQtWindow::Repaint() {
@@ -293,15 +315,21 @@ void TQtWindow::MousePressed(QMouseEvent* E, bool Double) {
     case Qt::MiddleButton: Button = mbMiddle; break;
     default: return;
   }
+  TWinControl* C = LiveControl();
   TPoint P;
-  if (!ClientPoint(FControl, ClientOrigin(), E->position(), P)) return;  // on the border
+  if (!C || !ClientPoint(*C, ClientOrigin(), E->position(), P)) return;  // gone, or on the border
   TShiftState Shift = ShiftOf(E->modifiers(), E->buttons() | E->button());
   if (Double) Shift.Include(ssDouble);
   if (Button == mbLeft) FLeftPressed = true;
-  // Qt focuses on real presses already; a press sent by a program focuses too.
-  if (FControl.TabStop() && !FWidget->hasFocus()) FWidget->setFocus(Qt::MouseFocusReason);
-  TWinControl& C = FControl;
-  Guarded([&] { C.PerformMouseDown(Button, Shift, P.X, P.Y); });
+  // Qt focuses on real presses already; a press sent by a program focuses too (and the control
+  // hears of it first, which may free it).
+  if (C->TabStop() && !FWidget->hasFocus()) {
+    const std::shared_ptr<TWindowLink> Alive = FLink;
+    FWidget->setFocus(Qt::MouseFocusReason);
+    C = Alive->Control();
+    if (!C) return;
+  }
+  Guarded([&] { C->PerformMouseDown(Button, Shift, P.X, P.Y); });
 }
 
 void TQtWindow::MouseReleased(QMouseEvent* E) {
@@ -313,31 +341,35 @@ void TQtWindow::MouseReleased(QMouseEvent* E) {
     default: return;
   }
   const std::shared_ptr<TWindowLink> Alive = FLink;
-  TWinControl& C = FControl;
+  TWinControl* C = LiveControl();
+  if (!C) return;
   TPoint P;
-  const bool Inside = ClientPoint(C, ClientOrigin(), E->position(), P);
+  const bool Inside = ClientPoint(*C, ClientOrigin(), E->position(), P);
   // As on the classic desktop: the click first, then the release, wherever it is.
   if (Button == mbLeft) {
     const bool WasPressed = std::exchange(FLeftPressed, false);
-    if (WasPressed && Inside && ClicksOnRelease() && C.ControlStyle().Contains(csClickEvents)) {
-      Guarded([&] { C.PerformClick(); });
-      if (!Alive->Window) return;
+    if (WasPressed && Inside && ClicksOnRelease() && C->ControlStyle().Contains(csClickEvents)) {
+      Guarded([&] { C->PerformClick(); });
+      C = Alive->Control();
+      if (!C) return;
     }
   }
   const TShiftState Shift = ShiftOf(E->modifiers(), E->buttons());
-  Guarded([&] { C.PerformMouseUp(Button, Shift, P.X, P.Y); });
+  Guarded([&] { C->PerformMouseUp(Button, Shift, P.X, P.Y); });
 }
 
 void TQtWindow::MouseMoved(QMouseEvent* E) {
+  TWinControl* C = LiveControl();
+  if (!C) return;
   TPoint P;
-  ClientPoint(FControl, ClientOrigin(), E->position(), P);
+  ClientPoint(*C, ClientOrigin(), E->position(), P);
   const TShiftState Shift = ShiftOf(E->modifiers(), E->buttons());
-  TWinControl& C = FControl;
-  Guarded([&] { C.PerformMouseMove(Shift, P.X, P.Y); });
+  Guarded([&] { C->PerformMouseMove(Shift, P.X, P.Y); });
 }
 
 void TQtWindow::ToolTipRequested(QHelpEvent* E) {
-  if (!FControl.ShowHint()) {
+  TWinControl* C = LiveControl();
+  if (!C || !C->ShowHint()) {
     QToolTip::hideText();
     E->ignore();
     return;
@@ -352,14 +384,13 @@ void TQtWindow::ToolTipRequested(QHelpEvent* E) {
   FHintShown = false;
   const QPoint Origin = ClientOrigin();
   THintInfo Info;
-  Info.HintControl = &FControl;
+  Info.HintControl = C;
   Info.CursorPos = Point(E->pos().x() - Origin.x(), E->pos().y() - Origin.y());
-  Info.CursorRect = FControl.ClientRect();
-  Info.HintStr = FControl.Hint();
+  Info.CursorRect = C->ClientRect();
+  Info.HintStr = C->Hint();
   const std::shared_ptr<TWindowLink> Alive = FLink;
-  TWinControl& C = FControl;
-  const bool Ok = Guarded([&] { C.PerformHintShow(Info); });
-  if (!Alive->Window) return;  // the handler destroyed the window
+  const bool Ok = Guarded([&] { C->PerformHintShow(Info); });
+  if (!Alive->Control()) return;  // the handler freed the control or its window
   if (Ok && !Info.HintStr.empty()) {
     const TRect& R = Info.CursorRect;
     const QRect Keep(R.Left + Origin.x(), R.Top + Origin.y(), RectWidth(R), RectHeight(R));
@@ -375,15 +406,16 @@ void TQtWindow::ToolTipRequested(QHelpEvent* E) {
 
 void TQtWindow::GeometryChangedByQt() {
   if (!FWidget || FFromQt || FPlacing) return;
+  TWinControl* C = LiveControl();
+  if (!C) return;
   const QPoint Pos = FWidget->pos();
   const QSize Size = FWidget->size();
-  TWinControl& C = FControl;
-  if (Pos.x() == C.Left() && Pos.y() == C.Top() && Size.width() == C.Width() &&
-      Size.height() == C.Height())
+  if (Pos.x() == C->Left() && Pos.y() == C->Top() && Size.width() == C->Width() &&
+      Size.height() == C->Height())
     return;
   const std::shared_ptr<TWindowLink> Alive = FLink;
   FFromQt = true;
-  Guarded([&] { C.SetBounds(Pos.x(), Pos.y(), Size.width(), Size.height()); });
+  Guarded([&] { C->SetBounds(Pos.x(), Pos.y(), Size.width(), Size.height()); });
   if (Alive->Window) FFromQt = false;
 }
 
@@ -431,39 +463,40 @@ uint16_t VirtualKeyOf(int Key) {
 bool TQtWindow::KeyPressed(QKeyEvent* E) {
   uint16_t Key = VirtualKeyOf(E->key());
   if (Key == 0) return false;
+  TWinControl* C = LiveControl();
+  if (!C) return false;
   const TShiftState Shift = ShiftOf(E->modifiers(), Qt::NoButton);
-  TWinControl& C = FControl;
-  Guarded([&] { C.PerformKeyDown(Key, Shift); });
+  Guarded([&] { C->PerformKeyDown(Key, Shift); });
   return Key == 0;
 }
 
 bool TQtWindow::WheelTurned(QWheelEvent* E) {
   const int Delta = E->angleDelta().y();
   if (Delta == 0) return false;
+  TWinControl* C = LiveControl();
+  if (!C) return false;
   TPoint P;
-  ClientPoint(FControl, ClientOrigin(), E->position(), P);
+  ClientPoint(*C, ClientOrigin(), E->position(), P);
   const TShiftState Shift = ShiftOf(E->modifiers(), E->buttons());
-  TWinControl& C = FControl;
   bool Handled = false;
-  Guarded([&] { Handled = C.PerformMouseWheel(Shift, Delta, P); });
+  Guarded([&] { Handled = C->PerformMouseWheel(Shift, Delta, P); });
   return Handled;
 }
 
 void TQtWindow::FocusChanged(bool Gained) {
-  TWinControl& C = FControl;
-  Guarded([&] { C.PerformFocusChanged(Gained); });
+  if (TWinControl* C = LiveControl()) Guarded([&] { C->PerformFocusChanged(Gained); });
 }
 
 void TQtWindow::PaletteChanged() {
-  TWinControl& C = FControl;
-  Guarded([&] { C.PerformSysColorChange(); });
+  if (TWinControl* C = LiveControl()) Guarded([&] { C->PerformSysColorChange(); });
 }
 
 bool TQtWindow::TabPressed(bool Forward) {
-  if (!FWidget) return false;
+  TWinControl* C = LiveControl();
+  if (!FWidget || !C) return false;
   TQtWindow* Current = HostWindowOf(QApplication::focusWidget());
-  TWinControl* From = Current ? &Current->Control() : nullptr;
-  TWinControl* Next = FControl.FindNextControl(From, Forward);
+  TWinControl* From = Current ? Current->LiveControl() : nullptr;
+  TWinControl* Next = C->FindNextControl(From, Forward);
   if (!Next) return false;
   Guarded([&] { Next->SetFocus(); });
   return true;
@@ -472,8 +505,7 @@ bool TQtWindow::TabPressed(bool Forward) {
 void TQtWindow::CloseRequested(QCloseEvent* E) {
   // A control's own top-level window: closing hides it, and the control knows.
   E->accept();
-  TWinControl& C = FControl;
-  Guarded([&] { C.SetVisible(false); });
+  if (TWinControl* C = LiveControl()) Guarded([&] { C->SetVisible(false); });
 }
 
 }  // namespace mw

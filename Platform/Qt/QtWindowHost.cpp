@@ -1,9 +1,8 @@
 // The Qt window host: which window each control gets, and the windows of custom controls
-// (painted through a back buffer), forms (top-level) and plain windowed controls.
+// (painted straight into the widget), forms (top-level) and plain windowed controls.
 #include <monthweave/qt/QtWindowHost.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -27,21 +26,36 @@ class TPaintWidget : public THostWidget<QWidget> {
   void paintEvent(QPaintEvent* E) override {
     if (TQtWindow* W = HostWindow()) W->Painting(E);
   }
-  void hideEvent(QHideEvent* E) override;
 };
 
-// The back buffer has the limit of a decoded picture: a window larger than that (Qt allows
-// 16 million pixels a side) is painted in its top rows only, as many as the limit holds, and
-// shows its colour below, rather than asking for gigabytes.
-QSize BufferSize(QSize Pixels) {
-  const int64_t Row = int64_t{Pixels.width()} * 4;
-  if (Row * Pixels.height() <= MaxDecodedImageBytes) return Pixels;
-  const int64_t Rows = std::max<int64_t>(1, MaxDecodedImageBytes / Row);
-  return QSize(int(std::min<int64_t>(Pixels.width(), MaxDecodedImageBytes / 4)), int(Rows));
+// Moves P's origin onto the nearest whole device pixel and returns the client area in whole
+// device pixels (in P's coordinates). At a fractional scale a widget may start inside a device
+// pixel, and the canvas's pixel rules (lines one device pixel wide, edges where the fills beside
+// them end) count from a whole one; the area then ends inside one, which it takes whole.
+QRectF AlignToDevicePixels(QPainter& P, QSize Client) {
+  const QTransform T = P.deviceTransform();
+  const QRectF Logical(QPointF(0, 0), QSizeF(Client));
+  if (T.type() > QTransform::TxScale || T.m11() <= 0 || T.m22() <= 0) return Logical;
+  const qreal SX = T.m11(), SY = T.m22();
+  const QPointF At = T.map(QPointF(0, 0));
+  const QPointF Whole(std::round(At.x()), std::round(At.y()));
+  P.translate((Whole.x() - At.x()) / SX, (Whole.y() - At.y()) / SY);
+  return QRectF(0, 0, std::ceil(Client.width() * SX) / SX, std::ceil(Client.height() * SY) / SY);
 }
 
-// A custom control: PaintWindow draws on a back buffer of the client size (in device pixels,
-// so HiDPI screens get sharp pixels), which is then drawn inside the border.
+// The part of Area (whole device pixels) that the client's whole logical pixels leave out, at
+// its right and bottom edges, gets Color.
+void FillPartialEdges(QPainter& P, QSize Client, const QRectF& Area, const QColor& Color) {
+  if (Area.width() > Client.width())
+    P.fillRect(QRectF(Client.width(), 0, Area.width() - Client.width(), Area.height()), Color);
+  if (Area.height() > Client.height())
+    P.fillRect(QRectF(0, Client.height(), Area.width(), Area.height() - Client.height()), Color);
+}
+
+// A custom control: PaintWindow draws through a painter on the widget, inside the frame and
+// clipped to the region Qt repaints, straight into the window's backing store (in device
+// pixels, so HiDPI screens get sharp pixels). A control that is not csOpaque gets its colour
+// first, as the Windows library erases the background.
 class TCustomWindow : public TQtWindow {
  public:
   TCustomWindow(TWinControl& Control, const TCreateParams& Params) : TQtWindow(Control, Params) {
@@ -50,12 +64,6 @@ class TCustomWindow : public TQtWindow {
     W->setAttribute(Qt::WA_NoSystemBackground);
     W->setMouseTracking(true);  // OnMouseMove hears the pointer without a button held
     Attach(W);
-  }
-  ~TCustomWindow() override { FCanvas.SetTarget(nullptr); }
-  // A hidden window keeps no back buffer; the next paint makes one again.
-  void ReleaseBuffer() {
-    FCanvas.SetTarget(nullptr);
-    FBuffer = QImage();
   }
 
  protected:
@@ -67,59 +75,38 @@ class TCustomWindow : public TQtWindow {
   }
 
   void PaintRequested(QPaintEvent*) override {
+    TWinControl* C = LiveControl();
+    if (!C) return;  // retired: nothing of the control is left to show
     // Keeps this window alive until the end: declared first, it ends last.
-    TWinControl::TPaintScope Painting(Control());
+    TWinControl::TPaintScope Painting(*C);
     QWidget* W = Widget();
-    const int B = Border();
-    const QSize Client(std::max(0, W->width() - 2 * B), std::max(0, W->height() - 2 * B));
-    std::exception_ptr Failure;
-    if (Client.isEmpty()) {
-      FCanvas.SetTarget(nullptr);
-      FBuffer = QImage();
-    } else {
-      const qreal Ratio = W->devicePixelRatioF();
-      const QSize Pixels = BufferSize(
-          QSize(int(std::ceil(Client.width() * Ratio)), int(std::ceil(Client.height() * Ratio))));
-      if (FBuffer.size() != Pixels || FBuffer.devicePixelRatio() != Ratio) {
-        FCanvas.SetTarget(nullptr);  // no painter may stay open on the old buffer
-        FBuffer = QImage(Pixels, QImage::Format_RGB32);
-        FBuffer.setDevicePixelRatio(Ratio);
-        FCanvas.SetTarget(&FBuffer);
-      }
-      FCanvas.Flush();
-      TWinControl& C = Control();
-      // The background erase of the Windows library, unless the control paints every pixel.
-      if (!C.ControlStyle().Contains(csOpaque)) FBuffer.fill(ToQColor(C.Color()));
-      try {
-        TDispatchScope Scope;
-        C.PaintWindow();
-      } catch (...) {
-        Failure = std::current_exception();
-      }
-      FCanvas.Flush();
-    }
     QPainter P(W);
-    DrawFrame(P);
-    if (!FBuffer.isNull()) {
-      P.drawImage(QPoint(B, B), FBuffer);
-      // Below a capped buffer the window shows its colour.
-      const int Covered = int(FBuffer.height() / FBuffer.devicePixelRatio());
-      if (Covered < Client.height())
-        P.fillRect(B, B + Covered, Client.width(), Client.height() - Covered,
-                   ToQColor(Control().Color()));
+    DrawFrame(P, C->Color());
+    const int B = Border();
+    const QRect Client(B, B, std::max(0, W->width() - 2 * B), std::max(0, W->height() - 2 * B));
+    if (Client.isEmpty()) return;
+    P.translate(B, B);
+    const QRectF Area = AlignToDevicePixels(P, Client.size());
+    if (B > 0) P.setClipRect(Area, Qt::IntersectClip);
+    const QColor Color = ToQColor(C->Color());
+    if (!C->ControlStyle().Contains(csOpaque))
+      P.fillRect(Area, Color);
+    else
+      FillPartialEdges(P, Client.size(), Area, Color);
+    std::exception_ptr Failure;
+    FCanvas.SetPainter(&P);
+    try {
+      TDispatchScope Scope;
+      C->PaintWindow();
+    } catch (...) {
+      Failure = std::current_exception();
     }
+    // The control may be gone; this window and its widget last until the scope ends.
+    FCanvas.SetPainter(nullptr);
     P.end();
     if (Failure) ReportLater(Failure);
   }
-
- private:
-  QImage FBuffer;
 };
-
-void TPaintWidget::hideEvent(QHideEvent* E) {
-  THostWidget::hideEvent(E);
-  if (auto* W = dynamic_cast<TCustomWindow*>(HostWindow())) W->ReleaseBuffer();
-}
 
 // A windowed control without a paint of its own: its colour, and its border if it has one.
 class TPlainWidget : public THostWidget<QWidget> {
@@ -130,9 +117,9 @@ class TPlainWidget : public THostWidget<QWidget> {
   void paintEvent(QPaintEvent* E) override {
     THostWidget::paintEvent(E);
     if (TQtWindow* W = HostWindow()) {
-      if (W->Border() > 0) {
+      if (TWinControl* C = W->LiveControl(); C && W->Border() > 0) {
         QPainter P(this);
-        W->DrawFrame(P);
+        W->DrawFrame(P, C->Color());
       }
       W->Painting(E);
     }

@@ -310,6 +310,7 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   bool KeepsPainter = true;
   QImage BitmapImage;
   QPainter Painter;
+  QPainter* Borrowed = nullptr;  // the painter handed in (SetPainter); drawn through as it is
 
   std::vector<std::unique_ptr<TFontEntry>> Fonts;  // most recently used last
   TFontEntry* Current = nullptr;
@@ -558,6 +559,7 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   // The open painter, begun on the current target when needed; nil when there is nothing to
   // draw on.
   QPainter* Begin() {
+    if (Borrowed) return Borrowed;
     if (Painter.isActive()) return &Painter;
     QImage* T = Target();
     // Written by someone else since drawing last ended (or another image): nothing is known.
@@ -1068,8 +1070,15 @@ std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap) {
   return Canvas;
 }
 
+void TRasterCanvas::SetPainter(QPainter* Painter) {
+  SetTarget(nullptr);
+  FImpl->Borrowed = Painter;
+}
+
 void TRasterCanvas::SetTarget(QImage* Target) {
   FImpl->End();
+  FImpl->Borrowed = nullptr;
+  FImpl->PainterFont = nullptr;
   FImpl->Forget();
   FImpl->Retained.Forget();
   FImpl->Opaque.clear();

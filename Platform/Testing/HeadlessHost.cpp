@@ -47,10 +47,17 @@ void THeadlessWindow::ResetCounts() {
   FRepaintCount = 0;
   FPaintCount = 0;
   FChangeCount = 0;
+  FDamage.clear();
 }
 
 void THeadlessWindow::Invalidate() {
   ++FInvalidateCount;
+  FDamage.push_back(FControl.ClientRect());
+  FPaintPending = true;
+}
+
+void THeadlessWindow::InvalidateRect(const TRect& Rect) {
+  FDamage.push_back(Rect);
   FPaintPending = true;
 }
 
@@ -68,15 +75,28 @@ bool THeadlessWindow::ProcessPaints() {
 void THeadlessWindow::PaintNow() {
   // A paint covers whatever was asked for before it, also when it fails.
   FPaintPending = false;
+  FDamage.clear();
   ++FPaintCount;
   TWinControl::TPaintScope Painting(FControl);  // ends after the flush: this window lives on
   TFlushOnExit Flush(DeviceCanvas());
   FControl.PaintWindow();
 }
 
+namespace {
+
+// The control of Window while it lives and still owns Window, which is never dereferenced: a
+// handler may have freed both.
+TWinControl* LiveControl(const TObjectGuard<TWinControl>& Control, const TWindow* Window) {
+  return Control && Control->Window() == Window ? Control.Get() : nullptr;
+}
+
+}  // namespace
+
 void THeadlessWindow::Press(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  const TObjectGuard<TWinControl> Control(&FControl);
+  const TWindow* Self = this;
   if (FControl.TabStop() && FVisible) SetFocus();
-  FControl.PerformMouseDown(Button, Shift, X, Y);
+  if (TWinControl* C = LiveControl(Control, Self)) C->PerformMouseDown(Button, Shift, X, Y);
 }
 
 uint16_t THeadlessWindow::PressKey(uint16_t Key, TShiftState Shift) {
@@ -97,9 +117,11 @@ bool THeadlessWindow::Focused() const { return FHost && FHost->FFocused == this;
 
 void THeadlessWindow::SetFocus() {
   if (!FHost || FHost->FFocused == this) return;
+  const TObjectGuard<TWinControl> Control(&FControl);
+  const TWindow* Self = this;
   THeadlessWindow* Previous = std::exchange(FHost->FFocused, this);
   if (Previous) Previous->FControl.PerformFocusChanged(false);
-  FControl.PerformFocusChanged(true);
+  if (TWinControl* C = LiveControl(Control, Self)) C->PerformFocusChanged(true);
 }
 
 bool THeadlessWindow::TakesTabFocus() const {

@@ -406,8 +406,9 @@ TEST_F(DemoFormTest, MonthForwardFirstSelectsSixSeptemberOnTheAugustGridThenShow
   EXPECT_EQ(MemoText(), "September's record");
   ProcessEvents();
 
-  // The memo keeps what was typed: the new month's day has no record yet when it is selected.
-  TypeIntoMemo("keep me");
+  // The memo shows the new month's day, whose record is made as it is selected; what was
+  // typed without "Update" is not carried into it.
+  TypeIntoMemo("not carried over");
   ClickButton(Form->NextMonthButton);
   EXPECT_EQ(MW->Date(), EncodeDate(2003, 10, 6));
   EXPECT_EQ(MW->CurrentMonth(), 10);
@@ -417,8 +418,9 @@ TEST_F(DemoFormTest, MonthForwardFirstSelectsSixSeptemberOnTheAugustGridThenShow
   EXPECT_EQ(MW->RowCount(), 5);
   EXPECT_EQ(Freed, 42) << "the August records";
   EXPECT_EQ(StatusText(), ShortDate(2003, 10, 6));
-  EXPECT_EQ(MemoText(), "keep me");
-  EXPECT_EQ(Form->Memo->Text(), "keep me");
+  ASSERT_NE(Record(MW->FocusedCell()), nullptr);
+  EXPECT_EQ(MemoText(), Record(MW->FocusedCell())->Text);
+  EXPECT_EQ(Form->Memo->Text(), Record(MW->FocusedCell())->Text);
 
   // The next paint prepares October, placed for five rows.
   ASSERT_TRUE(WaitForPaint());
@@ -453,27 +455,27 @@ TEST_F(DemoFormTest, EachNavigationButtonMovesTheDateItsOwnWay) {
   }
 }
 
-// Right after a month change the focused day has no record until the calendar paints, and
-// "Update" has nothing to store into. (A real click cannot come that early: pressing the button
-// repaints it, and Qt paints the calendar's pending update with it, so the handler is called
-// directly here.) After the paint "Update" copies the memo, which still holds the previous day's
-// text, into the new day's record.
-TEST_F(DemoFormTest, UpdateAfterAMonthChangeWaitsForTheNewMonthsRecords) {
+// Right after a month change, before the calendar paints, the memo shows the new day's own
+// text and "Update" stores into the new day's record, never into another day's. (A real click
+// cannot come that early: pressing the button repaints it, and Qt paints the calendar's pending
+// update with it, so the handler is called directly here.)
+TEST_F(DemoFormTest, UpdateRightAfterAMonthChangeStoresIntoTheNewDay) {
   ClickDay(Day(2003, 8, 14));
-  TypeIntoMemo("carried over");
+  TypeIntoMemo("typed for 14 August 2003");
   ClickButton(Form->NextYearButton);
   ASSERT_EQ(MW->Date(), EncodeDate(2004, 8, 14));
-  ASSERT_NE(MW->FocusedCell(), nullptr);
-  ASSERT_EQ(Record(MW->FocusedCell()), nullptr);
+  const PDayCell Focused = MW->FocusedCell();
+  ASSERT_NE(Focused, nullptr);
+  ASSERT_NE(Record(Focused), nullptr);
+  EXPECT_EQ(MemoText(), Record(Focused)->Text);
 
+  TypeIntoMemo("for 14 August 2004");
   Form->UpdateButtonClick(Form->UpdateButton);
-  EXPECT_THAT(Live, IsEmpty());
-  EXPECT_EQ(MemoText(), "carried over");
-
-  ASSERT_TRUE(WaitForPaint());
-  ClickButton(Form->UpdateButton);
-  ASSERT_NE(Record(MW->FocusedCell()), nullptr);
-  EXPECT_EQ(Record(MW->FocusedCell())->Text, "carried over");
+  EXPECT_EQ(Record(Focused)->Text, "for 14 August 2004");
+  ProcessEvents();  // Update painted at once; the paint keeps the record made before it
+  EXPECT_EQ(MW->FocusedCell(), Focused);
+  EXPECT_EQ(Record(Focused)->Text, "for 14 August 2004");
+  EXPECT_EQ(Created, 42 + MW->CellCount()) << "one record per day of each month";
 }
 
 TEST_F(DemoFormTest, TodayTwiceReloadsTheMemoFromTodaysRecord) {

@@ -19,6 +19,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// Xlib names a type with a macro the child process code below uses as a variable.
+#undef Status
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -145,6 +153,42 @@ class TChild {
   int FStatus = 0;
 };
 
+// An X server on a free display, ended with this object.
+class TXvfb {
+ public:
+  TXvfb(const std::string& Program, const std::filesystem::path& Dir) {
+    // Xvfb picks a free display itself and writes its number to the pipe once it accepts
+    // clients.
+    int Pipe[2];
+    if (pipe(Pipe) != 0) return;
+    fcntl(Pipe[0], F_SETFD, FD_CLOEXEC);
+    FServer = std::make_unique<TChild>(
+        std::vector<std::string>{Program, "-displayfd", std::to_string(Pipe[1]), "-screen", "0",
+                                 "1024x768x24", "-nolisten", "tcp"},
+        EnvironmentWith({}), Dir / "xvfb.log");  // inherits the pipe's write end
+    close(Pipe[1]);
+    std::string Number;
+    pollfd Ready{Pipe[0], POLLIN, 0};
+    while (FServer->Started() && poll(&Ready, 1, 10000) > 0) {
+      char Buffer[16];
+      const ssize_t N = read(Pipe[0], Buffer, sizeof Buffer);
+      if (N <= 0) break;
+      Number.append(Buffer, static_cast<size_t>(N));
+      if (Number.find('\n') != std::string::npos) {
+        FDisplay = ":" + Number.substr(0, Number.find('\n'));
+        break;
+      }
+    }
+    close(Pipe[0]);
+  }
+  // ":N", or "" when the server did not start.
+  const std::string& Display() const { return FDisplay; }
+
+ private:
+  std::unique_ptr<TChild> FServer;
+  std::string FDisplay;
+};
+
 struct TBand {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;  // right and bottom exclusive
 };
@@ -212,28 +256,9 @@ TEST(DemoXvfbTest, TheProgramsWindowShowsTheHeaderGreyAndTheSelectedDaysSkyBlue)
   const std::filesystem::path Dir = Pattern;
   const std::filesystem::path Shot = Dir / "screen.png";
 
-  // Xvfb picks a free display itself and writes its number to the pipe once it accepts clients.
-  int Pipe[2];
-  ASSERT_EQ(pipe(Pipe), 0);
-  fcntl(Pipe[0], F_SETFD, FD_CLOEXEC);
-  TChild Server({Xvfb, "-displayfd", std::to_string(Pipe[1]), "-screen", "0", "1024x768x24",
-                 "-nolisten", "tcp"},
-                EnvironmentWith({}), Dir / "xvfb.log");  // inherits the pipe's write end
-  close(Pipe[1]);
-  ASSERT_TRUE(Server.Started()) << "cannot start " << Xvfb;
-  std::string Display;
-  pollfd Ready{Pipe[0], POLLIN, 0};
-  while (poll(&Ready, 1, 10000) > 0) {
-    char Buffer[16];
-    const ssize_t N = read(Pipe[0], Buffer, sizeof Buffer);
-    if (N <= 0) break;
-    Display.append(Buffer, static_cast<size_t>(N));
-    if (Display.find('\n') != std::string::npos) break;
-  }
-  close(Pipe[0]);
-  ASSERT_NE(Display.find('\n'), std::string::npos) << "Xvfb did not start:\n"
-                                                   << ReadFile(Dir / "xvfb.log");
-  Display = ":" + Display.substr(0, Display.find('\n'));
+  TXvfb Server(Xvfb, Dir);
+  ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start:\n" << ReadFile(Dir / "xvfb.log");
+  const std::string Display = Server.Display();
 
   const std::vector<std::string> XcbEnv =
       EnvironmentWith({"DISPLAY=" + Display, "QT_QPA_PLATFORM=xcb"});
@@ -298,7 +323,6 @@ TEST(DemoXvfbTest, TheProgramsWindowShowsTheHeaderGreyAndTheSelectedDaysSkyBlue)
       << "the cell is not filled";
 
   Program.Stop();
-  Server.Stop();
   if (!HasFailure()) std::filesystem::remove_all(Dir);
 }
 
@@ -320,5 +344,128 @@ TEST(DemoProgramTest, AScreenshotRunWithoutARuntimeFolderPrintsNothing) {
   ASSERT_EQ(Program.Wait(30s), 0) << ReadFile(Dir / "demo.log");
   EXPECT_EQ(ReadFile(Dir / "demo.log"), "");
   EXPECT_TRUE(std::filesystem::exists(Dir / "demo.png"));
+  if (!HasFailure()) std::filesystem::remove_all(Dir);
+}
+
+namespace {
+
+// A client of the X server that acts as the user: the mouse and keyboard through the XTest
+// extension, and the window manager's close request.
+class TXUser {
+ public:
+  explicit TXUser(const std::string& Display) : FX(XOpenDisplay(Display.c_str())) {}
+  ~TXUser() {
+    if (FX != nullptr) XCloseDisplay(FX);
+  }
+  TXUser(const TXUser&) = delete;
+  TXUser& operator=(const TXUser&) = delete;
+
+  bool Connected() const { return FX != nullptr; }
+
+  // The shown top-level windows: the main window is the one named Caption.
+  struct TTopLevel {
+    Window Id;
+    std::string Name;
+    int X, Y, Width, Height;
+  };
+  std::vector<TTopLevel> Shown() {
+    std::vector<TTopLevel> Result;
+    Window Root = 0, Parent = 0, *Children = nullptr;
+    unsigned Count = 0;
+    if (XQueryTree(FX, DefaultRootWindow(FX), &Root, &Parent, &Children, &Count) == 0) return {};
+    for (unsigned I = 0; I < Count; ++I) {
+      XWindowAttributes A;
+      if (XGetWindowAttributes(FX, Children[I], &A) == 0 || A.map_state != IsViewable) continue;
+      char* Name = nullptr;
+      XFetchName(FX, Children[I], &Name);
+      Result.push_back({Children[I], Name != nullptr ? Name : "", A.x, A.y, A.width, A.height});
+      if (Name != nullptr) XFree(Name);
+    }
+    if (Children != nullptr) XFree(Children);
+    return Result;
+  }
+
+  void Click(int X, int Y) {
+    XTestFakeMotionEvent(FX, -1, X, Y, CurrentTime);
+    XTestFakeButtonEvent(FX, 1, True, CurrentTime);
+    XTestFakeButtonEvent(FX, 1, False, CurrentTime);
+    XFlush(FX);
+  }
+  void PressReturnOver(const TTopLevel& W) {
+    XTestFakeMotionEvent(FX, -1, W.X + W.Width / 2, W.Y + W.Height / 2, CurrentTime);
+    const KeyCode Return = XKeysymToKeycode(FX, XK_Return);
+    XTestFakeKeyEvent(FX, Return, True, CurrentTime);
+    XTestFakeKeyEvent(FX, Return, False, CurrentTime);
+    XFlush(FX);
+  }
+  // What a window manager sends when the user closes the window.
+  void AskToClose(Window W) {
+    XEvent E{};
+    E.xclient.type = ClientMessage;
+    E.xclient.window = W;
+    E.xclient.message_type = XInternAtom(FX, "WM_PROTOCOLS", False);
+    E.xclient.format = 32;
+    E.xclient.data.l[0] = static_cast<long>(XInternAtom(FX, "WM_DELETE_WINDOW", False));
+    E.xclient.data.l[1] = CurrentTime;
+    XSendEvent(FX, W, False, NoEventMask, &E);
+    XFlush(FX);
+  }
+
+ private:
+  ::Display* FX;
+};
+
+const char* const DemoCaption = "User Data Usage of Monthweave...";
+
+}  // namespace
+
+// The user passes year 1 with "<< Year" (2,003 clicks from 2003), dismisses the error box with
+// Return and closes the window: a top-level window came and went during the run, and the
+// program still ends with status 0.
+TEST(DemoXvfbTest, ClosingTheWindowAfterTheErrorBoxEndsWithStatusZero) {
+  const std::string Xvfb = FindProgram("Xvfb");
+  if (Xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb to run this)";
+  const std::string Demo = MONTHWEAVE_BINARY_DIR "/UserDataMWDemo";
+  ASSERT_EQ(access(Demo.c_str(), X_OK), 0) << Demo << " is not built";
+  std::string Pattern = (std::filesystem::path(testing::TempDir()) / "demo-exit-XXXXXX").string();
+  ASSERT_NE(mkdtemp(Pattern.data()), nullptr);
+  const std::filesystem::path Dir = Pattern;
+  TXvfb Server(Xvfb, Dir);
+  ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start:\n" << ReadFile(Dir / "xvfb.log");
+  TChild Program({Demo}, EnvironmentWith({"DISPLAY=" + Server.Display(), "QT_QPA_PLATFORM=xcb"}),
+                 Dir / "demo.log");
+  ASSERT_TRUE(Program.Started());
+  TXUser User(Server.Display());
+  ASSERT_TRUE(User.Connected());
+
+  auto WaitFor = [&](auto Condition) {
+    const auto End = TClock::now() + 90s;
+    while (!Condition() && Program.Running() && TClock::now() < End)
+      std::this_thread::sleep_for(20ms);
+    return Condition();
+  };
+  auto Main = [&]() -> std::optional<TXUser::TTopLevel> {
+    for (const TXUser::TTopLevel& W : User.Shown())
+      if (W.Name == DemoCaption) return W;
+    return std::nullopt;
+  };
+  auto Box = [&]() -> std::optional<TXUser::TTopLevel> {
+    for (const TXUser::TTopLevel& W : User.Shown())
+      if (W.Name != DemoCaption) return W;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(WaitFor([&] { return Main().has_value(); })) << ReadFile(Dir / "demo.log");
+  const TXUser::TTopLevel Window = *Main();
+  // "<< Year" lies in the change panel below the memo's panel (73 pixels).
+  const int ButtonX = Window.X + 6 + 67 / 2, ButtonY = Window.Y + 73 + 4 + 22 / 2;
+  // Clicks past the error are refused while the box is up.
+  for (int I = 0; I < 2003 + 20; ++I) User.Click(ButtonX, ButtonY);
+  WaitFor([&] { return Box().has_value(); });
+  const std::optional<TXUser::TTopLevel> Error = Box();
+  ASSERT_TRUE(Error.has_value()) << "no error box:\n" << ReadFile(Dir / "demo.log");
+  User.PressReturnOver(*Error);
+  ASSERT_TRUE(WaitFor([&] { return !Box(); })) << "the error box stayed";
+  User.AskToClose(Window.Id);
+  EXPECT_EQ(Program.Wait(20s), std::optional<int>(0)) << ReadFile(Dir / "demo.log");
   if (!HasFailure()) std::filesystem::remove_all(Dir);
 }

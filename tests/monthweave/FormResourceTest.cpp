@@ -172,6 +172,36 @@ TEST_F(FormResourceTest, TheDefaultsAreThePlatformsOwn) {
   EXPECT_EQ(MW->FrameWidth(), 2);
 }
 
+TEST_F(FormResourceTest, DateLimitsAndDisabledDaysApplyBeforeDate) {
+  TFormReader Reader(Root);
+  Reader.BindField("MW", MW);
+  int Asked = 0;
+  Reader.BindMethod("DayEnabled",
+                    TMWGetDayEnabledEvent([&](TCustomMonthweave*, TDate, bool&) { ++Asked; }));
+  Reader.Read(
+      Resource("    Colors.DisabledDay.ForegroundColor = clMaroon\n"
+               "    MinDate = 37834.000000000000000000\n"
+               "    MaxDate = 37860.000000000000000000\n"
+               "    OnGetDayEnabled = DayEnabled\n"
+               "    Date = 37900.000000000000000000\n"));
+  ASSERT_NE(MW, nullptr);
+  EXPECT_EQ(MW->Colors()->DisabledDay()->ForegroundColor(), clMaroon);
+  EXPECT_EQ(MW->MinDate(), 37834.0);
+  EXPECT_EQ(MW->MaxDate(), 37860.0);
+  EXPECT_EQ(MW->Date(), 37860.0) << "clamped by the limits read before it";
+  EXPECT_TRUE(MW->IsDayEnabled(37850.0));
+  EXPECT_EQ(Asked, 1);
+
+  TFormRoot Fresh(nullptr);
+  TFormReader Bad(Fresh);
+  try {
+    Bad.Read(Resource("    MaxDate = 37800.0\n    MinDate = 37900.0\n"));
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_NE(String(E.what()).find("MinDate"), String::npos) << E.what();
+  }
+}
+
 TEST_F(FormResourceTest, WhatIsNotPublishedOrDoesNotHoldTogetherIsAnErrorNamingTheLine) {
   const String Jpeg = FileBytes("flat-24x16.jpg");
   struct TCase {

@@ -385,6 +385,48 @@ TEST_F(ReentryTest, AMonthSetFromOnFreeDayEndsTheRunningRebuildAndEveryRecordGoe
   EXPECT_TRUE(Ledger.Balanced());
 }
 
+// A day given its record ahead of the paint keeps it: the paint makes the others, and the
+// month's end hands every record back once. Nil and cells not in use are left alone.
+TEST_F(ReentryTest, ADayInitializedBeforeThePaintKeepsItsRecord) {
+  TLedger Ledger;
+  Ledger.Attach(*MW);
+  MW->NextMonth();
+  const PDayCell Cell = MW->FindCell(Day(2003, 9, 10));
+  ASSERT_NE(Cell, nullptr);
+  MW->InitializeDay(Cell);
+  void* const Record = Cell->Data;
+  ASSERT_NE(Record, nullptr);
+  MW->InitializeDay(Cell);
+  MW->InitializeDay(nullptr);
+  MW->InitializeDay(MW->Cells(TCustomMonthweave::MaxCells - 1));  // past September's 35 cells
+  EXPECT_EQ(Ledger.Made(), 1);
+  Window().PaintNow();
+  EXPECT_EQ(Cell->Data, Record);
+  EXPECT_EQ(Ledger.Made(), MW->CellCount());
+  MW.reset();
+  EXPECT_TRUE(Ledger.Balanced());
+}
+
+// A handler that changes the month before it reads the record of the cell in hand: the nested
+// rebuild leaves that cell's Data for the handler, and every record goes back once.
+TEST_F(ReentryTest, AMonthSetFromOnFreeDayBeforeReadingTheRecordLosesNoRecord) {
+  TLedger Ledger;
+  Ledger.Attach(*MW);
+  Window().PaintNow();
+  bool Nested = false;
+  MW->SetOnFreeDay([&](TCustomMonthweave* Sender, PDayCell Cell) {
+    if (Cell->Index == 3 && !std::exchange(Nested, true)) Sender->SetDate(Day(2003, 10, 15));
+    ASSERT_NE(Cell->Data, nullptr) << "cell " << Cell->Index;
+    Ledger.Take(Cell);
+  });
+  MW->NextMonth();
+  EXPECT_TRUE(Nested);
+  EXPECT_EQ(MW->StartDate(), Day(2003, 9, 28));
+  Window().PaintNow();
+  MW.reset();
+  EXPECT_TRUE(Ledger.Balanced());
+}
+
 // A handler that changes the month while a cell is painted (August has 42 cells, September 35):
 // no later event of that paint receives a cell outside the grid, and September is painted next.
 TEST_F(ReentryTest, AMonthChangedWhileACellIsPaintedEndsThatPaint) {

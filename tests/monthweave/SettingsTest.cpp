@@ -1,6 +1,7 @@
 // The appearance settings: default colours and bar options, ColorOf, Assign between objects of
 // the same class and the sources it refuses, and which changes reach the control as a repaint
 // request or a layout.
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -159,6 +160,23 @@ TEST(SettingsColorTest, SetColorNotifiesOnlyARealChange) {
   Set.SetStaticColor(clRed);
   EXPECT_EQ(Senders, std::vector<TObject*>{&Set});
   EXPECT_EQ(Set.GetColor(2), clRed);
+}
+
+// A role or day kind outside the list is the platform's list error, and nothing changes.
+TEST(SettingsColorTest, AnIndexOutsideTheRolesOrDayKindsRaisesEListError) {
+  TMonthweaveColor Set;
+  TMonthweaveColors Sets(nullptr);
+  for (int Index : {-1, 4, 7, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(Index);
+    EXPECT_THROW(Set.GetColor(Index), EListError);
+    EXPECT_THROW(Set.SetColor(Index, clRed), EListError);
+    if (Index != 4) {
+      EXPECT_THROW(Sets.GetColorSet(Index), EListError);
+      EXPECT_THROW(Sets.SetColorSet(Index, &Set), EListError);
+    }
+  }
+  EXPECT_EQ(Set.GetColor(3), clNavy);
+  EXPECT_NE(Sets.GetColorSet(6), nullptr);
 }
 
 TEST(SettingsColorTest, AssignCopiesTheColoursAndNotifiesPerChangedColourButKeepsOnChange) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -333,6 +334,22 @@ TEST_F(FormsTest, ScreenshotWritesTheMainFormsWindowAsPng) {
   EXPECT_NE(Application->RunScreenshot("/nonexistent-dir/shot.png"), 0);
   const std::string Err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Err, "Cannot write the screenshot to /nonexistent-dir/shot.png\n");
+}
+
+// A form without pixels never paints: the screenshot says so at once instead of waiting for a
+// paint until its timeout (five seconds).
+TEST_F(FormsTest, AScreenshotOfAFormWithoutPixelsFailsAtOnce) {
+  auto* Stripes = new TStripes(Form);
+  Stripes->SetParent(Form);
+  Stripes->SetAlign(alClient);
+  Form->SetClientSize(200, 0);
+  testing::internal::CaptureStderr();
+  QElapsedTimer Clock;
+  Clock.start();
+  EXPECT_NE(Application->RunScreenshot(std::string(MONTHWEAVE_BINARY_DIR) + "/empty.png"), 0);
+  EXPECT_LT(Clock.elapsed(), 2500) << "waited for a paint that cannot come";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "The main form has no pixels to take a screenshot of\n");
 }
 
 TEST_F(FormsTest, ScreenshotIsTheFileQtWritesOfTheFormsPicture) {

@@ -198,3 +198,20 @@ TEST_F(HeadlessHostTest, AWindowLivesUntilItsPaintIsOver) {
 }
 
 }  // namespace
+
+// A press focuses first: a handler of that focus change may free the control pressed, or
+// another control's may; the press then reaches nothing freed.
+TEST_F(HeadlessHostTest, AControlFreedByTheFocusChangeOfItsPressIsNotPressed) {
+  auto* Other = new TSwatch(&Owner);
+  Other->SetTabStop(true);
+  Other->HandleNeeded();
+  THeadlessHost::WindowOf(*Other)->SetFocus();
+  Swatch->SetTabStop(true);
+  int Downs = 0;
+  Swatch->SetOnMouseDown([&](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { ++Downs; });
+  Other->SetOnExit([&](TObject*) { Free(Swatch); });
+  Window->Press(mbLeft, {}, 2, 2);
+  EXPECT_EQ(Downs, 0);
+  EXPECT_EQ(Owner.ComponentCount(), 1);
+  Swatch = nullptr;
+}

@@ -438,15 +438,16 @@ TEST_F(QtHostTest, WindowsNeedTheParentsWindow) {
 
 }  // namespace
 
-// The back buffer has the limit of a decoded picture: a window larger than that paints its top
-// rows, as many as the limit holds at its width, and shows its colour below them.
-TEST_F(QtHostTest, AWindowPastTheBufferLimitPaintsItsTopRowsAndShowsItsColourBelow) {
+// A window paints straight into what Qt gives it, whatever its size: no buffer of its own
+// caps it.
+TEST_F(QtHostTest, AWindowOfAnySizePaintsEveryPartQtAsksFor) {
   Swatch->SetColor(clBlue);
-  Swatch->SetBounds(0, 0, 16000, 4300);  // 262 MiB of pixels; 4194 rows fit the limit
+  Swatch->SetBounds(0, 0, 16000, 4300);  // more pixels than a decoded picture may have
   QImage Part(8, 8, QImage::Format_RGB32);
-  Widget()->render(&Part, QPoint(), QRegion(0, 0, 8, 8));
-  EXPECT_EQ(PixelAt(Part, 4, 4), clRed);
-  Widget()->render(&Part, QPoint(), QRegion(15990, 4290, 8, 8));
-  EXPECT_EQ(PixelAt(Part, 4, 4), clBlue);
+  for (const QPoint At : {QPoint(0, 0), QPoint(15990, 4290)}) {
+    Part.fill(Qt::black);
+    Widget()->render(&Part, QPoint(), QRegion(At.x(), At.y(), 8, 8));
+    EXPECT_EQ(PixelAt(Part, 4, 4), clRed) << At.x();
+  }
   EXPECT_TRUE(Errors.empty());
 }

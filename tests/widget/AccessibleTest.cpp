@@ -11,6 +11,11 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -198,6 +203,32 @@ TEST_F(AccessibleTest, PressingACellClicksIt) {
   EXPECT_TRUE(Thu7->state().selected);
 }
 
+TEST_F(AccessibleTest, DisabledDaysAreReportedAndTodaySaysSo) {
+  TMonthweave* C = W->control();
+  C->SetOnGetDayEnabled([](TCustomMonthweave*, TDate D, bool& E) { E = DayOf(D) != 7; });
+  C->SetMaxDate(EncodeDate(2003, 8, 20));
+  QAccessibleInterface* Thu7 = CellAt(1, 4);
+  EXPECT_TRUE(Thu7->state().disabled);
+  EXPECT_TRUE(CellAt(3, 4)->state().disabled) << "21 August, past MaxDate";
+  EXPECT_FALSE(CellAt(1, 3)->state().disabled);
+  Thu7->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(W->date(), QDate(2003, 8, 6)) << "a disabled day is not pressed";
+  EXPECT_FALSE(Thu7->state().selected);
+
+  C->SetMaxDate(0);
+  C->SetOnGetDayEnabled(nullptr);
+  C->SetOnGetText(nullptr);
+  C->GoToday();
+  Window->grab();
+  QAccessibleInterface* Today = nullptr;
+  for (int I = 0; I < 42 && !Today; ++I)
+    if (CellAt(I / 7, I % 7) && CellAt(I / 7, I % 7)->state().selected)
+      Today = CellAt(I / 7, I % 7);
+  ASSERT_NE(Today, nullptr);
+  EXPECT_EQ(Today->text(QAccessible::Description), "Today");
+  EXPECT_EQ(CellAt(0, 0)->text(QAccessible::Description), "") << "another day";
+}
+
 TEST_F(AccessibleTest, FocusAndSelectionEventsFollowTheKeyboard) {
   std::vector<TSeenEvent> Seen;
   ListenForEvents(Seen);
@@ -222,6 +253,61 @@ TEST_F(AccessibleTest, FocusAndSelectionEventsFollowTheKeyboard) {
   QTest::keyClick(Window, Qt::Key_PageDown);
   EXPECT_TRUE(Has(QAccessible::NameChanged, "September 2003"));
   EXPECT_TRUE(Has(QAccessible::Focus, "Sunday, 7 September 2003"));
+}
+
+// A handler may delete the widget from inside a query or an action of a screen reader: the
+// query ends with what it has, and nothing of the freed calendar is touched afterwards.
+TEST_F(AccessibleTest, ADescriptionWhoseTextHandlerDeletesTheWidgetEndsCleanly) {
+  W->control()->SetOnGetText([this](TCustomMonthweave*, PDayCell, TMWTextType, String& T) {
+    T = "Dentist";
+    delete W.release();
+  });
+  EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Description), "Dentist");
+  EXPECT_EQ(W, nullptr);
+}
+
+TEST_F(AccessibleTest, APressWhoseSelectHandlerDeletesTheWidgetEndsCleanly) {
+  W->control()->SetOnSelectDay([this](TCustomMonthweave*, PDayCell) { delete W.release(); });
+  CellAt(1, 4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(W, nullptr);
+}
+
+namespace {
+QAccessibleInterface* GPressOnRemove = nullptr;  // pressed once, when a selection is removed
+void PressOnSelectionRemove(QAccessibleEvent* E) {
+  Record(E);
+  if (E->type() != QAccessible::SelectionRemove || !GPressOnRemove) return;
+  std::exchange(GPressOnRemove, nullptr)
+      ->actionInterface()
+      ->doAction(QAccessibleActionInterface::pressAction());
+}
+}  // namespace
+
+// A listener that presses another day while told of a selection change: each change is told
+// once, in order, and the last word is the day pressed.
+TEST_F(AccessibleTest, AListenerPressingADayWhileToldOfASelectionSeesTheChangesInOrder) {
+  std::vector<TSeenEvent> Seen;
+  ListenForEvents(Seen);
+  if (IsSkipped() || HasFailure()) return;
+  W->activateWindow();
+  W->control()->SetFocus();
+  QTest::qWait(10);
+  Seen.clear();
+  GPressOnRemove = CellAt(2, 0);  // Sunday 10 August
+  QAccessible::installUpdateHandler(PressOnSelectionRemove);
+  QTest::keyClick(Window, Qt::Key_Right);
+  EXPECT_EQ(W->date(), QDate(2003, 8, 10));
+  std::vector<TSeenEvent> Selections;
+  for (const TSeenEvent& E : Seen)
+    if (E.Type == QAccessible::SelectionAdd || E.Type == QAccessible::SelectionRemove)
+      Selections.push_back(E);
+  ASSERT_FALSE(Selections.empty());
+  EXPECT_EQ(Selections.back().Type, QAccessible::SelectionAdd);
+  EXPECT_EQ(Selections.back().Name.toStdString(), "Sunday, 10 August 2003");
+  int AddsOf7 = 0;
+  for (const TSeenEvent& E : Selections)
+    AddsOf7 += E.Type == QAccessible::SelectionAdd && E.Name == "Thursday, 7 August 2003";
+  EXPECT_LE(AddsOf7, 1);
 }
 
 // A shown form holding a calendar on 6 August 2003 that takes the keyboard focus (TabStop),
@@ -325,4 +411,34 @@ TEST_F(FormAccessibleTest, FocusEventsFollowItsKeysOnceSwitchedOn) {
   QTest::keyClick(Window, Qt::Key_PageDown);
   EXPECT_TRUE(Arrives(QAccessible::Focus, "Sunday, 7 September 2003"));
   EXPECT_TRUE(HasEvent(Events, QAccessible::NameChanged, "September 2003"));
+}
+
+// A shown calendar whose accessible table was asked for is still alive when the application
+// ends: the program exits cleanly, as it does with a QCalendarWidget left the same way. The
+// program is this executable, run once more to do only that.
+namespace {
+constexpr const char* LeaveVariable = "MONTHWEAVE_LEAVE_A_WIDGET";
+}
+
+TEST(AccessibleExitTest, LeavesAShownWidgetToTheApplicationsEnd) {
+  if (std::getenv(LeaveVariable) == nullptr) return;  // only in the child run below
+  EnsureGuiApp();
+  auto* Left = new MonthweaveWidget;  // never deleted: the application ends first
+  Left->show();
+  QWidget* Window = TQtWindowHost::WidgetOf(*Left->control());
+  ASSERT_NE(Window, nullptr);
+  Window->grab();
+  QAccessibleInterface* Table = QAccessible::queryAccessibleInterface(Window);
+  ASSERT_NE(Table, nullptr);
+  for (int I = 0; I < Table->childCount(); ++I) QAccessible::uniqueId(Table->child(I));
+}
+
+TEST(AccessibleExitTest, AShownWidgetAliveAtTheApplicationsEndExitsCleanly) {
+  const std::string Command = std::string(LeaveVariable) +
+                              "=1 /proc/" + std::to_string(getpid()) +
+                              "/exe --gtest_filter=AccessibleExitTest.LeavesAShownWidget* "
+                              ">/dev/null 2>&1";
+  const int Status = std::system(Command.c_str());
+  ASSERT_TRUE(WIFEXITED(Status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(Status), 0);
 }

@@ -46,7 +46,7 @@ enum TBevelEdge : uint8_t { beLeft, beTop, beRight, beBottom };
 using TBevelEdges = TSet<TBevelEdge, uint8_t>;
 // How a windowed control's bevel is drawn (kept, not drawn).
 enum TBevelKind : uint8_t { bkNone, bkTile, bkSoft, bkFlat };
-// Reading order and alignment for right-to-left languages (kept, not applied).
+// Reading order and alignment for right-to-left languages (kept; a control may mirror itself).
 enum TBiDiMode : uint8_t {
   bdLeftToRight,
   bdRightToLeft,
@@ -199,11 +199,20 @@ class TWindow {
   // Shows or hides the window.
   virtual void SetVisible(bool Visible) = 0;
   virtual void Invalidate() = 0;  // a paint soon
-  virtual void Repaint() = 0;     // a paint now, before returning
+  // A paint soon of at least Rect (client coordinates); the host merges what is asked for
+  // before the paint. The base paints everything.
+  virtual void InvalidateRect(const TRect& Rect) {
+    (void)Rect;
+    Invalidate();
+  }
+  virtual void Repaint() = 0;  // a paint now, before returning
   // The device canvas that paints and measures of the window's control go to.
   virtual TCanvas& DeviceCanvas() = 0;
   // The control changed something the window shows itself (text, font, colour, ...).
   virtual void ControlChanged() {}
+  // The control let the window go while the window paints (see TWinControl::TPaintScope): it
+  // is freed once the paint is over and reaches the control no more.
+  virtual void Retired() {}
   // Keyboard focus: whether the window has it, and taking it (the control hears of both
   // through PerformFocusChanged).
   // @{
@@ -307,12 +316,13 @@ class TControl : public TComponent {
 
   // Anchors, BiDiMode, the Drag... and Help... properties and PopupMenu are kept and read from
   // form resources for the application; no window host acts on them (nothing anchors, mirrors,
-  // drags, docks, opens help or pops a menu up by itself).
+  // drags, docks, opens help or pops a menu up by itself). A control that mirrors itself hears
+  // of a new BiDiMode in CMBiDiModeChanged.
   // @{
   TAnchors Anchors() const { return FAnchors; }
   void SetAnchors(TAnchors Value) { FAnchors = Value; }
   TBiDiMode BiDiMode() const { return FBiDiMode; }
-  void SetBiDiMode(TBiDiMode Value) { FBiDiMode = Value; }
+  void SetBiDiMode(TBiDiMode Value);
   // @}
   // The bounds of the control's size; owned, so the setter copies.
   TSizeConstraints* Constraints() { return &FConstraints; }
@@ -391,6 +401,8 @@ class TControl : public TComponent {
   virtual void CMHintShow(THintInfo& HintInfo);
   // CM_SYSCOLORCHANGE, sent when the system colours change. The platform's handling repaints.
   virtual void CMSysColorChange() { Invalidate(); }
+  // CM_BIDIMODECHANGED, sent after every change of BiDiMode. The platform's handling does nothing.
+  virtual void CMBiDiModeChanged() {}
   // A property the window shows itself changed.
   void WindowPropertyChanged();
   // The window that shows the control: its own for a windowed control, else nil (its parent
@@ -540,6 +552,9 @@ class TWinControl : public TControl {
   }
 
   void Invalidate() override;
+  // A paint soon of at least Rect, in client coordinates (an empty one asks for nothing); the
+  // window may paint more.
+  void InvalidateRect(const TRect& Rect);
   void Repaint() override;
 
   // Lays out the aligned children: alTop, alBottom, alLeft, alRight, then alClient.

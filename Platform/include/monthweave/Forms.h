@@ -75,7 +75,7 @@ class TForm : public TWinControl {
 };
 
 // The program's application: it starts the window system, owns the forms, runs the event loop
-// and reports the errors nobody caught. One exists, Application.
+// and reports the errors nobody caught. One exists, Application, which is never destroyed.
 class TApplication : public TComponent {
  public:
   // The application; the program makes one (Application) and it owns the forms.
@@ -104,7 +104,11 @@ class TApplication : public TComponent {
   TForm* MainForm() const { return FMainForm; }
 
   // Shows the main form and runs the event loop until it closes; returns the exit status.
-  // With "--screenshot FILE" on the command line it runs RunScreenshot(FILE) instead.
+  // With "--screenshot FILE" on the command line it runs RunScreenshot(FILE) instead. When
+  // Initialize started the window system, Run ends it before returning: the forms are freed
+  // and the QApplication goes, all before Qt's own teardown at exit. Whatever is still open
+  // when the process exits (exit() from a handler, a program that never ran) is left to the
+  // end of the process untouched.
   int Run();
   // Shows the main form off screen, waits for its first paint and writes the window to FILE
   // as PNG; 0 on success, non-zero with one line on standard error otherwise.
@@ -134,9 +138,10 @@ class TApplication : public TComponent {
   struct TImpl;
 
   void FormDestroyed(TForm* Form);
-  // Frees the forms, then the window host and the QApplication it made (at exit, before Qt's
-  // own statics go).
+  // Frees the forms, then the window host and the QApplication it made.
   void ShutDown();
+  // Ends what Initialize started once a run is over; returns Status.
+  int EndRun(int Status);
   void ReleaseForm(TForm* Form);
   void FreeReleasedForms();
   const std::vector<String>& Params() const;

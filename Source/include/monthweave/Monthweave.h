@@ -1,8 +1,8 @@
 // Monthweave: a month calendar control. TCustomMonthweave draws one month as a grid of day
-// cells (Sunday to Saturday, four to six rows) with a weekday header and a week-number bar,
-// and leaves what is in each cell to the application: data, texts, colours and drawing come
-// through the hooks and events below. TMonthweave is the class forms place. When each event
-// fires, and in which order, is in docs/EVENTS.md.
+// cells (weeks from FirstDayOfWeek, Sunday by default; four to six rows) with a weekday header
+// and a week-number bar, and leaves what is in each cell to the application: data, texts,
+// colours and drawing come through the hooks and events below. TMonthweave is the class forms
+// place. When each event fires, and in which order, is in docs/EVENTS.md.
 #pragma once
 
 #include <array>
@@ -34,7 +34,7 @@ using TDayCellStates = TSet<TDayCellState, uint8_t>;
 // One day of the grid. The control owns 42 of them for its whole life; a PDayCell stays valid as
 // long as the control does, while what the cell holds changes when a month is built.
 struct TDayCell {
-  int32_t Index = -1;  // 0..41 row-major (column Index % 7, 0 = Sunday); -1 when never used
+  int32_t Index = -1;  // 0..41 row-major (column Index % 7, 0 = FirstDayOfWeek); -1 if never used
   TDateTime Date = 0;  // a whole day in a cell in use
   TRect CellRect;      // the whole cell, client coordinates
   TRect DayRect;       // the day number
@@ -66,7 +66,10 @@ enum TMonthweaveOption : uint8_t {
   moDayOnly,                 // the day number alone: no static or info text, no OnGetText
   moAutoFontSize,            // the day number grows to fill its rectangle, else Font's size
   moRightClickSelect,        // a right press selects like a left one
-  moClickTrailingDay         // selecting another month's day shows that month
+  moClickTrailingDay,        // selecting another month's day shows that month
+  moRangeSelect,             // with MultiSelect: Shift+click, Shift+keys, a drag and a press on
+                             // a week number select ranges of days
+  moSelectionKeepsDates      // the selection is a set of dates: it lasts across months
 };
 // The options of the control; moTrailingDays, moLines, moAutoFontSize and moClickTrailingDay by
 // default.
@@ -130,6 +133,7 @@ struct TMonthGrid {
 };
 
 class TCustomMonthweave;
+class TMonthweaveDamage;
 
 // OnInitializeDay: a cell of the month shown is about to be painted and has no data yet; set
 // Cell->Data for Cell->Date. Left nil, the cell is offered again at the next paint.
@@ -179,6 +183,17 @@ using TMWGetWeekNumberEvent =
 using TMWPaintTextEvent =
     std::function<void(TCustomMonthweave* Sender, PDayCell Cell, TCanvas* TargetCanvas,
                        TMWTextType TextType, bool& Handled)>;
+// OnGetDayEnabled: whether the user may pick Date (a whole day within MinDate and MaxDate).
+// Enabled comes in true; a day left false is drawn with Colors->DisabledDay and no click, key,
+// drag or range selects or focuses it. Asked at every paint and wherever input needs it.
+using TMWGetDayEnabledEvent =
+    std::function<void(TCustomMonthweave* Sender, TDate Date, bool& Enabled)>;
+// OnActivateDay: the user chose Cell, a day it may pick: Enter (or the keypad's Enter) on the
+// focused day, or a double-click on a day.
+using TMWActivateDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
+// OnSelectionChange: the selection changed; fired once at the end of the user action or the call
+// that changed it (SelectedDates tells what is selected now).
+using TMWSelectionChangeEvent = std::function<void(TCustomMonthweave* Sender)>;
 // OnSelectDay: Cell is now the selected day, by a click, a key, navigation or SetDate (also when
 // the date stays the same).
 using TMWSelectDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
@@ -197,7 +212,8 @@ class TMonthweaveColor : public TPersistent {
 
   // The colour of role Index: 0 background, 1 foreground, 2 static, 3 info (form resources
   // reach the roles this way). A change fires OnChange; setting the same colour does not.
-  TColor GetColor(int Index) const { return FColorValues[static_cast<size_t>(Index)]; }
+  // Another Index raises EListError.
+  TColor GetColor(int Index) const { return FColorValues[CheckedRole(Index)]; }
   void SetColor(int Index, TColor Value);
   // The colour of a role; a value outside the four roles gives BackgroundColor.
   TColor ColorOf(TMWColorType ColorType) const;
@@ -224,11 +240,16 @@ class TMonthweaveColor : public TPersistent {
   void Changed();
 
  private:
+  static size_t CheckedRole(int Index) {
+    if (Index < 0 || Index >= 4) ListIndexError(Index);
+    return static_cast<size_t>(Index);
+  }
+
   std::array<TColor, 4> FColorValues;
   TSlot<TNotifyEvent> FOnChange;
 };
 
-// The colour sets of the six day kinds and the grid line colour.
+// The colour sets of the seven day kinds and the grid line colour.
 // Without an owner it is a plain source for SetColors: changeable, notifying nobody.
 class TMonthweaveColors : public TPersistent {
  public:
@@ -245,10 +266,12 @@ class TMonthweaveColors : public TPersistent {
   TColor Line() const { return FLine; }
   void SetLine(TColor Value);
 
-  // The set of day kind Index, 0 to 5: Sunday, Saturday, Today, Day, TrailingDay, Selectday.
-  // The sets are owned: setting one copies Value into it, and the object stays.
+  // The set of day kind Index, 0 to 6: Sunday, Saturday, Today, Day, TrailingDay, Selectday,
+  // DisabledDay; another Index raises EListError. The sets are owned: setting one copies Value
+  // into it, and the object stays.
   // @{
   TMonthweaveColor* GetColorSet(int Index) const {
+    if (Index < 0 || Index >= static_cast<int>(FColorSets.size())) ListIndexError(Index);
     return FColorSets[static_cast<size_t>(Index)].get();
   }
   void SetColorSet(int Index, TMonthweaveColor* Value);
@@ -272,12 +295,16 @@ class TMonthweaveColors : public TPersistent {
   // Selected days; it wins over every other kind.
   TMonthweaveColor* Selectday() const { return GetColorSet(5); }
   void SetSelectday(TMonthweaveColor* Value) { SetColorSet(5, Value); }
+  // Days outside MinDate and MaxDate, or refused by OnGetDayEnabled, unless selected: the Day
+  // background with gray texts (3.9:1 against white).
+  TMonthweaveColor* DisabledDay() const { return GetColorSet(6); }
+  void SetDisabledDay(TMonthweaveColor* Value) { SetColorSet(6, Value); }
 
  private:
   void ColorChanged(TObject* Sender);
 
   TCustomMonthweave* FOwner;
-  std::array<std::unique_ptr<TMonthweaveColor>, 6> FColorSets;
+  std::array<std::unique_ptr<TMonthweaveColor>, 7> FColorSets;
   TColor FLine;
 };
 
@@ -360,6 +387,11 @@ class TMonthweaveHeaderOption : public TMonthweaveBarOption {
 
 // ---- The control -----------------------------------------------------------------------------
 
+// Date limits that contradict each other: a MinDate later than MaxDate.
+class EDateRangeError : public Exception {
+  using Exception::Exception;
+};
+
 // The calendar control. It shows the month of Date as four to six rows of seven day cells under
 // a weekday header and beside a week-number bar; at first 200 by 150 pixels, white, with a
 // single border and a 9-point font. The application gives each day its data (OnInitializeDay,
@@ -408,6 +440,21 @@ class TCustomMonthweave : public TCustomControl {
   void GoToday();
   // @}
 
+  // The earliest and the latest day the user may pick; 0 (the default) for no limit. Set as
+  // whole days. SetDate clamps a date outside them to the nearer limit and navigation stops at
+  // them; limits that leave Date outside move it inside through SetDate (OnSelectDay fires). A
+  // MinDate later than MaxDate raises EDateRangeError and changes nothing; SetDateRange sets
+  // both at once.
+  // @{
+  TDate MinDate() const { return FMinDate; }
+  void SetMinDate(TDate Value);
+  TDate MaxDate() const { return FMaxDate; }
+  void SetMaxDate(TDate Value);
+  void SetDateRange(TDate Min, TDate Max);
+  // @}
+  // Whether the user may pick day D: within the limits and not refused by DoGetDayEnabled.
+  bool IsDayEnabled(TDateTime D);
+
   // The cell drawn with the focus frame; nil for none.
   PDayCell FocusedCell() const { return FFocusedCell; }
 
@@ -415,16 +462,34 @@ class TCustomMonthweave : public TCustomControl {
   PDayCell CellAt(int32_t X, int32_t Y) const;  // by CellRect, right/bottom exclusive
   // The cell of a date; nil when no cell in use holds it.
   PDayCell FindCell(TDateTime D) const;  // exact date; a time of day never matches
+  // Gives Cell its application data now (OnInitializeDay), as the next paint would, when it has
+  // none yet for this month; the paint then leaves it as it is. Nil or a cell not in use does
+  // nothing.
+  void InitializeDay(PDayCell Cell);
   // The month (1 to 12) and the year of Date: the month shown.
   // @{
   uint16_t CurrentMonth() const;
   uint16_t CurrentYear() const;
   // @}
+  // Builds the grid of Month (1 to 12) of Year without changing Date: the old cells' data goes
+  // back as at any change of month, the selection of a date-keyed selection stays, and
+  // FocusedCell is Date's cell when the new grid holds it, else nil. Until the next SetDate the
+  // days outside the shown month are the trailing days. Fires no OnSelectDay. A month outside
+  // MinDate and MaxDate gives the month of the nearer limit; a month that is not one of the
+  // years 1 to 9999, or whose weeks reach outside them, raises EConvertError and changes nothing.
+  void ShowMonth(int32_t Year, int32_t Month);
+  // The month (1 to 12) and the year of the grid: CurrentMonth and CurrentYear unless ShowMonth
+  // showed another month, or Date moved onto a trailing day without moClickTrailingDay.
+  // @{
+  uint16_t ShownMonth() const;
+  uint16_t ShownYear() const;
+  // @}
   // Whether Cell is selected (dcSelected in its States).
   bool IsSelected(PDayCell Cell) const;
   // Whether Cell holds today; within a paint, the day the paint began on.
   bool IsToday(PDayCell Cell) const;
-  // Whether Cell holds a day of another month than Date's.
+  // Whether Cell holds a day of another month than Date's (after ShowMonth, than the month
+  // shown).
   bool IsTrailingDay(PDayCell Cell) const;  // measured against Date, not the month built
 
   // Adds Cell to the selection; without MultiSelect it replaces the selection. Like the other
@@ -432,7 +497,8 @@ class TCustomMonthweave : public TCustomControl {
   void SelectCell(PDayCell Cell);
   // Takes Cell out of the selection.
   void UnselectCell(PDayCell Cell);
-  // Takes every cell out of the selection, one by one; the focused cell stays.
+  // Takes every cell out of the selection, one by one (and every date with
+  // moSelectionKeepsDates); the focused cell stays.
   void UnselectAll();
   // Empties the selection and drops the focus; repaints when a day was selected.
   void ClearSelection();
@@ -441,6 +507,14 @@ class TCustomMonthweave : public TCustomControl {
   // The selected cells in the order they were selected. Selected(Index) is nil at or past
   // SelectedCount; a negative Index raises EListError.
   PDayCell Selected(int32_t Index) const;
+  // The selected dates in date order: with moSelectionKeepsDates also those of other months,
+  // else those of the selected cells.
+  std::vector<TDate> SelectedDates() const;
+  // Replaces the selection by the days from First to Last (either order, whole days), leaving out
+  // the days the user may not pick; without MultiSelect, First alone. Without
+  // moSelectionKeepsDates only the days on the grid can be selected. Date and the focus stay.
+  // A value that is no date raises EConvertError and changes nothing.
+  void SelectDates(TDate First, TDate Last);
 
   // The grid of the month shown (see TMonthGrid).
   const TMonthGrid& Grid() const { return FGrid; }
@@ -489,6 +563,21 @@ class TCustomMonthweave : public TCustomControl {
   // The whole paint pipeline on ACanvas, in client coordinates: Paint calls it with Canvas(),
   // and a bitmap's or a test's canvas takes it as well. Every step draws on ACanvas.
   void PaintTo(TCanvas* ACanvas);
+
+  // Partial repaints: off by default, every change repaints the whole control, so every hook is
+  // asked again for every day. On, a click, a key, a focus change or a selection change repaints
+  // the days whose selection or focus changed, a header or week bar setting its bar, and any
+  // other change (month, layout, font, colours, options, size) everything; a paint on another
+  // day than the last one repaints everything once more. The hooks are still asked for every
+  // day at every paint, but only what was repainted shows their answers: an application whose
+  // answers change for a day nothing touched calls InvalidateDate (or Invalidate).
+  bool PartialRepaint() const;
+  void SetPartialRepaint(bool Value);
+  // Repaints the day of Date soon (the whole control without PartialRepaint); nothing when no
+  // cell shows Date.
+  void InvalidateDate(TDateTime Date);
+  // A whole repaint soon.
+  void Invalidate() override;
 
   // The weekday header row. The control owns it, as every object-valued property: the setter
   // copies Value into the control's own object.
@@ -563,6 +652,12 @@ class TCustomMonthweave : public TCustomControl {
   int32_t WeekNumber(int32_t Row);
   // The rectangle of row Row's number in the week bar, beside the row's cells.
   TRect WeekBarRowRect(int32_t Row) const;
+  // Whether the control is mirrored for right-to-left languages: BiDiMode bdRightToLeft (the other
+  // modes keep the left-to-right layout). The first day of the week is then at the right, the
+  // week bar at the right edge, the cells' texts aligned to the right, Left and Right swap their
+  // meaning, and BackgroundDisplay's left and right swap too. A change of BiDiMode lays the
+  // control out again and repaints.
+  bool RightToLeft() const { return BiDiMode() == bdRightToLeft; }
   // The rectangle of header column Column (0 to 6), above the day column of the same index.
   TRect HeaderColumnRect(int32_t Column) const;
   // The header's text for a day (OnGetHeaderText first, then the built-in names).
@@ -618,6 +713,15 @@ class TCustomMonthweave : public TCustomControl {
   // When a day is selected by a click, a key, navigation or SetDate.
   const TMWSelectDayEvent& OnSelectDay() const { return FOnSelectDay; }
   void SetOnSelectDay(TMWSelectDayEvent H) { FOnSelectDay = std::move(H); }
+  // When the user chooses a day with Enter or a double-click.
+  const TMWActivateDayEvent& OnActivateDay() const { return FOnActivateDay; }
+  void SetOnActivateDay(TMWActivateDayEvent H) { FOnActivateDay = std::move(H); }
+  // Once at the end of a user action or a call that changed the selection.
+  const TMWSelectionChangeEvent& OnSelectionChange() const { return FOnSelectionChange; }
+  void SetOnSelectionChange(TMWSelectionChangeEvent H) { FOnSelectionChange = std::move(H); }
+  // At each paint of a cell and when input reaches a day, for whether the user may pick it.
+  const TMWGetDayEnabledEvent& OnGetDayEnabled() const { return FOnGetDayEnabled; }
+  void SetOnGetDayEnabled(TMWGetDayEnabledEvent H) { FOnGetDayEnabled = std::move(H); }
 
  protected:
   // The border of BorderStyle: a client edge (bsSingle with Ctl3D), WS_BORDER or none.
@@ -626,8 +730,15 @@ class TCustomMonthweave : public TCustomControl {
   // PaintTo(Canvas()).
   void Paint() override;
   // OnMouseDown, then the click on the day under the point: a right press only with
-  // moRightClickSelect, another month's day only with moTrailingDays.
+  // moRightClickSelect, another month's day only with moTrailingDays. With moRangeSelect a
+  // Shift+press selects a range and a press on a week number the row's days. The second left
+  // press of a double-click then activates the day (OnActivateDay).
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  // OnMouseMove; with moRangeSelect, while the left button is held after a press on a day, the
+  // span from that day to the day under the pointer is selected.
+  void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  // OnMouseUp; ends a drag.
+  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
   void Resize() override;
   void CMFontChanged() override;
   void CMHintShow(THintInfo& HintInfo) override;
@@ -638,6 +749,7 @@ class TCustomMonthweave : public TCustomControl {
   // towards; parts of a notch add up. Only while TabStop is on.
   bool DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos) override;
   void CMSysColorChange() override;
+  void CMBiDiModeChanged() override;
   // Gaining and losing the focus repaint the focused day's frame; losing it also drops a part
   // of a wheel notch.
   // @{
@@ -666,12 +778,18 @@ class TCustomMonthweave : public TCustomControl {
   virtual bool DoPaintText(TCanvas* TargetCanvas, TMWTextType TextType, PDayCell Cell);
   virtual void DoSelectDay(PDayCell Cell);
   virtual void DoGetWeekNumber(TDate FirstDay, TDate LastDay, int32_t& Week);
+  virtual void DoGetDayEnabled(TDate Date, bool& Enabled);
+  virtual void DoSelectionChange();
+  // True when it acted on the day: the base class when OnActivateDay is set. Enter is taken from
+  // the form only then.
+  virtual bool DoActivateDay(PDayCell Cell);
   // @}
   // After the set of selected cells changed, also in the middle of an operation; it fires no
   // event. Subclasses observe the selection here.
   virtual void SelectionChanged() {}
 
-  // The colour set of the cell's day kind (selected, today, trailing, Saturday, Sunday, day).
+  // The colour set of the cell's day kind (selected, disabled at the last paint, today,
+  // trailing, Saturday, Sunday, day).
   TMonthweaveColor* GetDayColors(PDayCell Cell) const;
 
   // Marks every cell unused: no rectangles, states or data.
@@ -722,13 +840,63 @@ class TCustomMonthweave : public TCustomControl {
   friend class TMonthweaveHeaderOption;
   friend class TMonthweaveWeekBarOption;
   friend class TMonthweaveWatch;
+  friend class TMonthweaveDamage;
+
+  // The selection or the focus changed: the days whose look changed are repainted (see
+  // PartialRepaint).
+  void CellsChanged();
+  // Only R changed (a bar): R is repainted (see PartialRepaint).
+  void PartChanged(const TRect& R);
 
   void Navigate(TDateTime NewDate);
+  // Date limits and enabled days (MonthweaveLimits.cpp).
+  TDateTime ClampToLimits(TDateTime D) const;
+  // The first enabled day from From + Step on, by Step, within the limits and a year of steps;
+  // none when there is none, or a handler built another month meanwhile.
+  std::optional<TDateTime> NextEnabledDay(TDateTime From, int32_t Step);
+  // The nearest enabled day to D, looking in the direction of Step first; D itself when it is
+  // enabled.
+  std::optional<TDateTime> NearestEnabledDay(TDateTime D, int32_t Step);
+  // Keys: the focus moved by Step days, skipping disabled ones; or to the first (Step 1) or the
+  // last (Step -1) enabled day of Date's month.
+  void MoveFocusBy(TDateTime From, int32_t Step);
+  void MoveFocusToMonthEnd(int32_t Step);
+  // The first (Step 1) or the last (Step -1) enabled day of Date's month.
+  std::optional<TDateTime> MonthEndDay(int32_t Step);
+  // The day Months months from From, within the limits and enabled; none past the years 1 to
+  // 9999.
+  std::optional<TDateTime> MonthsAway(TDateTime From, int32_t Months);
   void RelayoutIfRowsChanged(int32_t PreviousRowCount);
   // True when SetDate(D) would not raise: a valid date on the grid or in a month that fits.
   bool CanShowDate(TDateTime D) const;
   // A left press on the cell, with or without Ctrl, after the hit test.
   void ClickCell(PDayCell Cell, bool Ctrl);
+  // Enter or a double-click on Cell: DoActivateDay when the day is shown and enabled.
+  bool ActivateCell(PDayCell Cell);
+
+  // Date-keyed selection and ranges (MonthweaveRange.cpp).
+  friend class TSelectionAction;
+  bool KeepsDates() const { return FOptions.Contains(moSelectionKeepsDates); }
+  bool RangeSelect() const { return FMultiSelect && FOptions.Contains(moRangeSelect); }
+  // The selection mirrored into the dates (moSelectionKeepsDates): added, removed, all dropped.
+  // @{
+  void KeepDate(TDateTime D);
+  void ForgetDate(TDateTime D);
+  // @}
+  // After a month is built: the kept dates on the new grid are selected again, in date order.
+  void SelectKeptDates();
+  // Empties the selection (every kept date too), leaving the focus; true when it held anything.
+  bool DropSelection();
+  // Selects the enabled days from A to B, adding to the selection or replacing it.
+  void SelectRange(TDateTime A, TDateTime B, bool Add);
+  // The day a Shift range starts from: the last day clicked or reached without Shift, else Date.
+  TDateTime RangeAnchor() const;
+  // Shift+click and Shift+keys: Date moves to D, and the range from the anchor to D is selected.
+  void ExtendRangeTo(TDateTime D, bool Add);
+  // Shift with a key: the range extended to the day the key reaches. False for other keys.
+  bool ExtendRangeByKey(uint16_t Key, bool Ctrl, TDateTime From);
+  // A press on the week bar at Y selects the shown days of its row.
+  bool PressWeekNumber(int32_t X, int32_t Y, bool Add);
 
   // Keyboard navigation and the focus indication (MonthweaveKeyboard.cpp).
   bool HandleKey(uint16_t Key, TShiftState Shift);
@@ -754,6 +922,7 @@ class TCustomMonthweave : public TCustomControl {
   void FrameCell(TCanvas* ACanvas, const TRect& R);
   void ComposeBackground(const TRect& D);
 
+  std::unique_ptr<TMonthweaveDamage> FDamage;  // first: every setter may ask for a repaint
   TBorderStyle FBorderStyle;
   std::array<TDayCell, MaxCells> FCells;
   TDateTime FDate = 0;
@@ -802,6 +971,7 @@ class TCustomMonthweave : public TCustomControl {
     TDateTime Date = 0, First = 0, Last = 0;
   };
   mutable TDateMonth FDateMonth;
+  bool FMonthShown = false;  // ShowMonth built the grid: trailing days are measured against it
   TSize FDigitExtent;
   int32_t FDayFontSize = 0;
   bool FDayFontDirty = false;
@@ -822,6 +992,21 @@ class TCustomMonthweave : public TCustomControl {
   TSlot<TMWGetWeekbarColorEvent> FOnGetWeekbarColor;
   TSlot<TMWFreeDayEvent> FOnFreeDay;
   TSlot<TMWInitializeDayEvent> FOnInitializeDay;
+  TSlot<TMWGetDayEnabledEvent> FOnGetDayEnabled;
+  TSlot<TMWSelectionChangeEvent> FOnSelectionChange;
+  TSlot<TMWActivateDayEvent> FOnActivateDay;
+  std::vector<TDateTime> FKeptDates;  // moSelectionKeepsDates: the selection, sorted, unique
+  std::optional<TDateTime> FAnchor;   // where a Shift range starts
+  // While the left button drags from a pressed day: that day, and the day last reached.
+  struct TDrag {
+    TDateTime From = 0, To = 0;
+  };
+  std::optional<TDrag> FDrag;
+  int32_t FSelectionActions = 0;            // nested actions that may change the selection
+  std::vector<TDateTime> FSelectionBefore;  // what the outermost action began with
+  TDateTime FMinDate = 0;
+  TDateTime FMaxDate = 0;
+  std::array<bool, MaxCells> FDisabledAtPaint{};  // what the last paint of each cell found
   int32_t FSelectionEllipse = 0;
   int32_t FWheelDelta = 0;  // the part of a notch not acted on yet
   bool FPaletteColors = false;
@@ -838,6 +1023,7 @@ class TCustomMonthweave : public TCustomControl {
   void ReleaseAtEnd();
   uint32_t FBuildCount = 0;   // months built; an event that builds another one changes it
   int32_t FReleaseNext = -1;  // while cells are handed back: the first cell not yet offered
+  int32_t FDayInHand = -1;    // the cell OnFreeDay is handing back now; a rebuild keeps its Data
   bool FEnding = false;       // the end of life has begun handing the cells back
   bool FPainting = false;
   bool FPaintAgain = false;  // a paint asked for while one ran or cells were handed back

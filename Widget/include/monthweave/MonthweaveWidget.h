@@ -25,6 +25,11 @@ namespace mw {
 // palette and language and the accessible table on for the control (for a form's calendars:
 // EnableMonthweaveAccessibility). When the signals come among the control's events:
 // docs/EVENTS.md.
+// Like QCalendarWidget, it repaints only what changed (the control's PartialRepaint): a click
+// or a key repaints the days whose selection or focus moved. The control's hooks are asked at
+// every paint, but an application whose answers change for a day nothing touched (its text,
+// colour or data came from elsewhere) says so: control()->InvalidateDate(date) for one day,
+// update() for all.
 class MonthweaveWidget : public QWidget {
   Q_OBJECT
 

@@ -55,8 +55,13 @@ void ReportLater(std::exception_ptr E);
 class TQtWindow;
 
 // Shared by a window and its widget: the widget stops reaching the window once it is gone.
+// Code that calls out to the application keeps a copy, as the call may free the window, and
+// asks Control() afterwards before touching either.
 struct TWindowLink {
   TQtWindow* Window = nullptr;  // nil once the window is gone
+  // The window's control while the window and the control live and the control still owns the
+  // window; nil otherwise.
+  TWinControl* Control() const;
 };
 
 // The window of one TWinControl on Qt: a QWidget in its parent's widget (a THostWidget around
@@ -72,17 +77,21 @@ class TQtWindow : public TWindow {
 
   // The widget; nil once Qt has deleted it (with its parent).
   QWidget* Widget() const { return FWidget; }
-  // The control the window belongs to.
-  TWinControl& Control() const { return FControl; }
+  // The control the window was made for. Only for the window's own set-up and the control's
+  // calls into it: code run from Qt's events reaches the control through LiveControl.
+  TWinControl& Control() const { return *FControl.Get(); }
+  // The control while it lives and this is still its window (a window retired during its paint
+  // is not); nil otherwise.
+  TWinControl* LiveControl() const;
   // What the window was made from.
   const TCreateParams& Params() const { return FParams; }
   // The client area's (0, 0) in widget coordinates: inside the border of the window styles.
   QPoint ClientOrigin() const { return QPoint(FBorder, FBorder); }
   // The pixels the frame takes from each side (BorderWidthOf the params).
   int Border() const { return FBorder; }
-  // The frame around the client area: the styles' border, then BorderWidth in the control's
-  // colour.
-  void DrawFrame(QPainter& Painter) const;
+  // The frame around the client area: the styles' border, then BorderWidth in Color (the
+  // control's).
+  void DrawFrame(QPainter& Painter, TColor Color) const;
   // The paints the widget has had, for tests.
   int PaintCount() const { return FPaintCount; }
 
@@ -92,9 +101,13 @@ class TQtWindow : public TWindow {
   void SetFocus() override;
   bool TakesTabFocus() const override;
   void Invalidate() override;
+  void InvalidateRect(const TRect& Rect) override;
   void Repaint() override;
   TCanvas& DeviceCanvas() override { return FCanvas; }
   void ControlChanged() override { ApplyProperties(); }
+  // The control let the window go while it paints: the widget leaves its parent at once (so
+  // that a parent deleted meanwhile does not take it along) and goes with the window.
+  void Retired() override;
 
   // Event hooks for THostWidget. None of them touches the window after the control ran.
   // @{
@@ -135,7 +148,7 @@ class TQtWindow : public TWindow {
   // The font, colours and whatever else the widget shows of the control.
   virtual void ApplyProperties();
   // Paints the widget; the base leaves it to the Qt class. A custom control's window overrides
-  // it: the control's PaintWindow draws on a back buffer, which is drawn inside the frame.
+  // it: the control's PaintWindow draws on the widget, inside the frame.
   virtual void PaintRequested(QPaintEvent* E) { (void)E; }
   // A left press and release inside the client area make the control's click.
   virtual bool ClicksOnRelease() const { return false; }
@@ -149,7 +162,7 @@ class TQtWindow : public TWindow {
   TRasterCanvas FCanvas;  // measures text; a custom control's paints draw through it
 
  private:
-  TWinControl& FControl;
+  TObjectGuard<TWinControl> FControl;
   TCreateParams FParams;
   int FBorder;
   std::shared_ptr<TWindowLink> FLink;

@@ -1,8 +1,8 @@
 // The raster canvas: TCanvas drawn with QPainter on a QImage, either an image owned elsewhere
-// (a window's back buffer) or the pixels of a TBitmap. Shapes are drawn without antialiasing so
-// that pixels land exactly where the half-open rectangles say; text goes through QFontMetrics
-// and QTextLayout. Fonts and their metrics are kept between calls, and one QPainter stays open
-// until Flush, a rebind or the end of the canvas.
+// or the pixels of a TBitmap, or through a painter handed to it (a window's, in its paint). Shapes
+// are drawn without antialiasing so that pixels land exactly where the half-open rectangles say;
+// text goes through QFontMetrics and QTextLayout. Fonts and their metrics are kept between calls,
+// and one QPainter stays open until Flush, a rebind or the end of the canvas.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include <monthweave/Graphics.h>
 
 class QImage;
+class QPainter;
 
 namespace mw {
 
@@ -29,7 +30,14 @@ class TRasterCanvas : public TCanvas {
   // Draws on Target from now on (nil: nothing is drawn, texts are still measured). A target
   // image must not be reallocated while drawing is pending: Flush or rebind first.
   void SetTarget(QImage* Target);
-  // The image drawn on; for a bitmap canvas, an image over the bitmap's current pixels.
+  // Draws through Painter from now on: a painter already begun on any device (a widget in its
+  // paint event, whose backing store it then writes). Its transform and clip stand (the paint
+  // event's region is its device's clip); the canvas keeps nothing of the device's pixels and
+  // leaves the painter open. Drawing goes through it until SetPainter(nil) or SetTarget, which
+  // must come before the painter ends. Nil draws nothing, as SetTarget(nil) does.
+  void SetPainter(QPainter* Painter);
+  // The image drawn on; for a bitmap canvas, an image over the bitmap's current pixels; nil
+  // while drawing through a painter.
   QImage* Image();
   void Flush() override;
 

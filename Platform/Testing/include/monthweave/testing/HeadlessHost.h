@@ -33,6 +33,9 @@ class THeadlessWindow : public TWindow {
   void SetDeviceCanvas(TCanvas* Canvas) { FDevice = Canvas; }
 
   int InvalidateCount() const { return FInvalidateCount; }
+  // What InvalidateRect asked for since the last paint, in order; Invalidate (everything) in
+  // between shows as the client rectangle.
+  const std::vector<TRect>& Damage() const { return FDamage; }
   int RepaintCount() const { return FRepaintCount; }
   int PaintCount() const { return FPaintCount; }
   int ChangeCount() const { return FChangeCount; }  // ControlChanged notifications
@@ -41,8 +44,9 @@ class THeadlessWindow : public TWindow {
 
   void SetBounds(const TRect& BoundsInParent) override { FBounds = BoundsInParent; }
   void SetVisible(bool Value) override { FVisible = Value; }
-  void Invalidate() override;  // counted; the paint waits for ProcessPaints
-  void Repaint() override;     // counted; paints before returning
+  void Invalidate() override;                       // counted; the paint waits for ProcessPaints
+  void InvalidateRect(const TRect& Rect) override;  // recorded; the paint waits too
+  void Repaint() override;                          // counted; paints before returning
   void ControlChanged() override { ++FChangeCount; }
 
   // Paints when a paint is pending, as the event loop would; true when it painted.
@@ -80,6 +84,7 @@ class THeadlessWindow : public TWindow {
   TCanvas* FDevice = nullptr;
   bool FPaintPending = false;
   int FInvalidateCount = 0;
+  std::vector<TRect> FDamage;
   int FRepaintCount = 0;
   int FPaintCount = 0;
   int FChangeCount = 0;

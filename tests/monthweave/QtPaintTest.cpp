@@ -1,0 +1,126 @@
+// The calendar on the Qt host, painting straight into the window: a partial repaint leaves the
+// window as a whole repaint would, touching nothing else; and a calendar freed by a handler of
+// its own paint ends the paint without reaching the freed control (its frame and the area
+// around its drawing included) while the form goes on painting.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+#include <monthweave/DateUtils.h>
+#include <monthweave/Forms.h>
+#include <monthweave/Monthweave.h>
+#include <monthweave/qt/QtWindowHost.h>
+
+#include "../platform/GuiApp.h"
+
+using namespace mw;
+
+namespace {
+
+// Lets Qt deliver what is pending until the control has painted once more.
+bool WaitForPaint(const TWinControl& Control) {
+  const int Before = TQtWindowHost::PaintCountOf(Control);
+  QElapsedTimer Timer;
+  Timer.start();
+  while (TQtWindowHost::PaintCountOf(Control) == Before && Timer.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return TQtWindowHost::PaintCountOf(Control) > Before;
+}
+
+// The pixels of the window's backing store (an image on the offscreen platform).
+QImage* StoreOf(QWidget* Widget) {
+  QBackingStore* Store = Widget->window()->backingStore();
+  QPaintDevice* Device = Store ? Store->paintDevice() : nullptr;
+  return Device && Device->devType() == QInternal::Image ? static_cast<QImage*>(Device) : nullptr;
+}
+
+TEST(QtPaint, APartialRepaintLeavesTheWindowAsAWholeOneAndTouchesNothingElse) {
+  EnsureGuiApp();
+  TQtWindowHost Host;
+  TForm Form(nullptr);
+  Form.SetClientSize(520, 340);
+  TMonthweave MW(nullptr);
+  MW.SetParent(&Form);
+  MW.SetBounds(4, 4, 507, 321);
+  MW.SetDate(EncodeDate(2003, 8, 6));
+  MW.SetPartialRepaint(true);
+  Form.Show();
+  QWidget* Widget = TQtWindowHost::WidgetOf(MW);
+  ASSERT_TRUE(WaitForPaint(MW));
+  QImage* Store = StoreOf(Widget);
+  if (!Store) GTEST_SKIP() << "the platform's backing store is no image";
+
+  // A mark far from the days the click changes: only a whole repaint paints it over.
+  const QPoint Far = Widget->mapTo(Widget->window(), QPoint(480, 300)) * Widget->devicePixelRatio();
+  Store->setPixel(Far, qRgb(1, 2, 3));
+  const TRect Cell = MW.FindCell(EncodeDate(2003, 8, 20))->CellRect;
+  const QPointF At((Cell.Left + Cell.Right) / 2 + MW.FrameWidth(),
+                   (Cell.Top + Cell.Bottom) / 2 + MW.FrameWidth());
+  for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent E(Type, At, Widget->mapToGlobal(At), Qt::LeftButton,
+                  Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+    QCoreApplication::sendEvent(Widget, &E);
+  }
+  ASSERT_TRUE(WaitForPaint(MW));
+  ASSERT_EQ(MW.Date(), EncodeDate(2003, 8, 20));
+  QImage Partial = Store->copy();
+  EXPECT_EQ(Partial.pixel(Far), qRgb(1, 2, 3)) << "the repaint reached a day the click left";
+
+  Widget->update();
+  ASSERT_TRUE(WaitForPaint(MW));
+  const QImage& Whole = *Store;
+  EXPECT_NE(Whole.pixel(Far), qRgb(1, 2, 3));
+  Partial.setPixel(Far, Whole.pixel(Far));
+  EXPECT_EQ(Partial, Whole);
+}
+
+struct TFreedCase {
+  const char* Name;
+  int32_t BorderWidth;
+  int32_t Width, Height;
+};
+
+TEST(QtPaint, ACalendarFreedByItsOwnPaintLeavesTheFormSound) {
+  EnsureGuiApp();
+  const TFreedCase Cases[] = {
+      {"a blank band around the client", 3, 200, 150},
+      {"no band", 0, 200, 150},
+      {"a window past the size of a picture", 0, 16000, 4300},
+  };
+  for (const TFreedCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TQtWindowHost Host;
+    auto Form = std::make_unique<TForm>(nullptr);
+    Form->SetClientSize(220, 170);
+    auto* MW = new TMonthweave(nullptr);
+    MW->SetParent(Form.get());
+    MW->SetBorderWidth(Case.BorderWidth);
+    MW->SetBounds(4, 4, Case.Width, Case.Height);
+    bool Freed = false;
+    MW->SetOnGetText([&](TCustomMonthweave* Sender, PDayCell, TMWTextType, String&) {
+      if (Freed) return;
+      Freed = true;
+      Free(Sender);
+    });
+    Form->Show();
+    QPointer<QWidget> Widget = TQtWindowHost::WidgetOf(*MW);
+    ASSERT_NE(Widget, nullptr);
+    QImage Part(8, 8, QImage::Format_RGB32);
+    Widget->render(&Part, QPoint(), QRegion(0, 0, 8, 8));
+    EXPECT_TRUE(Freed);
+    EXPECT_EQ(Form->ControlCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Widget.isNull());
+    TQtWindowHost::WidgetOf(*Form)->repaint();
+  }
+}
+
+}  // namespace
