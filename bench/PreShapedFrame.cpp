@@ -25,9 +25,6 @@ QFont FontOf(const TFont& F, int PixelHeight, bool Bold) {
 
 int PixelHeightOf(const TFont& F) { return F.Height() == 0 ? 11 : std::abs(F.Height()); }
 
-constexpr std::array<TWeek, 7> Columns{7, 1, 2, 3, 4, 5, 6};  // Sunday first
-constexpr std::array<const char*, 8> Names{"", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-
 // A paragraph's lines in a width as the raster canvas breaks it: Qt's word wrap, at most MaxLines
 // lines, what is left over cut with an ellipsis into the last line when Ellipsis.
 QStringList Wrap(const QString& Text, const QFont& Font, int Width, int MaxLines, bool Ellipsis) {
@@ -183,10 +180,8 @@ TPreShapedFrame::TPreShapedFrame(TCustomMonthweave& Control, TMemo* Memo) : FMem
     if (!Control.WeekBar()->Flat())
       Fill(QRect(Bar.Right - 1, Bar.Top, 1, RectHeight(Bar)), ToQColor(clGray));
     TBenchMonthweave::WeekbarColor(Control, ctForegroundColor, C);
-    const TMonthGrid& Grid = Control.Grid();
-    const int First = int((Grid.MonthStart - StartOfTheYear(Grid.MonthStart)) / 7) + 1;
     for (int Row = 0; Row < Rows; ++Row)
-      Text(QString::number(First + Row),
+      Text(QString::number(Control.WeekNumber(Row)),
            QRect(Bar.Left, Days.Top + Row * CH, Bar.Right - Inner - Bar.Left, CH), true, true,
            false, false, Plain, ToQColor(C));
   }
@@ -195,10 +190,11 @@ TPreShapedFrame::TPreShapedFrame(TCustomMonthweave& Control, TMemo* Memo) : FMem
     const QFontMetrics M(Bold);
     for (int I = 0; I < 7; ++I) {
       const QRect R(Header.Left + I * CW, Header.Top, CW, RectHeight(Header));
-      TBenchMonthweave::HeaderColor(Control, Columns[I], ctBackgroundColor, C);
+      const TWeek Day = Control.Grid().DayOfColumn(I);
+      TBenchMonthweave::HeaderColor(Control, Day, ctBackgroundColor, C);
       Fill(R, ToQColor(C));
-      TBenchMonthweave::HeaderColor(Control, Columns[I], ctForegroundColor, C);
-      const QString Name = QString::fromLatin1(Names[Columns[I]]);
+      TBenchMonthweave::HeaderColor(Control, Day, ctForegroundColor, C);
+      const QString Name = QString::fromStdString(Control.HeaderText(Day));
       const TShaped Shaped = Shape(Name, Bold);
       TStep S;
       S.Pen = QPen(ToQColor(C));

@@ -38,9 +38,6 @@ QFont QFontOf(const TFont& F, int PointSize) {
   return QFontOf(Sized, false);
 }
 
-constexpr std::array<TWeek, 7> HeaderDays{7, 1, 2, 3, 4, 5, 6};  // Sunday first
-constexpr std::array<const char*, 8> DayNames{"", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-
 }  // namespace
 
 const std::vector<TSceneSize>& ScalingSizes() {
@@ -197,21 +194,22 @@ THandWrittenFrame::THandWrittenFrame(TCustomMonthweave& Control)
   FCellWidth = Control.CellWidth();
   FCellHeight = Control.CellHeight();
   FRows = Control.RowCount();
-  for (int Row = 0; Row < FRows; ++Row)
+  for (int Row = 0; Row < FRows; ++Row) {
     FWeekRows.emplace_back(FWeekBar.left(), FDays.top() + Row * FCellHeight, FWeekBar.width() - 3,
                            FCellHeight);
-  const QDate Shown = QDate(1899, 12, 30).addDays(static_cast<qint64>(Control.StartDate()) + 6);
-  FFirstWeek = (QDate(Shown.year(), Shown.month(), 1).dayOfYear() - 1) / 7 + 1;
+    FWeekNumbers.push_back(QString::number(Control.WeekNumber(Row)));
+  }
 
   const TRect Header = Control.HeaderRect();
   for (int I = 0; I < 7; ++I) {
     TColumn Column;
     Column.Rect = QRect(Header.Left + I * FCellWidth, Header.Top, FCellWidth, RectHeight(Header));
-    TBenchMonthweave::HeaderColor(Control, HeaderDays[I], ctBackgroundColor, C);
+    const TWeek Day = Control.Grid().DayOfColumn(I);
+    TBenchMonthweave::HeaderColor(Control, Day, ctBackgroundColor, C);
     Column.Back = ToQColor(C);
-    TBenchMonthweave::HeaderColor(Control, HeaderDays[I], ctForegroundColor, C);
+    TBenchMonthweave::HeaderColor(Control, Day, ctForegroundColor, C);
     Column.Fore = ToQColor(C);
-    Column.Name = QString::fromLatin1(DayNames[HeaderDays[I]]);
+    Column.Name = QString::fromStdString(Control.HeaderText(Day));
     FColumns.push_back(Column);
   }
 
@@ -284,7 +282,7 @@ void THandWrittenFrame::Paint(QImage& Target) const {
   P.setPen(FWeekBarFore);
   for (int Row = 0; Row < FRows; ++Row) {
     const QRect& R = FWeekRows[static_cast<size_t>(Row)];
-    const QString Number = QString::number(FFirstWeek + Row);
+    const QString& Number = FWeekNumbers[static_cast<size_t>(Row)];
     P.drawText(R.left() + (R.width() - FFontMetrics.horizontalAdvance(Number)) / 2,
                R.top() + (R.height() - FFontMetrics.height()) / 2 + FFontMetrics.ascent(), Number);
   }

@@ -165,7 +165,7 @@ class THandWrittenFrame {
   QRect FWeekBar;
   QColor FWeekBarBack, FWeekBarFore;
   std::vector<QRect> FWeekRows;
-  int FFirstWeek = 0;
+  std::vector<QString> FWeekNumbers;  // by row
   std::vector<TColumn> FColumns;
   std::vector<TCell> FCells;
   QRect FDays;

@@ -246,7 +246,7 @@ void TCarefulFrame::Paint(QPainter& P, TKeptTexts& Kept) {
   P.setFont(FFont);
   for (int Row = 0; Row < FRows; ++Row) {
     const QRect& R = FWeekRows[static_cast<size_t>(Row)];
-    const QStaticText& Number = Static(Kept, FFont, QString::number(FFirstWeek + Row));
+    const QStaticText& Number = Static(Kept, FFont, FWeekNumbers[static_cast<size_t>(Row)]);
     P.drawStaticText(QPointF(R.left() + (R.width() - int(Number.size().width())) / 2,
                              R.top() + (R.height() - FFontMetrics.height()) / 2),
                      Number);
