@@ -101,7 +101,7 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
       PrepareCells();
       if (Watch.Interrupted()) return;
       for (int32_t I = 0; I < FGrid.CellCount; ++I) {
-        PaintCell(C, &FCells[static_cast<size_t>(I)]);
+        DoPaintCell(C, &FCells[static_cast<size_t>(I)]);
         if (Watch.Interrupted()) return;
       }
       if (LinesVisible()) PaintLines(C, FDaysRect);

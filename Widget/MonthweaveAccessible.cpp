@@ -416,11 +416,13 @@ void TCalendarCell::doAction(const QString& Name) {
 // widget's.
 bool GEveryCalendar = false;
 
-// Whether Window is the calendar window of a MonthweaveWidget (the widget is its parent).
+// Whether Window is the calendar window of a MonthweaveWidget (an ancestor of the window).
 bool InAMonthweaveWidget(QWidget* Window) {
-  auto* Owner = qobject_cast<MonthweaveWidget*>(Window->parentWidget());
   TQtWindow* Host = HostWindowOf(Window);
-  return Owner && Host && &Host->Control() == Owner->control();
+  if (!Host) return false;
+  for (QWidget* W = Window->parentWidget(); W; W = W->parentWidget())
+    if (auto* Owner = qobject_cast<MonthweaveWidget*>(W)) return &Host->Control() == Owner->control();
+  return false;
 }
 
 // Tells the tables of calendars without a widget around them what changed. Every change a

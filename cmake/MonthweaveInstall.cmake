@@ -1,5 +1,5 @@
 # `cmake --install`: the headers under include/monthweave/, the libraries, the CMake package
-# (find_package(Monthweave)) and the pkg-config files monthweave and monthweave-widget. Test
+# (find_package(Monthweave)), the pkg-config files monthweave and monthweave-widget and the docs. Test
 # support is never installed.
 include(CMakePackageConfigHelpers)
 
@@ -45,3 +45,11 @@ foreach(PC IN LISTS MONTHWEAVE_PC_FILES)
   install(FILES ${PROJECT_BINARY_DIR}/${PC}.pc
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
 endforeach()
+
+# The documentation goes with the package.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+              ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Development)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Development
+  FILES_MATCHING PATTERN "*.md" PATTERN "*.png")

@@ -1092,6 +1092,18 @@ QImage* TRasterCanvas::Image() { return FImpl->Target(); }
 
 void TRasterCanvas::Flush() { FImpl->End(); }
 
+QPainter* TRasterCanvas::LendPainter() {
+  QPainter* P = FImpl->Begin();
+  if (!P) return nullptr;
+  FImpl->CopyLazy();
+  FImpl->FillDeferred();
+  FImpl->Forget();
+  FImpl->Retained.Forget();
+  FImpl->Opaque.clear();
+  FImpl->PainterFont = nullptr;
+  return P;
+}
+
 void TRasterCanvas::DoFillRect(const TRect& R) {
   if (Brush()->Style() == bsClear) return;
   QPainter* P = FImpl->Begin();

@@ -78,7 +78,7 @@ int main(int argc, char* argv[]) {
       [](mw::TCustomMonthweave* sender, mw::PDayCell cell, mw::TMWTextType type, mw::String& text) {
         if (type == mw::ttInfoText && sender->IsToday(cell)) text = "today";
       });
-  calendar->setDate(QDate::currentDate());
+  calendar->setSelectedDate(QDate::currentDate());
 
   window.resize(window.sizeHint());
   window.show();

@@ -81,11 +81,12 @@ class AccessibleTest : public ::testing::Test {
     OldLocale = QLocale();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     W = std::make_unique<MonthweaveWidget>();
+    W->setFirstDayOfWeek(Qt::Sunday);  // the grid these tests read, whatever the locale
     W->resize(560, 400);
     W->control()->SetOnGetText([](TCustomMonthweave*, PDayCell Cell, TMWTextType Type, String& T) {
       if (DayOf(Cell->Date) == 6) T = Type == ttStaticText ? "Dentist" : "10:30, bring the card";
     });
-    W->setDate(QDate(2003, 8, 6));
+    W->setSelectedDate(QDate(2003, 8, 6));
     W->show();
     Window = TQtWindowHost::WidgetOf(*W->control());
     ASSERT_NE(Window, nullptr);
@@ -184,12 +185,16 @@ TEST_F(AccessibleTest, ColumnsFollowTheFirstDayAndRowsAreNamedByTheirWeekNumbers
   EXPECT_EQ(T->rowDescription(5), "");
 }
 
-TEST_F(AccessibleTest, NamesFollowTheUsersLanguage) {
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+TEST_F(AccessibleTest, NamesFollowTheWidgetsLanguage) {
+  // The widget's locale, not the process's: it also brings Monday first, set back here.
+  W->setLocale(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(W->firstDayOfWeek(), Qt::Monday);
+  W->setFirstDayOfWeek(Qt::Sunday);
   EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Name), "Mittwoch, 6. August 2003");
   EXPECT_EQ(Table->tableInterface()->columnDescription(0), "So.");
   EXPECT_EQ(Table->text(QAccessible::Name), "August 2003");
-  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  W->setLocale(QLocale(QLocale::French, QLocale::France));
+  W->setFirstDayOfWeek(Qt::Sunday);
   EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Name), "mercredi 6 août 2003");
 }
 
@@ -199,7 +204,7 @@ TEST_F(AccessibleTest, PressingACellClicksIt) {
   ASSERT_NE(Action, nullptr);
   ASSERT_TRUE(Action->actionNames().contains(QAccessibleActionInterface::pressAction()));
   Action->doAction(QAccessibleActionInterface::pressAction());
-  EXPECT_EQ(W->date(), QDate(2003, 8, 7));
+  EXPECT_EQ(W->selectedDate(), QDate(2003, 8, 7));
   EXPECT_TRUE(Thu7->state().selected);
 }
 

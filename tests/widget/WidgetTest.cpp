@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -48,6 +49,13 @@ bool WaitFor(F Done) {
   return Done();
 }
 
+// Where the grid lies in the widget: all of it below the navigation bar.
+QRect GridArea(const MonthweaveWidget& W) {
+  const auto* Bar = W.findChild<QWidget*>("monthweave_navigationbar");
+  const int Top = Bar && !Bar->isHidden() ? Bar->geometry().bottom() + 1 : 0;
+  return QRect(0, Top, W.width(), W.height() - Top);
+}
+
 bool WaitForPaint(const MonthweaveWidget& W) {
   const int Before = TQtWindowHost::PaintCountOf(*W.control());
   CalendarWindowOf(W)->update();
@@ -78,7 +86,7 @@ class WidgetTest : public ::testing::Test {
     Layout->addWidget(new QLabel("above"));
     Calendar = new MonthweaveWidget;
     Layout->addWidget(Calendar);
-    Calendar->setDate(QDate(2003, 8, 6));
+    Calendar->setSelectedDate(QDate(2003, 8, 6));
     Window->resize(600, 500);
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -98,12 +106,15 @@ TEST_F(WidgetTest, ControlFillsTheWidgetTheLayoutGivesItAndFollowsResizes) {
     ASSERT_TRUE(WaitFor([&] { return Calendar->control()->Width() == Calendar->width(); }));
     ASSERT_TRUE(WaitForPaint(*Calendar));
     TMonthweave* C = Calendar->control();
-    // The layout gives the calendar all the width and what the label leaves of the height.
+    // The layout gives the calendar all the width and what the label leaves of the height; the
+    // grid has what the navigation bar leaves.
     EXPECT_GT(Calendar->width(), Size.width() - 40);
     EXPECT_GT(Calendar->height(), Size.height() - 80);
-    EXPECT_EQ(C->Width(), Calendar->width());
-    EXPECT_EQ(C->Height(), Calendar->height());
-    EXPECT_EQ(CalendarWindowOf(*Calendar)->geometry(), Calendar->rect());
+    const QRect Grid = GridArea(*Calendar);
+    EXPECT_GT(Grid.top(), 10);
+    EXPECT_EQ(C->Width(), Grid.width());
+    EXPECT_EQ(C->Height(), Grid.height());
+    EXPECT_EQ(CalendarWindowOf(*Calendar)->geometry(), QRect(QPoint(), Grid.size()));
     // The grid is laid out for that size: seven columns across what the week bar leaves.
     EXPECT_EQ(C->CellWidth(), RectWidth(C->DaysRect()) / 7);
     EXPECT_GE(RectWidth(C->DaysRect()), C->ClientWidth() - RectWidth(C->WeekBarRect()) - 7);
@@ -163,7 +174,7 @@ TEST_F(WidgetTest, SignalsCarryTheDayBesideTheApplicationsOwnHandler) {
   });
   QSignalSpy Days(Calendar, &MonthweaveWidget::daySelected);
   QSignalSpy Selection(Calendar, &MonthweaveWidget::selectionChanged);
-  QSignalSpy Months(Calendar, &MonthweaveWidget::monthChanged);
+  QSignalSpy Months(Calendar, &MonthweaveWidget::currentPageChanged);
 
   struct TCase {
     const char* What;
@@ -182,9 +193,10 @@ TEST_F(WidgetTest, SignalsCarryTheDayBesideTheApplicationsOwnHandler) {
       {"PrevYear", [&] { C->PrevYear(); }, QDate(2002, 9, 7), true, 2002, 9},
       {"a trailing day", [&] { Click(*Calendar, EncodeDate(2002, 10, 1)); }, QDate(2002, 10, 1),
        true, 2002, 10},
-      {"setDate", [&] { Calendar->setDate(QDate(2024, 2, 29)); }, QDate(2024, 2, 29), true, 2024,
+      {"setDate", [&] { Calendar->setSelectedDate(QDate(2024, 2, 29)); }, QDate(2024, 2, 29), true, 2024,
        2},
-      {"UnselectAll", [&] { C->UnselectAll(); }, QDate(), true, 0, 0},
+      // With one day selectable the selection is the selected date, as QCalendarWidget's.
+      {"UnselectAll", [&] { C->UnselectAll(); }, QDate(), false, 0, 0},
   };
   for (const TCase& T : Cases) {
     SCOPED_TRACE(T.What);
@@ -199,7 +211,7 @@ TEST_F(WidgetTest, SignalsCarryTheDayBesideTheApplicationsOwnHandler) {
       EXPECT_EQ(Days.at(0).at(0).toDate(), T.Day);
       const std::string Iso = T.Day.toString(Qt::ISODate).toStdString();
       EXPECT_EQ(Order, (std::vector<std::string>{"handler " + Iso, "signal " + Iso}));
-      EXPECT_EQ(Calendar->date(), T.Day);
+      EXPECT_EQ(Calendar->selectedDate(), T.Day);
     } else {
       EXPECT_EQ(Days.count(), 0);
     }
@@ -265,7 +277,7 @@ TEST_F(WidgetTest, SeveralWidgetsComeAndGoAtRunTimeAndEachHandsBackAllItsData) {
   for (int I = 0; I < 3; ++I) {
     auto* W = new MonthweaveWidget;
     Records.Attach(W->control());
-    W->setDate(QDate(2010 + I, 3, 15));
+    W->setSelectedDate(QDate(2010 + I, 3, 15));
     Layout->addWidget(W);
     Extra.push_back(W);
   }
@@ -282,7 +294,7 @@ TEST_F(WidgetTest, SeveralWidgetsComeAndGoAtRunTimeAndEachHandsBackAllItsData) {
   EXPECT_EQ(First.count(), 0);
   ASSERT_EQ(Second.count(), 1);
   EXPECT_EQ(Second.at(0).at(0).toDate(), QDate(2011, 3, 9));
-  EXPECT_EQ(Extra[0]->date(), QDate(2010, 3, 15));
+  EXPECT_EQ(Extra[0]->selectedDate(), QDate(2010, 3, 15));
 
   // Destroyed while its cells hold data: every record comes back, the others keep theirs.
   const int Gone = Extra[1]->control()->CellCount();
@@ -292,7 +304,7 @@ TEST_F(WidgetTest, SeveralWidgetsComeAndGoAtRunTimeAndEachHandsBackAllItsData) {
   EXPECT_EQ(int(Records.Live.size()), Cells - Gone);
   ASSERT_TRUE(WaitForPaint(*Extra[2]));
   Click(*Extra[2], EncodeDate(2012, 3, 21));
-  EXPECT_EQ(Extra[2]->date(), QDate(2012, 3, 21));
+  EXPECT_EQ(Extra[2]->selectedDate(), QDate(2012, 3, 21));
 
   // One made after the others were shown appears in the layout with its data.
   auto* Late = new MonthweaveWidget;
@@ -333,13 +345,14 @@ TEST_F(WidgetTest, FollowsReparentingHidingAndDisabling) {
   Other.resize(700, 420);
   Other.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Other));
-  ASSERT_TRUE(WaitFor([&] { return Calendar->control()->Height() == Calendar->height(); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return Calendar->control()->Height() == GridArea(*Calendar).height(); }));
   ASSERT_TRUE(WaitForPaint(*Calendar));
   EXPECT_EQ(CalendarWindowOf(*Calendar)->window(), &Other);
   EXPECT_GT(Calendar->width(), 650);
   EXPECT_EQ(Calendar->control()->Width(), Calendar->width());
   Click(*Calendar, EncodeDate(2003, 8, 27));
-  EXPECT_EQ(Calendar->date(), QDate(2003, 8, 27));
+  EXPECT_EQ(Calendar->selectedDate(), QDate(2003, 8, 27));
   delete Calendar;  // before Other, which would take it along
 }
 
@@ -355,7 +368,7 @@ TEST_F(WidgetTest, TabAndClicksFocusTheCalendarAndItsKeysSelectDays) {
   EXPECT_TRUE(Calendar->control()->Focused());
 
   QSignalSpy Days(Calendar, &MonthweaveWidget::daySelected);
-  QSignalSpy Months(Calendar, &MonthweaveWidget::monthChanged);
+  QSignalSpy Months(Calendar, &MonthweaveWidget::currentPageChanged);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
   ASSERT_EQ(Days.count(), 1);
   EXPECT_EQ(Days.at(0).at(0).toDate(), QDate(2003, 9, 6));
@@ -366,14 +379,14 @@ TEST_F(WidgetTest, TabAndClicksFocusTheCalendarAndItsKeysSelectDays) {
   const QPointer<QWidget> Old = CalendarWindowOf(*Calendar);
   Calendar->control()->SetBorderStyle(bsNone);
   ASSERT_NE(CalendarWindowOf(*Calendar), Old.data()) << "a new window";
-  EXPECT_EQ(CalendarWindowOf(*Calendar)->parentWidget(), Calendar);
-  EXPECT_EQ(Calendar->focusProxy(), CalendarWindowOf(*Calendar));
-  EXPECT_EQ(CalendarWindowOf(*Calendar)->geometry(), Calendar->rect());
+  EXPECT_EQ(CalendarWindowOf(*Calendar)->parentWidget()->parentWidget(), Calendar);
+  EXPECT_EQ(Calendar->focusProxy()->focusProxy(), CalendarWindowOf(*Calendar));
+  EXPECT_EQ(CalendarWindowOf(*Calendar)->geometry(), QRect(QPoint(), GridArea(*Calendar).size()));
   Before->setFocus();
   ASSERT_TRUE(WaitForPaint(*Calendar));
   Click(*Calendar, EncodeDate(2003, 9, 18));
   EXPECT_TRUE(CalendarWindowOf(*Calendar)->hasFocus());
-  EXPECT_EQ(Calendar->date(), QDate(2003, 9, 18));
+  EXPECT_EQ(Calendar->selectedDate(), QDate(2003, 9, 18));
 }
 
 TEST(WidgetHost, NeedsNothingButAQApplicationAndRefusesAnotherKindOfWindowHost) {
@@ -382,7 +395,7 @@ TEST(WidgetHost, NeedsNothingButAQApplicationAndRefusesAnotherKindOfWindowHost) 
   {
     MonthweaveWidget W;  // installs the Qt host itself
     EXPECT_NE(dynamic_cast<TQtWindowHost*>(WindowHost()), nullptr);
-    EXPECT_EQ(CalendarWindowOf(W)->parentWidget(), &W);
+    EXPECT_EQ(CalendarWindowOf(W)->parentWidget()->parentWidget(), &W);
   }
   struct TOtherHost : TWindowHost {
     std::unique_ptr<TWindow> CreateWindow(TWinControl&, const TCreateParams&) override {
@@ -430,4 +443,91 @@ TEST_F(WidgetTest, AHandlerMayDeleteTheWidgetAndNothingIsReportedAfterwards) {
   Control->SetDate(EncodeDate(2003, 8, 21));
   EXPECT_EQ(Calendar, nullptr);
   EXPECT_EQ(Signals, 0);
+}
+
+// Plain delete from every signal of ours and from the control's input handlers, with the
+// widget's own click or key still on the stack: nothing is touched afterwards (the sanitizer
+// run proves it), and the window goes on working.
+TEST_F(WidgetTest, PlainDeleteFromAnySignalOrInputHandlerIsSafe) {
+  enum TInput { ClickDay, KeyPageDown, KeyRight, KeyReturn, BarNext };
+  struct TCase {
+    const char* Name;
+    TInput Input;
+    std::function<void(MonthweaveWidget*, std::function<void()>)> Connect;
+  };
+  using Deleter = std::function<void()>;
+  const TCase Cases[] = {
+      {"daySelected on a click", ClickDay,
+       [](MonthweaveWidget* W, Deleter D) {
+         QObject::connect(W, &MonthweaveWidget::daySelected, D);
+       }},
+      {"selectionChanged on a click", ClickDay,
+       [](MonthweaveWidget* W, Deleter D) {
+         QObject::connect(W, &MonthweaveWidget::selectionChanged, D);
+       }},
+      {"clicked", ClickDay,
+       [](MonthweaveWidget* W, Deleter D) { QObject::connect(W, &MonthweaveWidget::clicked, D); }},
+      {"currentPageChanged on Page Down", KeyPageDown,
+       [](MonthweaveWidget* W, Deleter D) {
+         QObject::connect(W, &MonthweaveWidget::currentPageChanged, D);
+       }},
+      {"selectionChanged on Right", KeyRight,
+       [](MonthweaveWidget* W, Deleter D) {
+         QObject::connect(W, &MonthweaveWidget::selectionChanged, D);
+       }},
+      {"activated on Return", KeyReturn,
+       [](MonthweaveWidget* W, Deleter D) { QObject::connect(W, &MonthweaveWidget::activated, D); }},
+      {"the control's OnMouseDown", ClickDay,
+       [](MonthweaveWidget* W, Deleter D) {
+         W->control()->SetOnMouseDown(
+             [D](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { D(); });
+       }},
+      {"the control's OnKeyDown", KeyRight,
+       [](MonthweaveWidget* W, Deleter D) {
+         W->control()->SetOnKeyDown([D](TObject*, uint16_t&, TShiftState) { D(); });
+       }},
+      {"currentPageChanged from the bar's next button", BarNext,
+       [](MonthweaveWidget* W, Deleter D) {
+         QObject::connect(W, &MonthweaveWidget::currentPageChanged, D);
+       }},
+  };
+  for (const TCase& T : Cases) {
+    SCOPED_TRACE(T.Name);
+    auto* W = new MonthweaveWidget;
+    Layout->addWidget(W);
+    W->setSelectedDate(QDate(2003, 8, 6));
+    ASSERT_TRUE(WaitForPaint(*W));
+    QPointer<MonthweaveWidget> Watch(W);
+    T.Connect(W, [&Watch] { delete Watch.data(); });
+    W->setFocus();
+    // QTest's clicks would touch the widget between press and release: each half goes alone.
+    const auto Press = [](QWidget* Target, QPoint At) {
+      const QPointer<QWidget> Alive(Target);
+      QTest::mousePress(Target, Qt::LeftButton, {}, At);
+      if (Alive) QTest::mouseRelease(Target, Qt::LeftButton, {}, At);
+    };
+    const auto Key = [](Qt::Key K) {
+      const QPointer<QWidget> Alive(QApplication::focusWidget());
+      QTest::keyPress(Alive, K);
+      if (Alive) QTest::keyRelease(Alive, K);
+    };
+    switch (T.Input) {
+      case ClickDay: Press(CalendarWindowOf(*W), CellCentre(*W, EncodeDate(2003, 8, 12))); break;
+      case KeyPageDown: Key(Qt::Key_PageDown); break;
+      case KeyRight: Key(Qt::Key_Right); break;
+      case KeyReturn: Key(Qt::Key_Return); break;
+      case BarNext: {
+        QWidget* Next = W->findChild<QWidget*>("monthweave_nextmonth");
+        Press(Next, Next->rect().center());
+        break;
+      }
+    }
+    WaitFor([&] { return Watch.isNull(); });
+    EXPECT_TRUE(Watch.isNull());
+    if (Watch) delete Watch.data();
+  }
+  // The window still works.
+  ASSERT_TRUE(WaitForPaint(*Calendar));
+  Click(*Calendar, EncodeDate(2003, 8, 20));
+  EXPECT_EQ(Calendar->selectedDate(), QDate(2003, 8, 20));
 }

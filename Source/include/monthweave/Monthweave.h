@@ -784,6 +784,9 @@ class TCustomMonthweave : public TCustomControl {
   // the form only then.
   virtual bool DoActivateDay(PDayCell Cell);
   // @}
+  // Paints one cell in use; PaintCell by default. A descendant paints around it or instead of
+  // it (the Qt widget's paintCell); the cell may be gone after a call out, as in PaintCell.
+  virtual void DoPaintCell(TCanvas* ACanvas, PDayCell Cell) { PaintCell(ACanvas, Cell); }
   // After the set of selected cells changed, also in the middle of an operation; it fires no
   // event. Subclasses observe the selection here.
   virtual void SelectionChanged() {}

@@ -203,12 +203,15 @@ class THostWidget : public Base, public THostedWidget {
   // would: a key or a wheel the control handled goes no further, a press or a release is the
   // widget's (not its parent's), and a top-level widget reports its moves, resizes and closes.
   // @{
+  // A handler may delete this widget (its control freed with an embedding widget): after each
+  // call into the control nothing of it is touched once it is gone.
   void keyPressEvent(QKeyEvent* E) override {
+    const QPointer<QWidget> Self(this);
     if (TQtWindow* W = HostWindow(); W && W->KeyPressed(E)) {
       E->accept();
       return;
     }
-    Base::keyPressEvent(E);
+    if (Self) Base::keyPressEvent(E);
   }
   void wheelEvent(QWheelEvent* E) override {
     if (TQtWindow* W = HostWindow(); W && W->WheelTurned(E)) {
@@ -246,24 +249,32 @@ class THostWidget : public Base, public THostedWidget {
   }
   void mousePressEvent(QMouseEvent* E) override {
     // Qt's default double-click handling presses again; that press is the double click's.
+    const QPointer<QWidget> Self(this);
     if (!FInDoubleClick)
       if (TQtWindow* W = HostWindow()) W->MousePressed(E, false);
+    if (!Self) return;
     Base::mousePressEvent(E);
     E->accept();  // a press on a child is not the parent's
   }
   void mouseDoubleClickEvent(QMouseEvent* E) override {
+    const QPointer<QWidget> Self(this);
     if (TQtWindow* W = HostWindow()) W->MousePressed(E, true);
+    if (!Self) return;
     FInDoubleClick = true;
     Base::mouseDoubleClickEvent(E);
+    if (!Self) return;
     FInDoubleClick = false;
     E->accept();
   }
   void mouseMoveEvent(QMouseEvent* E) override {
+    const QPointer<QWidget> Self(this);
     if (TQtWindow* W = HostWindow()) W->MouseMoved(E);
-    Base::mouseMoveEvent(E);
+    if (Self) Base::mouseMoveEvent(E);
   }
   void mouseReleaseEvent(QMouseEvent* E) override {
+    const QPointer<QWidget> Self(this);
     if (TQtWindow* W = HostWindow()) W->MouseReleased(E);
+    if (!Self) return;
     Base::mouseReleaseEvent(E);
     E->accept();
   }

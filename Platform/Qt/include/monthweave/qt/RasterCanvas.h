@@ -40,6 +40,12 @@ class TRasterCanvas : public TCanvas {
   // while drawing through a painter.
   QImage* Image();
   void Flush() override;
+  // The canvas's own painter, for drawing of the caller's between canvas calls (a widget's
+  // paintCell); nil without a target. What the canvas has pending is drawn first, and it
+  // trusts nothing it knew of the pixels or of the painter's font from now on. The caller
+  // leaves the painter's state as it found it, and calls LendPainter once more after drawing
+  // so that the canvas forgets what it drew.
+  QPainter* LendPainter();
 
  protected:
   void DoFillRect(const TRect& R) override;

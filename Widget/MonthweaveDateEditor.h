@@ -1,0 +1,38 @@
+// The date editor typing on the grid opens, as QCalendarWidget's: a digit typed on the grid
+// opens it at the bottom of the calendar with the selected date, and the date typed is taken
+// the widget's dateEditAcceptDelay after the last key, or at once with Return; Escape drops it.
+#pragma once
+
+#include <QObject>
+
+class QDateEdit;
+class QKeyEvent;
+class QTimer;
+
+namespace mw {
+
+class MonthweaveWidget;
+
+class MonthweaveDateEditor : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit MonthweaveDateEditor(MonthweaveWidget& calendar);
+
+  // Opens the editor for a key typed on the grid; false when it is no key that opens it.
+  bool keyTyped(QKeyEvent* event);
+  bool isOpen() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void accept();
+  void close();
+
+  MonthweaveWidget& m_calendar;
+  QDateEdit* m_edit;
+  QTimer* m_timer;
+};
+
+}  // namespace mw
