@@ -4,7 +4,6 @@
 // 1920 x 1080 and 3840 x 2160. The contenders of a figure take turns (interleaved, the order
 // alternating round by round), so that a change of load on the machine meets them all; each
 // figure is the median over the rounds of the per-round ratio of medians.
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 

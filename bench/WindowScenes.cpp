@@ -2,7 +2,6 @@
 // careful month reference.
 #include "WindowScenes.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
