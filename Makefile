@@ -40,6 +40,7 @@ fuzz:
 	@cmake --build --preset fuzz
 	@fuzz/run image $(FUZZ_SECONDS)
 	@fuzz/run control $(FUZZ_SECONDS)
+	@fuzz/run form $(FUZZ_SECONDS)
 
 # The package as users take it in (installed, pkg-config, add_subdirectory), static and shared.
 consumers: bootstrap

@@ -103,10 +103,13 @@ TControl::~TControl() {
 
 void TControl::SetParent(TWinControl* Value) {
   if (FParent == Value) return;
-  for (TWinControl* P = Value; P; P = P->FParent)
-    if (P == this) throw EInvalidOperation("A control cannot be placed inside itself");
   // A window belongs to its parent's window, so a move to another parent makes a new one.
   auto* Self = dynamic_cast<TWinControl*>(this);
+  // Only a control with children can be an ancestor of Value (a new one, as a form reader
+  // places it, is placed without walking the chain).
+  if (Self && Self->ControlCount() > 0)
+    for (TWinControl* P = Value; P; P = P->FParent)
+      if (P == this) throw EInvalidOperation("A control cannot be placed inside itself");
   if (Self && Self->HandleAllocated()) Self->DestroyWnd();
   if (FParent) FParent->RemoveControl(this);
   if (!Value) return;

@@ -18,6 +18,14 @@ int32_t TResourceValue::AsInteger() const {
   return static_cast<int32_t>(Integer);
 }
 
+int32_t TResourceValue::AsInteger(int32_t Min, int32_t Max) const {
+  const int32_t Value = AsInteger();
+  if (Value < Min || Value > Max)
+    throw EReadError("Value " + std::to_string(Value) + " out of range (" + std::to_string(Min) +
+                     " to " + std::to_string(Max) + ")");
+  return Value;
+}
+
 double TResourceValue::AsFloat() const {
   if (Kind == vkFloat) return Float;
   if (Kind == vkInteger) return static_cast<double>(Integer);
@@ -46,7 +54,10 @@ bool TResourceValue::AsBoolean() const {
 }
 
 TColor TResourceValue::AsColor() const {
-  if (Kind == vkInteger) return static_cast<TColor>(Integer);
+  // Written signed or as the unsigned $AABBGGRR.
+  if (Kind == vkInteger && Integer >= INT32_MIN && Integer <= UINT32_MAX)
+    return static_cast<TColor>(static_cast<uint32_t>(Integer));
+  if (Kind == vkInteger) throw EReadError("Invalid colour " + std::to_string(Integer));
   TColor Color;
   if (Kind == vkIdent && IdentToColor(Text, Color)) return Color;
   throw EReadError("Invalid colour " + Text);
@@ -115,8 +126,17 @@ void TClassRegistry::SetProperty(TComponent& Instance, const String& Property,
     }
   auto It = FProperties.find(Property);
   if (It != FProperties.end())
-    for (const TSetter& Setter : It->second)
-      if (Setter(Instance, Value, Reader)) return;
+    for (const TSetter& Setter : It->second) {
+      bool Applied;
+      try {
+        Applied = Setter(Instance, Value, Reader);
+      } catch (const Exception& E) {
+        // A value the property refuses (a date out of range, a size past its limit) is the
+        // resource's error as much as a value of the wrong kind.
+        throw EReadError(E.Message() + " (property " + Property + ")");
+      }
+      if (Applied) return;
+    }
   throw EReadError("Property " + Property + " does not exist in " + Instance.ClassName());
 }
 
@@ -255,10 +275,13 @@ struct TFormReader::TLexer {
     while (Pos < Text.size() && (Text[Pos] == '\'' || Text[Pos] == '#')) {
       if (Text[Pos] == '#') {
         ++Pos;
+        if (Pos >= Text.size() || !std::isdigit(static_cast<unsigned char>(Text[Pos])))
+          Error("Character code expected after '#'");
         unsigned Code = 0;
-        while (Pos < Text.size() && std::isdigit(static_cast<unsigned char>(Text[Pos])))
+        while (Pos < Text.size() && std::isdigit(static_cast<unsigned char>(Text[Pos]))) {
           Code = Code * 10 + static_cast<unsigned>(Text[Pos++] - '0');
-        if (Code > 127) Error("Character code above 127");
+          if (Code > 127) Error("Character code above 127");  // before it can wrap
+        }
         Value += static_cast<char>(Code);
         continue;
       }
@@ -296,45 +319,64 @@ void TFormReader::Read(const String& Text) {
     TLexer::Error(Line, "The resource describes a " + ClassName + ", not a " + FRoot.ClassName());
   FRoot.SetName(Name);
   FFixups.clear();
-  ReadObject(Lexer, &FRoot);
+  ReadObject(Lexer, &FRoot, 0);
   if (Lexer.Token != TLexer::tkEnd) Lexer.Error("Text after the end of the form");
-  // References to components, which the resource may name before it creates them.
+  ResolveFixups();
+}
+
+// References to components, which the resource may name before it creates them.
+void TFormReader::ResolveFixups() {
   std::vector<TFixup> Fixups = std::move(FFixups);
   FFixups.clear();
+  if (Fixups.empty()) return;
+  std::map<String, TComponent*> Named;
+  for (int I = FRoot.ComponentCount() - 1; I >= 0; --I)  // the first of a name wins
+    Named[FRoot.Components(I)->Name()] = FRoot.Components(I);
+  Named[FRoot.Name()] = &FRoot;
   for (TFixup& F : Fixups) {
-    TComponent* Found = nullptr;
-    if (F.Name == FRoot.Name()) Found = &FRoot;
-    for (int I = 0; !Found && I < FRoot.ComponentCount(); ++I)
-      if (FRoot.Components(I)->Name() == F.Name) Found = FRoot.Components(I);
-    if (!Found) TLexer::Error(F.Line, "Component " + F.Name + " not found");
+    const auto Found = Named.find(F.Name);
+    if (Found == Named.end()) TLexer::Error(F.Line, "Component " + F.Name + " not found");
     try {
-      F.Apply(*Found);
-    } catch (const EReadError& E) {
-      TLexer::Error(F.Line, E.Message());
+      F.Apply(*Found->second);
+    } catch (const Exception& E) {
+      TLexer::Error(F.Line, E.Message() + " (property " + F.Property + ")");
     }
   }
 }
 
 void TFormReader::Reference(const String& Name, std::function<void(TComponent&)> Apply) {
-  FFixups.push_back(TFixup{Name, FLine, std::move(Apply)});
+  FFixups.push_back(TFixup{Name, FLine, FProperty, std::move(Apply)});
 }
 
-void TFormReader::ReadObject(TLexer& Lexer, TComponent* Instance) {
+// The object block whose "object" keyword is the current token: its component, created with
+// the root as owner and Parent as its parent, bound to its field.
+TComponent* TFormReader::CreateChild(TLexer& Lexer, TComponent* Parent) {
+  const int Line = Lexer.Line;
+  Lexer.Next();
+  const String Name = Lexer.ExpectIdent();
+  Lexer.Expect(':');
+  const String ClassName = Lexer.ExpectIdent();
+  try {
+    TComponent* Child = TClassRegistry::Instance().Create(ClassName, &FRoot);
+    Child->SetName(Name);
+    auto* Control = dynamic_cast<TControl*>(Child);
+    auto* ParentControl = dynamic_cast<TWinControl*>(Parent);
+    if (Control != nullptr && ParentControl != nullptr) Control->SetParent(ParentControl);
+    auto Field = FFields.find(Name);
+    if (Field != FFields.end()) Field->second(Child);
+    return Child;
+  } catch (const Exception& E) {
+    TLexer::Error(Line, E.Message());
+  }
+}
+
+void TFormReader::ReadObject(TLexer& Lexer, TComponent* Instance, int Depth) {
   while (!Lexer.IsKeyword("end")) {
     if (Lexer.Token == TLexer::tkEnd) Lexer.Error("'end' expected");
     if (Lexer.IsKeyword("object")) {
-      Lexer.Next();
-      const String Name = Lexer.ExpectIdent();
-      Lexer.Expect(':');
-      const String ClassName = Lexer.ExpectIdent();
-      TComponent* Child = TClassRegistry::Instance().Create(ClassName, &FRoot);
-      Child->SetName(Name);
-      auto* Control = dynamic_cast<TControl*>(Child);
-      auto* Parent = dynamic_cast<TWinControl*>(Instance);
-      if (Control != nullptr && Parent != nullptr) Control->SetParent(Parent);
-      auto Field = FFields.find(Name);
-      if (Field != FFields.end()) Field->second(Child);
-      ReadObject(Lexer, Child);
+      if (Depth == MaxNesting)
+        Lexer.Error("Objects nested more than " + std::to_string(MaxNesting) + " levels deep");
+      ReadObject(Lexer, CreateChild(Lexer, Instance), Depth + 1);
       continue;
     }
     const String Property = Lexer.ExpectIdent();
@@ -342,10 +384,11 @@ void TFormReader::ReadObject(TLexer& Lexer, TComponent* Instance) {
     const int Line = Lexer.Line;
     const TResourceValue Value = ReadValue(Lexer);
     FLine = Line;
+    FProperty = Property;
     try {
       TClassRegistry::Instance().SetProperty(*Instance, Property, Value, *this);
     } catch (const EReadError& E) {
-      throw EReadError("Line " + std::to_string(Line) + ": " + E.Message());
+      TLexer::Error(Line, E.Message());
     }
   }
   Lexer.Next();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include <monthweave/Backend.h>
 
@@ -650,7 +651,18 @@ void TPicture::LoadFromFile(const String& FileName) {
     const int Error = errno;
     throw EInvalidGraphic("Cannot open " + FileName + ": " + std::strerror(Error));
   }
+  // No image file larger than the limit decodes within it, so such a file is not read, and a
+  // file of known size is read into a buffer of that size (no growing buffer beside it).
+  const auto TooLarge = [&FileName] {
+    return EInvalidGraphic(FileName + ": file exceeds the decoding limit");
+  };
   std::vector<uint8_t> Data;
+  std::error_code Unknown;
+  if (std::filesystem::is_regular_file(FileName, Unknown)) {
+    const std::uintmax_t Known = std::filesystem::file_size(FileName, Unknown);
+    if (!Unknown && Known > static_cast<std::uintmax_t>(MaxDecodedImageBytes)) throw TooLarge();
+    if (!Unknown) Data.reserve(static_cast<size_t>(Known));
+  }
   uint8_t Chunk[65536];
   for (;;) {
     const size_t N = std::fread(Chunk, 1, sizeof Chunk, File.get());
@@ -658,10 +670,8 @@ void TPicture::LoadFromFile(const String& FileName) {
       const int Error = errno;
       throw EInvalidGraphic("Cannot read " + FileName + ": " + std::strerror(Error));
     }
+    if (static_cast<int64_t>(Data.size() + N) > MaxDecodedImageBytes) throw TooLarge();
     Data.insert(Data.end(), Chunk, Chunk + N);
-    // No image file this large decodes within the limit, so it is not read to the end.
-    if (static_cast<int64_t>(Data.size()) > MaxDecodedImageBytes)
-      throw EInvalidGraphic(FileName + ": file exceeds the decoding limit");
     if (N < sizeof Chunk) break;
   }
   LoadFromMemory(Data.data(), Data.size(), FileName);

@@ -28,6 +28,12 @@ const char* const HelpTypeNames[] = {"htKeyword", "htContext"};
 
 using TValue = TResourceValue;
 
+// A place and a size on the screen.
+int32_t Coordinate(const TValue& V) {
+  return V.AsInteger(-MaxResourceCoordinate, MaxResourceCoordinate);
+}
+int32_t Extent(const TValue& V) { return V.AsInteger(0, MaxResourceCoordinate); }
+
 // Properties whose value the platform keeps no use for, accepted so that resources written by
 // the classic designer read unchanged.
 void Ignore(TComponent&, const TValue&, TFormReader&) {}
@@ -36,13 +42,13 @@ void RegisterFont(TClassRegistry& R) {
   R.RegisterProperty<TControl>("Font.Charset", [](TControl& C, const TValue& V, TFormReader&) {
     C.Font()->SetCharset(V.Kind == TValue::vkIdent && V.Text == "DEFAULT_CHARSET"
                              ? DEFAULT_CHARSET
-                             : static_cast<TFontCharset>(V.AsInteger()));
+                             : static_cast<TFontCharset>(V.AsInteger(0, 255)));
   });
   R.RegisterProperty<TControl>("Font.Color", [](TControl& C, const TValue& V, TFormReader&) {
     C.Font()->SetColor(V.AsColor());
   });
   R.RegisterProperty<TControl>("Font.Height", [](TControl& C, const TValue& V, TFormReader&) {
-    C.Font()->SetHeight(V.AsInteger());
+    C.Font()->SetHeight(V.AsInteger(-MaxResourceFontPixels, MaxResourceFontPixels));
   });
   R.RegisterProperty<TControl>("Font.Name", [](TControl& C, const TValue& V, TFormReader&) {
     C.Font()->SetName(V.AsString());
@@ -54,13 +60,13 @@ void RegisterFont(TClassRegistry& R) {
 
 void RegisterControl(TClassRegistry& R) {
   R.RegisterProperty<TControl>(
-      "Left", [](TControl& C, const TValue& V, TFormReader&) { C.SetLeft(V.AsInteger()); });
+      "Left", [](TControl& C, const TValue& V, TFormReader&) { C.SetLeft(Coordinate(V)); });
   R.RegisterProperty<TControl>(
-      "Top", [](TControl& C, const TValue& V, TFormReader&) { C.SetTop(V.AsInteger()); });
+      "Top", [](TControl& C, const TValue& V, TFormReader&) { C.SetTop(Coordinate(V)); });
   R.RegisterProperty<TControl>(
-      "Width", [](TControl& C, const TValue& V, TFormReader&) { C.SetWidth(V.AsInteger()); });
+      "Width", [](TControl& C, const TValue& V, TFormReader&) { C.SetWidth(Extent(V)); });
   R.RegisterProperty<TControl>(
-      "Height", [](TControl& C, const TValue& V, TFormReader&) { C.SetHeight(V.AsInteger()); });
+      "Height", [](TControl& C, const TValue& V, TFormReader&) { C.SetHeight(Extent(V)); });
   R.RegisterProperty<TControl>("Align", [](TControl& C, const TValue& V, TFormReader&) {
     C.SetAlign(static_cast<TAlign>(V.AsEnum(AlignNames)));
   });
@@ -83,20 +89,20 @@ void RegisterControl(TClassRegistry& R) {
     C.SetTabOrder(V.AsInteger());
   });
   R.RegisterProperty<TControl>("OnClick", [](TControl& C, const TValue& V, TFormReader& Reader) {
-    C.SetOnClick(Reader.Method<TNotifyEvent>(V.AsIdent()));
+    C.SetOnClick(Reader.Method(V.AsIdent(), NotifyEventType));
   });
   R.RegisterProperty<TControl>("OnResize", [](TControl& C, const TValue& V, TFormReader& Reader) {
-    C.SetOnResize(Reader.Method<TNotifyEvent>(V.AsIdent()));
+    C.SetOnResize(Reader.Method(V.AsIdent(), NotifyEventType));
   });
   R.RegisterProperty<TControl>("OnMouseDown",
                                [](TControl& C, const TValue& V, TFormReader& Reader) {
-                                 C.SetOnMouseDown(Reader.Method<TMouseEvent>(V.AsIdent()));
+                                 C.SetOnMouseDown(Reader.Method(V.AsIdent(), MouseEventType));
                                });
   RegisterFont(R);
 }
 
 TCursor CursorOf(const TValue& V) {
-  if (V.Kind == TValue::vkInteger) return static_cast<TCursor>(V.AsInteger());
+  if (V.Kind == TValue::vkInteger) return static_cast<TCursor>(V.AsInteger(INT16_MIN, INT16_MAX));
   TCursor Cursor;
   if (IdentToCursor(V.AsIdent(), Cursor)) return Cursor;
   throw EReadError("Invalid cursor " + V.Text);
@@ -122,7 +128,7 @@ void RegisterControlExtras(TClassRegistry& R) {
         TConstraint{"Constraints.MinHeight", &TSizeConstraints::SetMinHeight},
         TConstraint{"Constraints.MinWidth", &TSizeConstraints::SetMinWidth}})
     R.RegisterProperty<TControl>(K.Name, [Set = K.Set](TControl& C, const TValue& V, TFormReader&) {
-      (C.Constraints()->*Set)(V.AsInteger());
+      (C.Constraints()->*Set)(Extent(V));
     });
   R.RegisterProperty<TControl>(
       "Cursor", [](TControl& C, const TValue& V, TFormReader&) { C.SetCursor(CursorOf(V)); });
@@ -152,16 +158,16 @@ void RegisterControlExtras(TClassRegistry& R) {
     });
   });
   R.RegisterProperty<TControl>("OnMouseMove", [](TControl& C, const TValue& V, TFormReader& Rd) {
-    C.SetOnMouseMove(Rd.Method<TMouseMoveEvent>(V.AsIdent()));
+    C.SetOnMouseMove(Rd.Method(V.AsIdent(), MouseMoveEventType));
   });
   R.RegisterProperty<TControl>("OnMouseUp", [](TControl& C, const TValue& V, TFormReader& Rd) {
-    C.SetOnMouseUp(Rd.Method<TMouseEvent>(V.AsIdent()));
+    C.SetOnMouseUp(Rd.Method(V.AsIdent(), MouseEventType));
   });
   R.RegisterProperty<TWinControl>("OnEnter", [](TWinControl& C, const TValue& V, TFormReader& Rd) {
-    C.SetOnEnter(Rd.Method<TNotifyEvent>(V.AsIdent()));
+    C.SetOnEnter(Rd.Method(V.AsIdent(), NotifyEventType));
   });
   R.RegisterProperty<TWinControl>("OnExit", [](TWinControl& C, const TValue& V, TFormReader& Rd) {
-    C.SetOnExit(Rd.Method<TNotifyEvent>(V.AsIdent()));
+    C.SetOnExit(Rd.Method(V.AsIdent(), NotifyEventType));
   });
   R.RegisterProperty<TWinControl>("BevelEdges", [](TWinControl& C, const TValue& V, TFormReader&) {
     C.SetBevelEdges(V.AsSet<TBevelEdges>(BevelEdgeNames));
@@ -176,10 +182,10 @@ void RegisterControlExtras(TClassRegistry& R) {
     C.SetBevelKind(static_cast<TBevelKind>(V.AsEnum(BevelKindNames)));
   });
   R.RegisterProperty<TWinControl>("BevelWidth", [](TWinControl& C, const TValue& V, TFormReader&) {
-    C.SetBevelWidth(V.AsInteger());
+    C.SetBevelWidth(Extent(V));
   });
   R.RegisterProperty<TWinControl>("BorderWidth", [](TWinControl& C, const TValue& V, TFormReader&) {
-    C.SetBorderWidth(V.AsInteger());
+    C.SetBorderWidth(Extent(V));
   });
   R.RegisterProperty<TWinControl>("DockSite", [](TWinControl& C, const TValue& V, TFormReader&) {
     C.SetDockSite(V.AsBoolean());
@@ -187,11 +193,10 @@ void RegisterControlExtras(TClassRegistry& R) {
 }
 
 void RegisterForm(TClassRegistry& R) {
-  R.RegisterProperty<TForm>("ClientWidth", [](TForm& F, const TValue& V, TFormReader&) {
-    F.SetClientWidth(V.AsInteger());
-  });
+  R.RegisterProperty<TForm>(
+      "ClientWidth", [](TForm& F, const TValue& V, TFormReader&) { F.SetClientWidth(Extent(V)); });
   R.RegisterProperty<TForm>("ClientHeight", [](TForm& F, const TValue& V, TFormReader&) {
-    F.SetClientHeight(V.AsInteger());
+    F.SetClientHeight(Extent(V));
   });
   R.RegisterProperty<TForm>("Position", [](TForm& F, const TValue& V, TFormReader&) {
     F.SetPosition(static_cast<TPosition>(V.AsEnum(PositionNames)));
@@ -199,7 +204,7 @@ void RegisterForm(TClassRegistry& R) {
   R.RegisterProperty<TForm>(
       "Scaled", [](TForm& F, const TValue& V, TFormReader&) { F.SetScaled(V.AsBoolean()); });
   R.RegisterProperty<TForm>("OnCreate", [](TForm& F, const TValue& V, TFormReader& Reader) {
-    F.SetOnCreate(Reader.Method<TNotifyEvent>(V.AsIdent()));
+    F.SetOnCreate(Reader.Method(V.AsIdent(), NotifyEventType));
   });
   for (const char* Name : {"OldCreateOrder", "PixelsPerInch", "TextHeight"})
     R.RegisterProperty<TForm>(Name, Ignore);

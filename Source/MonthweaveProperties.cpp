@@ -5,6 +5,7 @@
 
 #include <monthweave/FormReader.h>
 #include <monthweave/Monthweave.h>
+#include <monthweave/MonthweaveEventTypes.h>
 
 namespace mw {
 
@@ -45,10 +46,12 @@ struct TProperty {
 const TProperty Properties[] = {
     {"Header.Bold", [](TMW& C, const TValue& V) { C.Header()->SetBold(V.AsBoolean()); }},
     {"Header.Flat", [](TMW& C, const TValue& V) { C.Header()->SetFlat(V.AsBoolean()); }},
-    {"Header.Height", [](TMW& C, const TValue& V) { C.Header()->SetHeight(V.AsInteger()); }},
+    {"Header.Height",
+     [](TMW& C, const TValue& V) { C.Header()->SetHeight(V.AsInteger(0, MaxResourceCoordinate)); }},
     {"Header.Visible", [](TMW& C, const TValue& V) { C.Header()->SetVisible(V.AsBoolean()); }},
     {"WeekBar.Flat", [](TMW& C, const TValue& V) { C.WeekBar()->SetFlat(V.AsBoolean()); }},
-    {"WeekBar.Width", [](TMW& C, const TValue& V) { C.WeekBar()->SetWidth(V.AsInteger()); }},
+    {"WeekBar.Width",
+     [](TMW& C, const TValue& V) { C.WeekBar()->SetWidth(V.AsInteger(0, MaxResourceCoordinate)); }},
     {"WeekBar.Visible", [](TMW& C, const TValue& V) { C.WeekBar()->SetVisible(V.AsBoolean()); }},
     {"BackgroundImage.Data",
      [](TMW& C, const TValue& V) { LoadPictureData(*C.BackgroundImage(), V.AsBinary()); }},
@@ -66,7 +69,8 @@ const TProperty Properties[] = {
     {"MultiSelect", [](TMW& C, const TValue& V) { C.SetMultiSelect(V.AsBoolean()); }},
     {"Options",
      [](TMW& C, const TValue& V) { C.SetOptions(V.AsSet<TMonthweaveOptions>(OptionNames)); }},
-    {"SelectionEllipse", [](TMW& C, const TValue& V) { C.SetSelectionEllipse(V.AsInteger()); }},
+    {"SelectionEllipse",
+     [](TMW& C, const TValue& V) { C.SetSelectionEllipse(V.AsInteger(0, MaxResourceCoordinate)); }},
     {"Locale", [](TMW& C, const TValue& V) { C.SetLocale(V.AsString()); }},
     {"FirstDayOfWeek", [](TMW& C, const TValue& V) { C.SetFirstDayOfWeek(V.AsInteger()); }},
     {"WeekendDays",
@@ -98,9 +102,10 @@ std::vector<TColorSetPath> ColorSetPaths() {
 }
 
 template <typename TEvent>
-void RegisterEvent(TClassRegistry& R, const String& Name, void (TMW::*Setter)(TEvent)) {
-  R.RegisterProperty<TMW>(Name, [Setter](TMW& C, const TValue& V, TFormReader& Reader) {
-    (C.*Setter)(Reader.Method<TEvent>(V.AsIdent()));
+void RegisterEvent(TClassRegistry& R, const String& Name, TEventType<TEvent> Type,
+                   void (TMW::*Setter)(TEvent)) {
+  R.RegisterProperty<TMW>(Name, [Type, Setter](TMW& C, const TValue& V, TFormReader& Reader) {
+    (C.*Setter)(Reader.Method(V.AsIdent(), Type));
   });
 }
 
@@ -120,22 +125,22 @@ void RegisterMonthweave() {
                                 P.SetOf(C, P.Index)->SetColor(Role, V.AsColor());
                               });
 
-  RegisterEvent(R, "OnInitializeDay", &TMW::SetOnInitializeDay);
-  RegisterEvent(R, "OnFreeDay", &TMW::SetOnFreeDay);
-  RegisterEvent(R, "OnGetHeaderText", &TMW::SetOnGetHeaderText);
-  RegisterEvent(R, "OnGetText", &TMW::SetOnGetText);
-  RegisterEvent(R, "OnGetHintText", &TMW::SetOnGetHintText);
-  RegisterEvent(R, "OnGetHeaderColor", &TMW::SetOnGetHeaderColor);
-  RegisterEvent(R, "OnGetWeekbarColor", &TMW::SetOnGetWeekbarColor);
-  RegisterEvent(R, "OnGetColor", &TMW::SetOnGetColor);
-  RegisterEvent(R, "OnPaintHeader", &TMW::SetOnPaintHeader);
-  RegisterEvent(R, "OnPaintWeekBar", &TMW::SetOnPaintWeekBar);
-  RegisterEvent(R, "OnPaintText", &TMW::SetOnPaintText);
-  RegisterEvent(R, "OnSelectDay", &TMW::SetOnSelectDay);
-  RegisterEvent(R, "OnGetWeekNumber", &TMW::SetOnGetWeekNumber);
-  RegisterEvent(R, "OnGetDayEnabled", &TMW::SetOnGetDayEnabled);
-  RegisterEvent(R, "OnSelectionChange", &TMW::SetOnSelectionChange);
-  RegisterEvent(R, "OnActivateDay", &TMW::SetOnActivateDay);
+  RegisterEvent(R, "OnInitializeDay", MWInitializeDayEventType, &TMW::SetOnInitializeDay);
+  RegisterEvent(R, "OnFreeDay", MWFreeDayEventType, &TMW::SetOnFreeDay);
+  RegisterEvent(R, "OnGetHeaderText", MWGetHeaderTextEventType, &TMW::SetOnGetHeaderText);
+  RegisterEvent(R, "OnGetText", MWGetTextEventType, &TMW::SetOnGetText);
+  RegisterEvent(R, "OnGetHintText", MWGetHintTextEventType, &TMW::SetOnGetHintText);
+  RegisterEvent(R, "OnGetHeaderColor", MWGetHeaderColorEventType, &TMW::SetOnGetHeaderColor);
+  RegisterEvent(R, "OnGetWeekbarColor", MWGetWeekbarColorEventType, &TMW::SetOnGetWeekbarColor);
+  RegisterEvent(R, "OnGetColor", MWGetColorEventType, &TMW::SetOnGetColor);
+  RegisterEvent(R, "OnPaintHeader", MWPaintHeaderEventType, &TMW::SetOnPaintHeader);
+  RegisterEvent(R, "OnPaintWeekBar", MWPaintWeekBarEventType, &TMW::SetOnPaintWeekBar);
+  RegisterEvent(R, "OnPaintText", MWPaintTextEventType, &TMW::SetOnPaintText);
+  RegisterEvent(R, "OnSelectDay", MWSelectDayEventType, &TMW::SetOnSelectDay);
+  RegisterEvent(R, "OnGetWeekNumber", MWGetWeekNumberEventType, &TMW::SetOnGetWeekNumber);
+  RegisterEvent(R, "OnGetDayEnabled", MWGetDayEnabledEventType, &TMW::SetOnGetDayEnabled);
+  RegisterEvent(R, "OnSelectionChange", MWSelectionChangeEventType, &TMW::SetOnSelectionChange);
+  RegisterEvent(R, "OnActivateDay", MWActivateDayEventType, &TMW::SetOnActivateDay);
 
   // What TMonthweave publishes, in its stored order; the platform's classes register the
   // setters of their own properties (Left, Font, Anchors, OnEnter, ...). Color, Caption,

@@ -421,7 +421,8 @@ bool InAMonthweaveWidget(QWidget* Window) {
   TQtWindow* Host = HostWindowOf(Window);
   if (!Host) return false;
   for (QWidget* W = Window->parentWidget(); W; W = W->parentWidget())
-    if (auto* Owner = qobject_cast<MonthweaveWidget*>(W)) return &Host->Control() == Owner->control();
+    if (auto* Owner = qobject_cast<MonthweaveWidget*>(W))
+      return &Host->Control() == Owner->control();
   return false;
 }
 

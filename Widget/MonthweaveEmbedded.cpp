@@ -145,7 +145,8 @@ void MonthweaveWidget::TEmbeddedMonthweave::DoGetText(PDayCell Cell, TMWTextType
   const QDate Date = dateOf(Cell);
   TMonthweave::DoGetText(Cell, TextType, Text);
   if (!Guard || !Text.empty()) return;
-  const QVariant V = FWidget.dayData(Date, TextType == ttStaticText ? StaticTextRole : Qt::DisplayRole);
+  const QVariant V =
+      FWidget.dayData(Date, TextType == ttStaticText ? StaticTextRole : Qt::DisplayRole);
   if (Guard) Text = V.toString().toStdString();
 }
 
@@ -195,13 +196,14 @@ void MonthweaveWidget::TEmbeddedMonthweave::DoGetHeaderColor(TWeek Day, TMWColor
   if (F.hasProperty(Property)) Color = toTColor(F.brushProperty(Property).color());
 }
 
-bool MonthweaveWidget::TEmbeddedMonthweave::DoPaintText(TCanvas* TargetCanvas,
-                                                        TMWTextType TextType, PDayCell Cell) {
+bool MonthweaveWidget::TEmbeddedMonthweave::DoPaintText(TCanvas* TargetCanvas, TMWTextType TextType,
+                                                        PDayCell Cell) {
   TObjectGuard<TEmbeddedMonthweave> Guard(this);
   const QVariant V = FWidget.dayData(dateOf(Cell), Qt::FontRole);
   if (!Guard) return true;
   QTextCharFormat F = DayFormat(Cell);
-  if (V.metaType().id() == QMetaType::QFont) F.setFont(V.value<QFont>(), QTextCharFormat::FontPropertiesSpecifiedOnly);
+  if (V.metaType().id() == QMetaType::QFont)
+    F.setFont(V.value<QFont>(), QTextCharFormat::FontPropertiesSpecifiedOnly);
   TFont* Font = TargetCanvas->Font();
   if (F.hasProperty(QTextFormat::FontFamilies)) {
     const QStringList Families = F.fontFamilies().toStringList();
@@ -210,7 +212,10 @@ bool MonthweaveWidget::TEmbeddedMonthweave::DoPaintText(TCanvas* TargetCanvas,
   TFontStyles Style = Font->Style();
   const auto Switch = [&](QTextFormat::Property P, TFontStyle S, bool On) {
     if (!F.hasProperty(P)) return;
-    if (On) Style.Include(S); else Style.Exclude(S);
+    if (On)
+      Style.Include(S);
+    else
+      Style.Exclude(S);
   };
   Switch(QTextFormat::FontWeight, fsBold, F.fontWeight() >= QFont::DemiBold);
   Switch(QTextFormat::FontItalic, fsItalic, F.fontItalic());

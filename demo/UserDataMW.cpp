@@ -8,6 +8,7 @@
 #include <monthweave/Backend.h>
 #include <monthweave/DateUtils.h>
 #include <monthweave/FormReader.h>
+#include <monthweave/MonthweaveEventTypes.h>
 #include <monthweave/SysUtils.h>
 
 namespace mw {
@@ -43,22 +44,21 @@ TUserDataMWForm::TUserDataMWForm(TComponent* AOwner) : TForm(AOwner) {
   Reader.BindField("NextYearButton", NextYearButton);
   Reader.BindField("Memo", Memo);
   Reader.BindField("UpdateButton", UpdateButton);
-  Reader.BindMethod("MWSelectDay", TMWSelectDayEvent([this](TCustomMonthweave* S, PDayCell C) {
-                      MWSelectDay(S, C);
-                    }));
-  Reader.BindMethod(
-      "MWInitializeDay",
-      TMWInitializeDayEvent([this](TCustomMonthweave* S, PDayCell C) { MWInitializeDay(S, C); }));
-  Reader.BindMethod("MWFreeDay",
-                    TMWFreeDayEvent([this](TCustomMonthweave* S, PDayCell C) { MWFreeDay(S, C); }));
-  Reader.BindMethod("UpdateButtonClick",
-                    TNotifyEvent([this](TObject* S) { UpdateButtonClick(S); }));
-  Reader.BindMethod("MWGetText",
-                    TMWGetTextEvent([this](TCustomMonthweave* S, PDayCell C, TMWTextType T,
-                                           String& Text) { MWGetText(S, C, T, Text); }));
-  Reader.BindMethod("PrevYearButtonClick",
-                    TNotifyEvent([this](TObject* S) { PrevYearButtonClick(S); }));
-  Reader.BindMethod("FormCreate", TNotifyEvent([this](TObject* S) { FormCreate(S); }));
+  Reader.BindMethod("MWSelectDay", MWSelectDayEventType,
+                    [this](TCustomMonthweave* S, PDayCell C) { MWSelectDay(S, C); });
+  Reader.BindMethod("MWInitializeDay", MWInitializeDayEventType,
+                    [this](TCustomMonthweave* S, PDayCell C) { MWInitializeDay(S, C); });
+  Reader.BindMethod("MWFreeDay", MWFreeDayEventType,
+                    [this](TCustomMonthweave* S, PDayCell C) { MWFreeDay(S, C); });
+  Reader.BindMethod("UpdateButtonClick", NotifyEventType,
+                    [this](TObject* S) { UpdateButtonClick(S); });
+  Reader.BindMethod("MWGetText", MWGetTextEventType,
+                    [this](TCustomMonthweave* S, PDayCell C, TMWTextType T, String& Text) {
+                      MWGetText(S, C, T, Text);
+                    });
+  Reader.BindMethod("PrevYearButtonClick", NotifyEventType,
+                    [this](TObject* S) { PrevYearButtonClick(S); });
+  Reader.BindMethod("FormCreate", NotifyEventType, [this](TObject* S) { FormCreate(S); });
   Reader.Read(UserDataMWResource);
   if (const char* On = std::getenv("MONTHWEAVE_USER_LANGUAGE"); On && String(On) == "1")
     SetUserLanguage(true);

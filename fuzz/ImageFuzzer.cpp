@@ -82,6 +82,9 @@ TBytes Generate(TInput& In) {
   switch (Kind % 5) {
     case 0: {
       static const int Bits[] = {1, 4, 8, 16, 24, 32};
+      // The OS/2 layout in place of top-down run-length data, which BMP does not allow.
+      static const int Os2Bits[] = {1, 4, 8, 24};
+      if ((Variant & 0x70) == 0x70) return Os2Bmp(Image, Os2Bits[(Variant >> 1) % 4]);
       return Bmp(Image, Bits[(Variant >> 1) % 6], Variant & 0x10, (Variant & 0x60) == 0x60);
     }
     case 1: {

@@ -37,6 +37,22 @@ QImage Flat(int Width, int Height, QImage::Format Format) {
   return Image;
 }
 
+// An icon of one 32-bit bitmap, larger than any a designer writes (the directory says 256).
+TBytes Icon(uint32_t Width, uint32_t Height) {
+  TBytes D;
+  const auto Put = [&D](uint32_t V, int Bytes) {
+    for (int I = 0; I < Bytes; ++I) D.push_back(uint8_t(V >> (8 * I)));
+  };
+  const uint32_t MaskRow = (Width + 31) / 32 * 4;
+  const uint32_t Size = 40 + Width * Height * 4 + Height * MaskRow;
+  Put(0, 2), Put(1, 2), Put(1, 2);                             // an icon directory of one
+  Put(0, 4), Put(1, 2), Put(32, 2), Put(Size, 4), Put(22, 4);  // its entry
+  Put(40, 4), Put(Width, 4), Put(Height * 2, 4), Put(1, 2), Put(32, 2), D.resize(D.size() + 24, 0);
+  D.resize(D.size() + size_t{Width} * Height * 4, 0x80);
+  D.resize(D.size() + size_t{Height} * MaskRow, 0);
+  return D;
+}
+
 void Make(const std::string& Dir) {
   const auto At = [&Dir](const char* Name) { return Dir + "/" + Name; };
   const QImage Small = Pattern(16, 16, 1);
@@ -90,6 +106,14 @@ void Make(const std::string& Dir) {
   Outside[6] = 4;  // the screen is 4 pixels wide, the frame 8
   Save(At("gif-frame-off-its-screen.gif"), Outside);
   Save(At("png-small.png"), WithQt(Small, "png"));
+  Save(At("png-palette-7300x7300.png"),
+       WithQt(Flat(7300, 7300, QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8),
+              "png"));
+  Save(At("png-16-bit-4700x4700.png"), WithQt(Flat(4700, 4700, QImage::Format_RGBA64), "png"));
+  Save(At("gif-5790x5790.gif"), Gif(Flat(5790, 5790, QImage::Format_Indexed8)));
+  Save(At("gif-8192x8192.gif"), Gif(Flat(8192, 8192, QImage::Format_Indexed8)));
+  Save(At("ico-256x256.ico"), Icon(256, 256));
+  Save(At("ico-8192x8192.ico"), Icon(8192, 8192));
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // Qt's image readers behind TPicture, with the decoding limit applied before any pixel is read.
 //
 // Qt's BMP, PNG and GIF readers report success for some truncated or damaged files without
-// writing every pixel, leaving whatever the memory held. So the image is decoded into a buffer
-// of our own, filled beforehand: where the reader writes into the buffer it is given (BMP and
-// PNG do, when its size and format are the file's), a pixel that still holds the fill after
-// the decode was either never written or happens to equal it, and a second decode over another
+// writing every pixel, leaving whatever the memory held. So every picture is decoded into an
+// image of our own, filled beforehand, and checked: a pixel that still holds the fill after the
+// decode was either never written or happens to equal it, and a second decode over another
 // fill tells the two apart. The fill is chosen so that opaque 32-bit pixels can never equal it,
-// and the second decode is needed only for images that contain the fill's value. GIF data is
-// checked before decoding, as its reader makes an image of its own.
+// and the second decode is needed only for images that contain the fill's value. A reader that
+// gives an image of another size or format than it announced decodes again into one of ours of
+// that shape. The GIF and ICO readers always make an image of their own: their data is checked
+// to cover every pixel before decoding, and nothing else may end without the check.
 #include <monthweave/qt/ImageReader.h>
 
 #include <QBuffer>
@@ -54,10 +55,11 @@ void FillImage(QImage& Image, uint8_t Value) {
   std::memset(Image.bits(), Value, static_cast<size_t>(Image.sizeInBytes()));
 }
 
-// The bytes of one pixel (one byte of pixels below 8 bits) and the bytes of a row they cover.
+// The bytes of one pixel (one byte of pixels below 8 bits) and the bytes of a row they cover,
+// the last, partly used byte of a row under 8 bits included.
 int UnitBytes(const QImage& Image) { return Image.depth() >= 8 ? Image.depth() / 8 : 1; }
 size_t UsedRowBytes(const QImage& Image) {
-  return static_cast<size_t>(Image.width()) * static_cast<size_t>(Image.depth()) / 8;
+  return (static_cast<size_t>(Image.width()) * static_cast<size_t>(Image.depth()) + 7) / 8;
 }
 
 bool HoldsFill(const uchar* Unit, int Bytes, uint8_t Fill) {
@@ -233,12 +235,18 @@ struct TBmpLayout {
 };
 
 // Qt's BMP reader stops at the end of the data and reports success with the remaining rows
-// unwritten (zeroed at 4 bits), and so is its run-length reader at a stream with no end code.
-// Such data is refused here; a header this walk cannot read is left to the reader.
+// unwritten (zeroed at 4 bits), and so is its run-length reader at a stream with no end code;
+// it reads a header of a size it does not know as the 12-byte one, its pixels from wherever
+// the failed seek past it left. Such data is refused here, and so is every header this walk
+// cannot read.
 TBmpLayout CheckBmpData(const uint8_t* Data, size_t Size, const String& Name) {
   TBmpLayout Layout;
-  if (Size < 26) return Layout;
+  if (Size < 18) FailIncomplete(Name);
   const uint32_t Offset = Le32(Data + 10), HeaderSize = Le32(Data + 14);
+  if (HeaderSize != 12 && HeaderSize != 40 && HeaderSize != 64 && HeaderSize != 108 &&
+      HeaderSize != 124)
+    Fail(Name, QStringLiteral("unknown BMP header of %1 bytes").arg(HeaderSize));
+  if (Size < 14 + size_t{HeaderSize}) FailIncomplete(Name);
   int64_t Width, Height;
   int Bits;
   uint32_t Compression = 0, Colors = 0;
@@ -247,7 +255,6 @@ TBmpLayout CheckBmpData(const uint8_t* Data, size_t Size, const String& Name) {
     Height = Le16(Data + 20);
     Bits = Le16(Data + 24);
   } else {
-    if (HeaderSize < 40 || Size < 54) return Layout;
     Width = static_cast<int32_t>(Le32(Data + 18));
     Height = static_cast<int32_t>(Le32(Data + 22));
     Bits = Le16(Data + 28);
@@ -286,6 +293,40 @@ TBmpLayout CheckBmpData(const uint8_t* Data, size_t Size, const String& Name) {
   return Layout;
 }
 
+// ---- ICO: the first icon's data covers it -----------------------------------------------------
+
+// Where the first icon of an ICO file lies, and whether it is a PNG file of its own.
+struct TIcoEntry {
+  size_t Offset = 0, Size = 0;
+  bool Png = false;
+};
+
+// Qt's ICO reader decodes the first icon into an image of its own, from a PNG file or from a
+// device-independent bitmap: the colour rows, then a row of mask bits for each. The bitmap's
+// rows must all be in the data (a PNG icon is checked as a PNG).
+TIcoEntry CheckIcoData(const uint8_t* Data, size_t Size, const String& Name) {
+  if (Size < 6 + 16 || Le16(Data + 4) == 0) FailIncomplete(Name);
+  TIcoEntry Entry;
+  Entry.Size = Le32(Data + 6 + 8);
+  Entry.Offset = Le32(Data + 6 + 12);
+  if (Entry.Offset > Size || Entry.Size > Size - Entry.Offset) FailIncomplete(Name);
+  const uint8_t* Icon = Data + Entry.Offset;
+  Entry.Png = Entry.Size >= 8 && std::memcmp(Icon, "\x89PNG\r\n\x1a\n", 8) == 0;
+  if (Entry.Png) return Entry;
+  if (Entry.Size < 40) FailIncomplete(Name);
+  const int64_t Width = static_cast<int32_t>(Le32(Icon + 4));
+  const int64_t Height = static_cast<int32_t>(Le32(Icon + 8)) / 2;
+  int64_t Bits = Le16(Icon + 14);
+  if (Bits == 0) Bits = Le16(Data + 6 + 6);
+  if (Width <= 0 || Height <= 0 || Bits <= 0 || Bits > 32 || Width * Height > MaxDecodedImageBytes)
+    Fail(Name, QStringLiteral("invalid icon header"));
+  const int64_t Colors = Bits <= 8 ? (Le32(Icon + 32) ? Le32(Icon + 32) : int64_t{1} << Bits) : 0;
+  const int64_t ColorRow = ((Width * Bits + 31) / 32) * 4, MaskRow = ((Width + 31) / 32) * 4;
+  const int64_t Needed = int64_t{Le32(Icon)} + Colors * 4 + Height * (ColorRow + MaskRow);
+  if (Needed > static_cast<int64_t>(Entry.Size)) FailIncomplete(Name);
+  return Entry;
+}
+
 // ---- Conversion to the bitmap ----------------------------------------------------------------
 
 // Copies Image into a new bitmap, converting a band of rows at a time so that no second full
@@ -311,9 +352,54 @@ std::unique_ptr<TBitmap> ConvertToBitmap(const QImage& Image, const String& Name
 
 }  // namespace
 
+namespace {
+
+bool Is(const char* Format, const char* Name) { return std::strcmp(Format, Name) == 0; }
+
+bool IsBitmapFormat(QImage::Format Format) {
+  return Format == QImage::Format_RGB32 || Format == QImage::Format_ARGB32;
+}
+
+// What a decode of Size holds at once must stay within the limit: the bitmap, and beside it the
+// reader's image where that is not the bitmap (another format, or a reader's image of its own).
+void CheckWithinLimit(QSize Size, QImage::Format Reader, bool OwnImage, const String& Name) {
+  if (!Size.isValid()) return;
+  const int64_t Pixels = int64_t{Size.width()} * Size.height();
+  const int ReaderBits =
+      Reader == QImage::Format_Invalid
+          ? 32
+          : std::max<int>(QImage::toPixelFormat(Reader).bitsPerPixel(), OwnImage ? 32 : 1);
+  const int64_t BesideBits = !OwnImage && IsBitmapFormat(Reader) ? 0 : ReaderBits;
+  if (Pixels > MaxDecodedImageBytes / 4 || Pixels * (32 + BesideBits) / 8 > MaxDecodedImageBytes)
+    Fail(Name, QStringLiteral("image of %1 x %2 pixels exceeds the decoding limit")
+                   .arg(Size.width())
+                   .arg(Size.height()));
+}
+
+// An image of ours to decode into, in the shape the reader announced: where that is the
+// bitmap's format, straight in the bitmap's pixels (Bitmap is then set).
+QImage Prepare(QSize Size, QImage::Format Format, std::unique_ptr<TBitmap>& Bitmap,
+               const String& Name) {
+  Bitmap.reset();
+  if (!Size.isValid() || Size.isEmpty() || Format == QImage::Format_Invalid) return QImage();
+  CheckWithinLimit(Size, Format, false, Name);
+  if (IsBitmapFormat(Format)) {
+    Bitmap = std::make_unique<TBitmap>();
+    Bitmap->SetPixelFormat(Format == QImage::Format_ARGB32 ? pf32bit : pfDevice);
+    Bitmap->SetSize(Size.width(), Size.height());
+    return QImage(Bitmap->ScanLine(0), Size.width(), Size.height(), Bitmap->Stride(), Format);
+  }
+  QImage Image(Size, Format);
+  if (Image.isNull()) Fail(Name, QStringLiteral("not enough memory to decode the image"));
+  return Image;
+}
+
+}  // namespace
+
 std::unique_ptr<TBitmap> ReadImageWithQt(const void* Data, size_t Size, const char* Format,
                                          const String& Name) {
   if (Size > static_cast<size_t>(INT32_MAX)) Fail(Name, "file exceeds the decoding limit");
+  const auto* const Bytes8 = static_cast<const uint8_t*>(Data);
   // Reads the caller's bytes in place; the buffers never outlive them.
   const QByteArray Bytes =
       QByteArray::fromRawData(static_cast<const char*>(Data), static_cast<qsizetype>(Size));
@@ -329,57 +415,50 @@ std::unique_ptr<TBitmap> ReadImageWithQt(const void* Data, size_t Size, const ch
   }
   bool Verify = true;
   uint8_t Fill = FirstFill;
-  if (std::strcmp(Format, "bmp") == 0) {
-    const TBmpLayout Layout = CheckBmpData(static_cast<const uint8_t*>(Data), Size, Name);
+  // Readers that decode into an image of their own, held beside the bitmap they are copied to.
+  bool OwnImage = false;
+  if (Is(Format, "bmp")) {
+    const TBmpLayout Layout = CheckBmpData(Bytes8, Size, Name);
     if (Layout.Size.isValid()) ImageSize = Layout.Size;
     if (Layout.Rle) {
       Verify = false;
       Fill = 0;  // pixels the runs skip are the background, colour 0
     }
+  } else if (Is(Format, "ico")) {
+    const TIcoEntry Icon = CheckIcoData(Bytes8, Size, Name);
+    // A PNG icon is a PNG file: read as one, into an image of ours.
+    if (Icon.Png) return ReadImageWithQt(Bytes8 + Icon.Offset, Icon.Size, "png", Name);
+    OwnImage = true;
+  } else if (Is(Format, "gif")) {
+    OwnImage = true;
   }
-  // The bitmap takes four bytes a pixel; a reader that decodes into more (16 bits a channel)
-  // needs its own image of that size beside it, which must stay within the limit too.
-  const int64_t BytesPerPixel =
-      Native == QImage::Format_Invalid
-          ? 4
-          : std::max<int64_t>(4, QImage::toPixelFormat(Native).bitsPerPixel() / 8);
-  if (ImageSize.isValid() &&
-      int64_t{ImageSize.width()} * ImageSize.height() > MaxDecodedImageBytes / BytesPerPixel)
-    Fail(Name, QStringLiteral("image of %1 x %2 pixels exceeds the decoding limit")
-                   .arg(ImageSize.width())
-                   .arg(ImageSize.height()));
-  if (std::strcmp(Format, "gif") == 0) CheckGifData(static_cast<const uint8_t*>(Data), Size, Name);
+  CheckWithinLimit(ImageSize, Native, OwnImage, Name);
+  if (Is(Format, "gif")) CheckGifData(Bytes8, Size, Name);
 
-  // Where the reader's format is the bitmap's, it decodes straight into the bitmap's pixels.
   std::unique_ptr<TBitmap> Bitmap;
-  QImage Image;
-  if (ImageSize.isValid() && !ImageSize.isEmpty()) {
-    if (Native == QImage::Format_RGB32 || Native == QImage::Format_ARGB32) {
-      Bitmap = std::make_unique<TBitmap>();
-      Bitmap->SetPixelFormat(Native == QImage::Format_ARGB32 ? pf32bit : pfDevice);
-      Bitmap->SetSize(ImageSize.width(), ImageSize.height());
-      Image = QImage(Bitmap->ScanLine(0), ImageSize.width(), ImageSize.height(), Bitmap->Stride(),
-                     Native);
-    } else if (Native != QImage::Format_Invalid) {
-      Image = QImage(ImageSize, Native);
-      if (Image.isNull()) Fail(Name, QStringLiteral("not enough memory to decode the image"));
+  QImage Image = OwnImage ? QImage() : Prepare(ImageSize, Native, Bitmap, Name);
+  for (int Attempt = 0;; ++Attempt) {
+    const uchar* const Prepared = Image.isNull() ? nullptr : Image.constBits();
+    if (Prepared) FillImage(Image, Fill);
+    QString Error;
+    if (!Decode(Bytes, Format, Image, Error)) Fail(Name, Error);
+    if (Prepared && Image.constBits() == Prepared) {
+      if (Verify) CheckEveryPixelWritten(Bytes, Format, Image, Name);
+      if (Bitmap) return Bitmap;
+      break;
     }
-  }
-  const uchar* const Prepared = Image.isNull() ? nullptr : Image.constBits();
-  if (Prepared) FillImage(Image, Fill);
-
-  QString Error;
-  if (!Decode(Bytes, Format, Image, Error)) Fail(Name, Error);
-  if (Prepared && Image.constBits() == Prepared) {
-    if (Verify) CheckEveryPixelWritten(Bytes, Format, Image, Name);
-    if (Bitmap) return Bitmap;
-  } else {
-    Bitmap.reset();  // the reader made an image of its own
+    if (OwnImage) break;  // its data was checked above
+    // The reader announced another shape than it gave: once more, into ours of that shape.
+    if (Attempt > 0) Fail(Name, QStringLiteral("the reader does not decode into a given image"));
+    const QSize Given = Image.size();
+    const QImage::Format GivenFormat = Image.format();
+    Image = QImage();
+    Image = Prepare(Given, GivenFormat, Bitmap, Name);
   }
   std::unique_ptr<TBitmap> Result = ConvertToBitmap(Image, Name);
   // Qt's GIF reader gives the transparent background a colour from memory it never set; a
   // transparent pixel has no colour.
-  if (std::strcmp(Format, "gif") == 0 && Result->PixelFormat() == pf32bit)
+  if (Is(Format, "gif") && Result->PixelFormat() == pf32bit)
     for (int32_t Y = 0; Y < Result->Height(); ++Y) {
       uint8_t* P = Result->ScanLine(Y);
       for (int32_t X = 0; X < Result->Width(); ++X, P += 4)

@@ -62,8 +62,10 @@ class Agenda {
 int main(int argc, char* argv[]) {
   QString shot, file;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (QString(argv[i]) == "--screenshot") shot = argv[++i];
-    else if (QString(argv[i]) == "--db") file = argv[++i];
+    if (QString(argv[i]) == "--screenshot")
+      shot = argv[++i];
+    else if (QString(argv[i]) == "--db")
+      file = argv[++i];
   }
   if (!shot.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");

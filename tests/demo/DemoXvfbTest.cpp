@@ -353,7 +353,11 @@ namespace {
 // extension, and the window manager's close request.
 class TXUser {
  public:
-  explicit TXUser(const std::string& Display) : FX(XOpenDisplay(Display.c_str())) {}
+  explicit TXUser(const std::string& Display) : FX(XOpenDisplay(Display.c_str())) {
+    // A window may go between listing it and asking for its attributes (the error box closing);
+    // Xlib's default handler would end the test for that. The call's result says it.
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+  }
   ~TXUser() {
     if (FX != nullptr) XCloseDisplay(FX);
   }

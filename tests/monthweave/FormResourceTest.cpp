@@ -10,6 +10,7 @@
 #include <monthweave/FormReader.h>
 #include <monthweave/Menus.h>
 #include <monthweave/Monthweave.h>
+#include <monthweave/MonthweaveEventTypes.h>
 #include <monthweave/StdCtrls.h>
 
 using namespace mw;
@@ -61,15 +62,16 @@ class FormResourceTest : public ::testing::Test {
   TMonthweave* Read(const String& Lines) {
     TFormReader Reader(Root);
     Reader.BindField("MW", MW);
-    Reader.BindMethod("Entered", TNotifyEvent([this](TObject*) { Calls.push_back("enter"); }));
-    Reader.BindMethod("Exited", TNotifyEvent([this](TObject*) { Calls.push_back("exit"); }));
-    Reader.BindMethod("Moved", TMouseMoveEvent([this](TObject*, TShiftState, int32_t X, int32_t) {
+    Reader.BindMethod("Entered", NotifyEventType, [this](TObject*) { Calls.push_back("enter"); });
+    Reader.BindMethod("Exited", NotifyEventType, [this](TObject*) { Calls.push_back("exit"); });
+    Reader.BindMethod("Moved", MouseMoveEventType,
+                      [this](TObject*, TShiftState, int32_t X, int32_t) {
                         Calls.push_back("move " + std::to_string(X));
-                      }));
-    Reader.BindMethod("Released",
-                      TMouseEvent([this](TObject*, TMouseButton B, TShiftState, int32_t, int32_t) {
+                      });
+    Reader.BindMethod("Released", MouseEventType,
+                      [this](TObject*, TMouseButton B, TShiftState, int32_t, int32_t) {
                         Calls.push_back("up " + std::to_string(int(B)));
-                      }));
+                      });
     Reader.Read(Resource(Lines));
     return MW;
   }
@@ -176,7 +178,7 @@ TEST_F(FormResourceTest, DateLimitsAndDisabledDaysApplyBeforeDate) {
   TFormReader Reader(Root);
   Reader.BindField("MW", MW);
   int Asked = 0;
-  Reader.BindMethod("DayEnabled",
+  Reader.BindMethod("DayEnabled", MWGetDayEnabledEventType,
                     TMWGetDayEnabledEvent([&](TCustomMonthweave*, TDate, bool&) { ++Asked; }));
   Reader.Read(
       Resource("    Colors.DisabledDay.ForegroundColor = clMaroon\n"
@@ -237,7 +239,7 @@ TEST_F(FormResourceTest, WhatIsNotPublishedOrDoesNotHoldTogetherIsAnErrorNamingT
     SCOPED_TRACE(C.Name);
     TFormRoot Fresh(nullptr);
     TFormReader Reader(Fresh);
-    Reader.BindMethod("Entered", TNotifyEvent([](TObject*) {}));
+    Reader.BindMethod("Entered", NotifyEventType, [](TObject*) {});
     try {
       Reader.Read(Resource(C.Lines));
       ADD_FAILURE() << "no error";
@@ -245,6 +247,58 @@ TEST_F(FormResourceTest, WhatIsNotPublishedOrDoesNotHoldTogetherIsAnErrorNamingT
       EXPECT_NE(E.Message().find(C.Message), String::npos) << E.Message();
     }
   }
+}
+
+TEST_F(FormResourceTest, ValuesPastWhatThePropertyTakesAreErrorsNamingTheLineAndTheProperty) {
+  struct TCase {
+    const char* Line;
+    const char* Message;
+  };
+  const TCase Cases[] = {
+      {"Left = 2147483647",
+       "Line 3: Value 2147483647 out of range (-16777215 to 16777215)"
+       " (property Left)"},
+      {"Width = 2147483647",
+       "Line 3: Value 2147483647 out of range (0 to 16777215)"
+       " (property Width)"},
+      {"Height = -1", "Line 3: Value -1 out of range (0 to 16777215) (property Height)"},
+      {"BorderWidth = 1073741824",
+       "Line 3: Value 1073741824 out of range (0 to 16777215)"
+       " (property BorderWidth)"},
+      {"Font.Height = -2147483648",
+       "Line 3: Value -2147483648 out of range (-32767 to 32767)"
+       " (property Font.Height)"},
+      {"Constraints.MaxWidth = 16777216", "(property Constraints.MaxWidth)"},
+      {"Header.Height = 2147483647", "(property Header.Height)"},
+      {"WeekBar.Width = -5", "(property WeekBar.Width)"},
+      {"Cursor = 40000", "Line 3: Value 40000 out of range (-32768 to 32767) (property Cursor)"},
+      {"Font.Charset = 256", "(property Font.Charset)"},
+      {"Colors.Line = 4294967296", "Line 3: Invalid colour 4294967296 (property Colors.Line)"},
+      {"Tag = 2147483648", "Line 3: Integer value expected (property Tag)"},
+      // The control refuses the date itself, with the platform's own error.
+      {"Date = 1e300", "(property Date)"},
+      // OnSelectDay and OnFreeDay handlers have the same C++ type, not the same event type.
+      {"OnSelectDay = FreeDay",
+       "Line 3: Method FreeDay is a TMWFreeDayEvent, not a TMWSelectDayEvent (property "
+       "OnSelectDay)"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Line);
+    TFormRoot Fresh(nullptr);
+    TFormReader Reader(Fresh);
+    Reader.BindMethod("FreeDay", MWFreeDayEventType, [](TCustomMonthweave*, PDayCell) {});
+    try {
+      Reader.Read(Resource(String("    ") + C.Line + "\n"));
+      ADD_FAILURE() << "no error";
+    } catch (const EReadError& E) {
+      EXPECT_NE(E.Message().find(C.Message), String::npos) << E.Message();
+    }
+  }
+  // The ends of each range are taken.
+  Read("    Left = -16777215\n    Width = 16777215\n    Font.Height = -32767\n");
+  EXPECT_EQ(MW->Left(), -16777215);
+  EXPECT_EQ(MW->Width(), 16777215);
+  EXPECT_EQ(MW->Font()->Height(), -32767);
 }
 
 TEST_F(FormResourceTest, PictureDataOfABitmapAndAnEmptyPicture) {

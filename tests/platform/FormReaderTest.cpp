@@ -70,10 +70,22 @@ void RegisterProbes() {
   R.RegisterProperty<TWinControl>(
       "Probe.Float",
       [](TWinControl&, const TResourceValue& V, TFormReader&) { Floats.push_back(V.AsFloat()); });
+  R.RegisterProperty<TWinControl>(
+      "Probe.Refused", [](TWinControl&, const TResourceValue& V, TFormReader&) {
+        throw EConvertError("'" + V.AsString() + "' is not a valid date");
+      });
   R.RegisterProperty<TWinControl>("Probe.OnClick",
                                   [](TWinControl& C, const TResourceValue& V, TFormReader& Rd) {
-                                    C.SetOnClick(Rd.Method<TNotifyEvent>(V.AsIdent()));
+                                    C.SetOnClick(Rd.Method(V.AsIdent(), NotifyEventType));
                                   });
+}
+
+// A resource of Depth objects, each inside the one before.
+String Nested(int Depth) {
+  String Text = "object Main: TProbeRoot\n";
+  for (int I = 0; I < Depth; ++I) Text += "object C" + std::to_string(I) + ": TProbeControl\n";
+  for (int I = 0; I < Depth; ++I) Text += "end\n";
+  return Text + "end\n";
 }
 
 class FormReaderTest : public ::testing::Test {
@@ -162,16 +174,40 @@ TEST_F(FormReaderTest, NumbersHaveAPointWhateverTheProcessLocale) {
 TEST_F(FormReaderTest, BindsEventsToTheRootsMethodsByName) {
   int Clicks = 0;
   TFormReader Reader(Root);
-  Reader.BindMethod("RootClick", TNotifyEvent([&](TObject*) { ++Clicks; }));
-  Reader.Read("object Main: TProbeRoot\n  Probe.OnClick = RootClick\nend\n");
+  Reader.BindMethod("RootClick", NotifyEventType, [&](TObject*) { ++Clicks; });
+  Reader.Read(
+      "object Main: TProbeRoot\n  Probe.OnClick = RootClick\n"
+      "  object Button: TProbeControl\n    Probe.OnClick = RootClick\n  end\nend\n");
   Root.PerformClick();
-  EXPECT_EQ(Clicks, 1);
+  dynamic_cast<TControl*>(Root.Components(0))->PerformClick();
+  EXPECT_EQ(Clicks, 2) << "one handler serves every event of its type";
+}
+
+TEST_F(FormReaderTest, AMethodServesOnlyEventsOfTheTypeItWasBoundFor) {
+  // The same C++ type as TNotifyEvent, declared as another event type.
+  constexpr TEventType<TNotifyEvent> OtherType{"TOtherEvent"};
+  TFormReader Reader(Root);
+  Reader.BindMethod("Other", OtherType, [](TObject*) {});
+  try {
+    Reader.Read("object Main: TProbeRoot\n  Probe.OnClick = Other\nend\n");
+    ADD_FAILURE() << "a TOtherEvent handler was taken for a TNotifyEvent";
+  } catch (const EReadError& E) {
+    EXPECT_EQ(E.Message(),
+              "Line 2: Method Other is a TOtherEvent, not a TNotifyEvent (property Probe.OnClick)");
+  }
+  EXPECT_FALSE(Root.OnClick());
+}
+
+TEST_F(FormReaderTest, ObjectsNestUpToTheLimit) {
+  TFormReader Reader(Root);
+  Reader.Read(Nested(TFormReader::MaxNesting));
+  EXPECT_EQ(Root.ComponentCount(), TFormReader::MaxNesting);
 }
 
 TEST_F(FormReaderTest, ErrorsNameTheLineAndTheProblem) {
   struct Case {
     const char* Name;
-    const char* Text;
+    String Text;
     const char* Message;
   };
   const Case Cases[] = {
@@ -188,6 +224,19 @@ TEST_F(FormReaderTest, ErrorsNameTheLineAndTheProblem) {
        "Line 2: Unterminated string"},
       {"wrong value kind", "object Main: TProbeRoot\n  Probe.Number = 'x'\nend",
        "Line 2: Integer value expected"},
+      {"unknown class, with its line", "object Main: TProbeRoot\n\n  object X: TNoSuchClass\n",
+       "Line 3: Class TNoSuchClass not found"},
+      {"a setter's own error", "object Main: TProbeRoot\n  Probe.Refused = 'x'\nend",
+       "Line 2: 'x' is not a valid date (property Probe.Refused)"},
+      {"character code past 32 bits", "object Main: TProbeRoot\n  Probe.Value = #4294967361\nend",
+       "Line 2: Character code above 127"},
+      {"character code of many digits",
+       "object Main: TProbeRoot\n  Probe.Value = #0000000000000000000065999\nend",
+       "Line 2: Character code above 127"},
+      {"no character code", "object Main: TProbeRoot\n  Probe.Value = 'a'#\nend",
+       "Line 2: Character code expected after '#'"},
+      {"nested too deep", Nested(TFormReader::MaxNesting + 1),
+       "Line 258: Objects nested more than 256 levels deep"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);

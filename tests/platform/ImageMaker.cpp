@@ -35,23 +35,9 @@ QRgb PaletteColor(int Index, int Bits) {
   return qRgb(V, 255 - V, (V * 5) & 0xFF);
 }
 
-}  // namespace
-
-QImage Pattern(int Width, int Height, uint32_t Seed, bool Alpha) {
-  QImage Image(Width, Height, Alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  for (int Y = 0; Y < Height; ++Y)
-    for (int X = 0; X < Width; ++X) {
-      const uint32_t H = (uint32_t(X) * 2654435761u) ^ (uint32_t(Y) * 40503u) ^ Seed;
-      const int A = Alpha ? int((H >> 24) & 0xFF) | 0x10 : 255;
-      Image.setPixel(X, Y, qRgba(int(H & 0xFF), int((H >> 8) & 0xFF), (X * 4 + Y) & 0xFF, A));
-    }
-  return Image;
-}
-
-TBytes Bmp(const QImage& Image, int Bits, bool TopDown, bool Rle8) {
-  if (Rle8) Bits = 8;
+// The pixel rows of a BMP file, bottom-up unless TopDown.
+TBytes BmpRows(const QImage& Image, int Bits, bool TopDown, bool Rle8) {
   const int W = Image.width(), H = Image.height();
-  const int Colors = Bits <= 8 ? 1 << Bits : 0;
   const uint32_t RowBytes = ((uint32_t(W) * uint32_t(Bits) + 31) / 32) * 4;
   TBytes Pixels;
   for (int I = 0; I < H; ++I) {
@@ -90,6 +76,27 @@ TBytes Bmp(const QImage& Image, int Bits, bool TopDown, bool Rle8) {
     }
     Pixels.insert(Pixels.end(), Row.begin(), Row.end());
   }
+  return Pixels;
+}
+
+}  // namespace
+
+QImage Pattern(int Width, int Height, uint32_t Seed, bool Alpha) {
+  QImage Image(Width, Height, Alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      const uint32_t H = (uint32_t(X) * 2654435761u) ^ (uint32_t(Y) * 40503u) ^ Seed;
+      const int A = Alpha ? int((H >> 24) & 0xFF) | 0x10 : 255;
+      Image.setPixel(X, Y, qRgba(int(H & 0xFF), int((H >> 8) & 0xFF), (X * 4 + Y) & 0xFF, A));
+    }
+  return Image;
+}
+
+TBytes Bmp(const QImage& Image, int Bits, bool TopDown, bool Rle8) {
+  if (Rle8) Bits = 8;
+  const int W = Image.width(), H = Image.height();
+  const int Colors = Bits <= 8 ? 1 << Bits : 0;
+  TBytes Pixels = BmpRows(Image, Bits, TopDown, Rle8);
   if (Rle8) Pixels.insert(Pixels.end(), {0, 1});  // end of bitmap
 
   const bool Masks = Bits == 32;
@@ -120,6 +127,27 @@ TBytes Bmp(const QImage& Image, int Bits, bool TopDown, bool Rle8) {
   for (int I = 0; I < Colors; ++I) {
     const QRgb C = PaletteColor(I, Bits);
     D.insert(D.end(), {uint8_t(qBlue(C)), uint8_t(qGreen(C)), uint8_t(qRed(C)), 0});
+  }
+  D.insert(D.end(), Pixels.begin(), Pixels.end());
+  return D;
+}
+
+TBytes Os2Bmp(const QImage& Image, int Bits) {
+  const int Colors = Bits <= 8 ? 1 << Bits : 0;
+  const TBytes Pixels = BmpRows(Image, Bits, false, false);
+  const uint32_t Offset = 14 + 12 + uint32_t(Colors) * 3;
+  TBytes D = {'B', 'M'};
+  Word32(D, Offset + uint32_t(Pixels.size()));
+  Word32(D, 0);
+  Word32(D, Offset);
+  Word32(D, 12);
+  Word16(D, unsigned(Image.width()));
+  Word16(D, unsigned(Image.height()));
+  Word16(D, 1);
+  Word16(D, unsigned(Bits));
+  for (int I = 0; I < Colors; ++I) {
+    const QRgb C = PaletteColor(I, Bits);
+    D.insert(D.end(), {uint8_t(qBlue(C)), uint8_t(qGreen(C)), uint8_t(qRed(C))});
   }
   D.insert(D.end(), Pixels.begin(), Pixels.end());
   return D;

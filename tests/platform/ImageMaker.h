@@ -17,6 +17,8 @@ QImage Pattern(int Width, int Height, uint32_t Seed, bool Alpha = false);
 
 // Bits: 1, 4, 8 (a palette), 16, 24 or 32; Rle8 with 8 bits; TopDown stores the first row first.
 TBytes Bmp(const QImage& Image, int Bits, bool TopDown = false, bool Rle8 = false);
+// The OS/2 layout: a 12-byte header with 16-bit sizes and a palette of 3 bytes a colour.
+TBytes Os2Bmp(const QImage& Image, int Bits);
 
 struct TGifOptions {
   bool Interlaced = false;

@@ -322,6 +322,46 @@ TEST(PictureDamage, DamagedFilesFailOrGiveTheSamePixelsEveryTime) {
   }
 }
 
+// The header-size field decides how a BMP reader reads the rest: a size it does not know, with
+// high bits set or of any value, must not leave pixels unwritten.
+TEST(PictureDamage, BmpHeaderSizesOfAnyValueFailOrGiveTheSamePixelsEveryTime) {
+  EnsureGuiApp();
+  using namespace ImageMaker;
+  std::vector<uint32_t> Sizes = {0x8000000C, 0x9200000C, 0x10C, 0x1000C, 12, 16, 40, 52, 64, 108};
+  uint32_t Random = 0x2545F491;
+  for (int I = 0; I < 48; ++I) {
+    Random = Random * 1664525u + 1013904223u;
+    Sizes.push_back(I % 2 ? Random : Random % 300);
+  }
+  // Small files too (under the 54 bytes of the usual headers), where a reader may take the
+  // pixels for the rest of a header.
+  std::vector<TSample> Files;
+  for (const QSize Size : {QSize(1, 1), QSize(2, 2), QSize(3, 1), QSize(4, 3), QSize(9, 2)})
+    for (const int Bits : {1, 4, 8, 24}) {
+      const QImage P = Pattern(Size.width(), Size.height(), 11);
+      Files.push_back({"os/2", Os2Bmp(P, Bits)});
+      Files.push_back({"windows", Bmp(P, Bits)});
+    }
+  for (const TSample& File : Files) {
+    SCOPED_TRACE(testing::Message() << File.Name << ", " << File.Data.size() << " bytes");
+    String Error;
+    ASSERT_FALSE(LoadPixels(File.Data, 0, Error).empty()) << Error;
+    for (const uint32_t Size : Sizes) {
+      SCOPED_TRACE(testing::Message() << "header size " << std::hex << Size);
+      TBytes Damaged = File.Data;
+      for (int B = 0; B < 4; ++B) Damaged[size_t(14 + B)] = uint8_t(Size >> (8 * B));
+      String First, Second;
+      const std::vector<uint8_t> A = LoadPixels(Damaged, 0x00, First);
+      const std::vector<uint8_t> B = LoadPixels(Damaged, 0xFF, Second);
+      EXPECT_EQ(First, Second);
+      EXPECT_TRUE(A == B) << "two loads of one file differ";
+      // Rows are stored in multiples of 4 bytes: without its last 4 the file lacks a pixel.
+      Damaged.resize(Damaged.size() - 4);
+      EXPECT_TRUE(LoadPixels(Damaged, 0, Error).empty()) << "a cut file loaded";
+    }
+  }
+}
+
 TEST(PictureDamage, FilesEndingBeforeTheLastPixelNameIt) {
   EnsureGuiApp();
   using namespace ImageMaker;

@@ -439,8 +439,7 @@ TEST(AccessibleExitTest, LeavesAShownWidgetToTheApplicationsEnd) {
 }
 
 TEST(AccessibleExitTest, AShownWidgetAliveAtTheApplicationsEndExitsCleanly) {
-  const std::string Command = std::string(LeaveVariable) +
-                              "=1 /proc/" + std::to_string(getpid()) +
+  const std::string Command = std::string(LeaveVariable) + "=1 /proc/" + std::to_string(getpid()) +
                               "/exe --gtest_filter=AccessibleExitTest.LeavesAShownWidget* "
                               ">/dev/null 2>&1";
   const int Status = std::system(Command.c_str());

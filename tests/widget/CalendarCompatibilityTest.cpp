@@ -224,8 +224,8 @@ TYPED_TEST(CalendarCompatibilityTest, TextFormatsAreSetReadBackAndReset) {
 // warning); nothing throws, also from a timer's callback, where an exception would abort.
 TYPED_TEST(CalendarCompatibilityTest, BadDatesAreIgnoredOrClampedAndNothingThrows) {
   auto& C = *this->Calendar;
-  const QDate Bad[] = {QDate(), QDate(10000, 1, 1), QDate(9999, 12, 31), QDate(1, 1, 1),
-                       QDate(-44, 3, 15), QDate(2023, 2, 29)};
+  const QDate Bad[] = {QDate(),        QDate(10000, 1, 1), QDate(9999, 12, 31),
+                       QDate(1, 1, 1), QDate(-44, 3, 15),  QDate(2023, 2, 29)};
   for (const QDate D : Bad) {
     SCOPED_TRACE(D.toString(Qt::ISODate).toStdString());
     EXPECT_NO_THROW(C.setSelectedDate(D));
@@ -316,7 +316,8 @@ TEST_F(WidgetBeyondQCalendarTest, TheMetaObjectListsOurPropertiesToo) {
   }
   C.setSelectedDate(QDate(2024, 5, 10));
   const QList<QDate> Days{QDate(2024, 5, 3), QDate(2024, 5, 10), QDate(2024, 5, 21)};
-  EXPECT_TRUE(C.setProperty("selectedDates", QVariant::fromValue(QList<QDate>{Days[2], Days[0], Days[1]})));
+  EXPECT_TRUE(
+      C.setProperty("selectedDates", QVariant::fromValue(QList<QDate>{Days[2], Days[0], Days[1]})));
   EXPECT_EQ(C.property("selectedDates").value<QList<QDate>>(), Days) << "in date order";
   // Out-of-range values of an enum are refused with a warning.
   C.setSelectionMode(MonthweaveWidget::SelectionMode(17));

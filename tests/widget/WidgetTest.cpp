@@ -193,8 +193,8 @@ TEST_F(WidgetTest, SignalsCarryTheDayBesideTheApplicationsOwnHandler) {
       {"PrevYear", [&] { C->PrevYear(); }, QDate(2002, 9, 7), true, 2002, 9},
       {"a trailing day", [&] { Click(*Calendar, EncodeDate(2002, 10, 1)); }, QDate(2002, 10, 1),
        true, 2002, 10},
-      {"setDate", [&] { Calendar->setSelectedDate(QDate(2024, 2, 29)); }, QDate(2024, 2, 29), true, 2024,
-       2},
+      {"setDate", [&] { Calendar->setSelectedDate(QDate(2024, 2, 29)); }, QDate(2024, 2, 29), true,
+       2024, 2},
       // With one day selectable the selection is the selected date, as QCalendarWidget's.
       {"UnselectAll", [&] { C->UnselectAll(); }, QDate(), false, 0, 0},
   };
@@ -476,7 +476,9 @@ TEST_F(WidgetTest, PlainDeleteFromAnySignalOrInputHandlerIsSafe) {
          QObject::connect(W, &MonthweaveWidget::selectionChanged, D);
        }},
       {"activated on Return", KeyReturn,
-       [](MonthweaveWidget* W, Deleter D) { QObject::connect(W, &MonthweaveWidget::activated, D); }},
+       [](MonthweaveWidget* W, Deleter D) {
+         QObject::connect(W, &MonthweaveWidget::activated, D);
+       }},
       {"the control's OnMouseDown", ClickDay,
        [](MonthweaveWidget* W, Deleter D) {
          W->control()->SetOnMouseDown(

@@ -10,9 +10,11 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 #include <monthweave/Classes.h>
+#include <monthweave/Controls.h>
 #include <monthweave/Graphics.h>
 #include <monthweave/Sets.h>
 #include <monthweave/SysUtils.h>
@@ -26,6 +28,14 @@ class EReadError : public Exception {
   using Exception::Exception;
 };
 
+// The ranges of the numbers a resource gives for places and sizes on the screen: Qt's largest
+// widget (16777215 pixels a side), which no sum of two of them overflows, and a font's height
+// in pixels.
+// @{
+inline constexpr int32_t MaxResourceCoordinate = 16777215;
+inline constexpr int32_t MaxResourceFontPixels = 32767;
+// @}
+
 // One property value of a resource.
 struct TResourceValue {
   // What was written: a number with or without a fraction, a quoted string, an identifier, a
@@ -37,13 +47,15 @@ struct TResourceValue {
   String Text;  // vkString: the text; vkIdent: the identifier; vkBinary: the bytes of { hex }
   std::vector<String> Items;  // vkSet: the members; vkList: string items
 
-  int32_t AsInteger() const;       // integers (EReadError otherwise)
+  int32_t AsInteger() const;  // integers (EReadError otherwise)
+  // An integer from Min to Max; EReadError naming the range for one outside it.
+  int32_t AsInteger(int32_t Min, int32_t Max) const;
   double AsFloat() const;          // floats and integers
   const String& AsString() const;  // strings
   const String& AsIdent() const;   // identifiers
   const String& AsBinary() const;  // the bytes of a { hex } block
   bool AsBoolean() const;          // True / False
-  TColor AsColor() const;          // a colour constant's name or a number
+  TColor AsColor() const;          // a colour constant's name or a 32-bit number
   // The ordinal of an identifier among Names (EReadError when it is none of them).
   template <size_t N>
   int AsEnum(const char* const (&Names)[N]) const {
@@ -69,6 +81,21 @@ struct TResourceValue {
 };
 
 class TFormReader;
+
+// An event type as resources know it: the handler's C++ type and the name the event type is
+// declared with. Two event types may share a C++ type (an OnFreeDay handler has the signature
+// of an OnSelectDay one), and a method bound for one is still not a handler of the other.
+template <typename THandler>
+struct TEventType {
+  const char* Name;
+};
+
+// The platform's event types.
+// @{
+inline constexpr TEventType<TNotifyEvent> NotifyEventType{"TNotifyEvent"};
+inline constexpr TEventType<TMouseEvent> MouseEventType{"TMouseEvent"};
+inline constexpr TEventType<TMouseMoveEvent> MouseMoveEventType{"TMouseMoveEvent"};
+// @}
 
 // The published interface of the classes a resource may name.
 class TClassRegistry {
@@ -139,22 +166,30 @@ class TFormReader {
       if (Field == nullptr) throw EReadError("Field " + C->Name() + " has the wrong class");
     };
   }
-  template <typename TEvent>
-  void BindMethod(const String& Name, TEvent Handler) {
-    FMethods[Name] = std::move(Handler);
+  // A method is bound as a handler of one event type, and serves every event of that type.
+  template <typename THandler>
+  void BindMethod(const String& Name, TEventType<THandler> Type,
+                  std::type_identity_t<THandler> Handler) {
+    FMethods[Name] = TMethod{Type.Name, std::move(Handler)};
   }
   // @}
-  // The handler named Name, of the event type TEvent (EReadError when there is none).
-  template <typename TEvent>
-  TEvent Method(const String& Name) const {
+  // The handler named Name for an event of Type (EReadError when there is none, or when the
+  // method was bound for another event type).
+  template <typename THandler>
+  THandler Method(const String& Name, TEventType<THandler> Type) const {
     auto It = FMethods.find(Name);
     if (It == FMethods.end()) throw EReadError("Method " + Name + " not found");
-    const TEvent* Handler = std::any_cast<TEvent>(&It->second);
-    if (Handler == nullptr) throw EReadError("Method " + Name + " has the wrong type");
+    const THandler* Handler = std::any_cast<THandler>(&It->second.Handler);
+    if (Handler == nullptr || It->second.Type != Type.Name)
+      throw EReadError("Method " + Name + " is a " + It->second.Type + ", not a " + Type.Name);
     return *Handler;
   }
 
-  // Applies the resource Text; errors raise EReadError with the line number.
+  // Objects nest at most this deep below the root.
+  static constexpr int MaxNesting = 256;
+
+  // Applies the resource Text, in time linear in its length. Every error raises EReadError
+  // with the line number: the resource's own, and those of a class or a property setter.
   void Read(const String& Text);
 
   // For a setter: calls Apply with the root's component called Name once the whole resource
@@ -163,20 +198,28 @@ class TFormReader {
 
  private:
   struct TLexer;
-  void ReadObject(TLexer& Lexer, TComponent* Instance);
+  void ReadObject(TLexer& Lexer, TComponent* Instance, int Depth);
+  TComponent* CreateChild(TLexer& Lexer, TComponent* Parent);
   TResourceValue ReadValue(TLexer& Lexer);
+  void ResolveFixups();
 
   struct TFixup {
     String Name;
     int Line;
+    String Property;
     std::function<void(TComponent&)> Apply;
+  };
+  struct TMethod {
+    String Type;
+    std::any Handler;
   };
 
   TComponent& FRoot;
   std::vector<TFixup> FFixups;
-  int FLine = 0;  // of the property being applied
+  int FLine = 0;     // of the property being applied
+  String FProperty;  // the property being applied
   std::map<String, std::function<void(TComponent*)>> FFields;
-  std::map<String, std::any> FMethods;
+  std::map<String, TMethod> FMethods;
 };
 
 // Loads a picture from the classic "Picture.Data" bytes of a form resource: the graphic's class
