@@ -21,16 +21,14 @@ void TCustomMonthweave::SetFirstDayOfWeek(int32_t Value) {
                         std::to_string(Value) + ": they would reach outside the years 1 to 9999");
   FFirstDayOfWeek = static_cast<TWeek>(Value);
   if (!Built) return;
+  // The month shown is built again as ShowMonth builds one, keeping Date and whether the month
+  // shown is Date's.
   TMonthweaveWatch Watch(this);
-  const int32_t Rows = FGrid.RowCount;
-  if (!BuildMonth(FGrid.MonthStart)) return;  // freed, or another month set by OnFreeDay
-  PDayCell Cell = FindCell(FDate);
-  if (Cell != nullptr) SelectCell(Cell);
-  FSelectedCell = Cell;
-  FFocusedCell = Cell;
+  const TDateTime Month = FGrid.MonthStart;
+  const bool Shown = FMonthShown;
+  ShowMonth(YearOf(Month), MonthOf(Month));
   if (Watch.Freed()) return;
-  RelayoutIfRowsChanged(Rows);
-  Invalidate();
+  if (FGrid.MonthStart == Month) FMonthShown = Shown;  // unless a handler showed another month
 }
 
 void TCustomMonthweave::SetWeekNumberRule(TWeekNumberRule Value) {
@@ -60,7 +58,9 @@ void TCustomMonthweave::SetLocale(const String& Value) {
   TLocaleWeek Week;
   if (!ReadLocaleWeek(Value, Week)) throw EConvertError("Unknown locale \"" + Value + "\"");
   if (FLocale == Value) return;
+  TMonthweaveWatch Watch(this);
   SetFirstDayOfWeek(Week.FirstDay);  // first: it may refuse the month shown
+  if (Watch.Freed()) return;         // by OnFreeDay
   SetWeekendDays(TWeekDays::FromBits(Week.WeekendDays));
   FLocale = Value;
   Invalidate();

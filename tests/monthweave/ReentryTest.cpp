@@ -271,6 +271,20 @@ INSTANTIATE_TEST_SUITE_P(
                            });
                          },
                          NextMonth},
+        FreedByEventCase{"OnFreeDayInALocaleChange",
+                         [](TTestMonthweave& M, TFree F) {
+                           TMWFreeDayEvent Release = M.OnFreeDay();
+                           M.SetOnFreeDay([F, Release](TCustomMonthweave* S, PDayCell Cell) {
+                             Release(S, Cell);
+                             F(S);
+                           });
+                         },
+                         [](TTestMonthweave& M) { M.SetLocale("de_DE"); }},
+        PaintHook("OnGetWeekNumber",
+                  [](TTestMonthweave& M, TFree F) {
+                    M.SetOnGetWeekNumber(
+                        [F](TCustomMonthweave* S, TDate, TDate, int32_t&) { F(S); });
+                  }),
         FreedByEventCase{"OnGetHintText",
                          [](TTestMonthweave& M, TFree F) {
                            M.SetOnGetHintText(
