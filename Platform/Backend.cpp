@@ -39,6 +39,11 @@ TLocaleWeekReader& WeekReader() {
   return TheReader;
 }
 
+TTimerStarter& TimerStarter() {
+  static TTimerStarter TheStarter = nullptr;
+  return TheStarter;
+}
+
 TSystemPaletteReader& PaletteReader() {
   static TSystemPaletteReader TheReader = nullptr;
   return TheReader;
@@ -131,6 +136,15 @@ String FormatLongDate(const String& Locale, int Year, int Month, int Day) {
   const unsigned Monday0 = (chr::weekday{chr::sys_days{Date}}.c_encoding() + 6) % 7;
   return String(EnglishDays[Monday0]) + ", " + std::to_string(Day) + " " +
          EnglishMonths[Month - 1] + " " + std::to_string(Year);
+}
+
+TTimerStarter SetTimerStarter(TTimerStarter Starter) {
+  return std::exchange(TimerStarter(), Starter);
+}
+
+std::unique_ptr<TTimer> StartTimer(uint32_t Milliseconds, std::function<void()> OnTimeout) {
+  if (!TimerStarter()) return nullptr;
+  return TimerStarter()(Milliseconds, std::move(OnTimeout));
 }
 
 TLocaleWeekReader SetLocaleWeekReader(TLocaleWeekReader Reader) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <utility>
 
 #include <monthweave/Backend.h>
 #include <monthweave/SysUtils.h>
@@ -135,9 +136,24 @@ void DecodeDate(TDateTime D, int& Year, int& Month, int& Day) {
 
 TDateTime DateOf(TDateTime D) { return static_cast<double>(Split(D).Day); }
 
-TDateTime Today() { return static_cast<double>(FromYmd(LocalNow().Date)); }
+namespace {
+
+TClockReader& ClockReader() {
+  static TClockReader Reader = nullptr;
+  return Reader;
+}
+
+}  // namespace
+
+TClockReader SetClockReader(TClockReader Reader) { return std::exchange(ClockReader(), Reader); }
+
+TDateTime Today() {
+  if (ClockReader()) return DateOf(ClockReader()());
+  return static_cast<double>(FromYmd(LocalNow().Date));
+}
 
 TDateTime Now() {
+  if (ClockReader()) return ClockReader()();
   const TLocalNow L = LocalNow();
   return Compose(FromYmd(L.Date), static_cast<double>(L.MSecs) / MSecsPerDay, "Now", 0, 0);
 }

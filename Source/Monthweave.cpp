@@ -2,6 +2,8 @@
 // the navigation by month, by year and to today.
 #include <monthweave/Monthweave.h>
 
+#include <monthweave/Backend.h>
+
 #include <string>
 #include <utility>
 
@@ -125,6 +127,7 @@ void TCustomMonthweave::SetOptions(TMonthweaveOptions Value) {
     FAnchor.reset();
     FDrag.reset();
   }
+  if (!FOptions.Contains(moWatchToday)) FTodayTimer.reset();
   Invalidate();
   SetShowHint(FOptions.Contains(moHint));
 }
@@ -212,7 +215,10 @@ void TCustomMonthweave::ShowMonth(int32_t Year, int32_t Month) {
   if (Year < 1 || Year > 9999 || Month < 1 || Month > 12)
     throw EConvertError("There is no month " + std::to_string(Month) + " of the year " +
                         std::to_string(Year) + " to show");
-  const TDateTime First = EncodeDate(Year, Month, 1);
+  TDateTime First = EncodeDate(Year, Month, 1);
+  // A month wholly outside the limits gives way to the month of the nearer one.
+  if (FMinDate != 0 && DateOf(EndOfTheMonth(First)) < FMinDate) First = StartOfTheMonth(FMinDate);
+  if (FMaxDate != 0 && First > FMaxDate) First = StartOfTheMonth(FMaxDate);
   if (!GridInRange(First, FFirstDayOfWeek))
     throw EConvertError("The month " + std::to_string(Month) + " of the year " +
                         std::to_string(Year) +

@@ -74,6 +74,10 @@ void TCustomMonthweave::DoSelectionChange() {
   if (FOnSelectionChange) FOnSelectionChange(this);
 }
 
+void TCustomMonthweave::DoTodayChange() {
+  if (FOnTodayChange) FOnTodayChange(this);
+}
+
 bool TCustomMonthweave::DoActivateDay(PDayCell Cell) {
   if (!FOnActivateDay) return false;
   FOnActivateDay(this, Cell);
@@ -82,8 +86,7 @@ bool TCustomMonthweave::DoActivateDay(PDayCell Cell) {
 
 TMonthweaveColor* TCustomMonthweave::GetDayColors(PDayCell Cell) const {
   if (IsSelected(Cell)) return FColors->Selectday();
-  if (Cell->Index >= 0 && FDisabledAtPaint[static_cast<size_t>(Cell->Index)])
-    return FColors->DisabledDay();
+  if (FDisabledAtPaint[static_cast<size_t>(Cell - FCells.data())]) return FColors->DisabledDay();
   if (IsToday(Cell)) return FColors->Today();
   if (IsTrailingDay(Cell)) return FColors->TrailingDay();
   const auto Weekday = static_cast<TWeek>(DayOfTheWeek(Cell->Date));

@@ -84,10 +84,11 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
   }
   if (FEnding) return;
   TMonthweaveWatch Watch(this);
+  const TDateTime PaintDay = DateOf(Today());
   {
     TGuardedValue<bool> Painting(this, FPainting, true);
     // Today for the length of one paint.
-    TGuardedValue<TDateTime> Day(this, FPaintToday, DateOf(Today()));
+    TGuardedValue<TDateTime> Day(this, FPaintToday, PaintDay);
     FDamage->Painting(FPaintToday);
     [&] {
       if (!FLayoutValid) CalcLayout();
@@ -109,6 +110,7 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
     }();
   }
   if (Watch.Freed()) return;
+  WatchToday(PaintDay);
   if (Watch.Interrupted() || std::exchange(FPaintAgain, false)) Invalidate();
 }
 
@@ -278,7 +280,7 @@ void TCustomMonthweave::PaintCell(TCanvas* ACanvas, PDayCell Cell) {
   TMonthweaveWatch Watch(this);
   const bool Enabled = IsDayEnabled(Cell->Date);
   if (Watch.Interrupted()) return;
-  FDisabledAtPaint[static_cast<size_t>(Cell->Index)] = !Enabled;
+  FDisabledAtPaint[static_cast<size_t>(Cell - FCells.data())] = !Enabled;
   TColor CellColor;
   DoGetColor(Cell, ctBackgroundColor, CellColor);
   if (Watch.Interrupted()) return;

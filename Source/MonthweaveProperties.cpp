@@ -24,7 +24,8 @@ const char* const OptionNames[] = {"moTrailingDays",
                                    "moRightClickSelect",
                                    "moClickTrailingDay",
                                    "moRangeSelect",
-                                   "moSelectionKeepsDates"};
+                                   "moSelectionKeepsDates",
+                                   "moWatchToday"};
 const char* const DisplayNames[] = {"dsLeftTop", "dsLeftBottom", "dsRightTop", "dsRightBottom",
                                     "dsCenter",  "dsTile",       "dsStretch"};
 const char* const BorderStyleNames[] = {"bsNone", "bsSingle"};
@@ -141,6 +142,7 @@ void RegisterMonthweave() {
   RegisterEvent(R, "OnGetDayEnabled", MWGetDayEnabledEventType, &TMW::SetOnGetDayEnabled);
   RegisterEvent(R, "OnSelectionChange", MWSelectionChangeEventType, &TMW::SetOnSelectionChange);
   RegisterEvent(R, "OnActivateDay", MWActivateDayEventType, &TMW::SetOnActivateDay);
+  RegisterEvent(R, "OnTodayChange", MWTodayChangeEventType, &TMW::SetOnTodayChange);
 
   // What TMonthweave publishes, in its stored order; the platform's classes register the
   // setters of their own properties (Left, Font, Anchors, OnEnter, ...). Color, Caption,
@@ -187,6 +189,7 @@ void RegisterMonthweave() {
                                     "OnGetDayEnabled",
                                     "OnSelectionChange",
                                     "OnActivateDay",
+                                    "OnTodayChange",
                                     "Date",
                                     "Align",
                                     "Anchors",

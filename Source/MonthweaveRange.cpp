@@ -54,7 +54,6 @@ bool TCustomMonthweave::DropSelection() {
   for (int32_t I = 0; I < FSelection.Count(); ++I) FSelection.Items(I)->States.Exclude(dcSelected);
   FSelection.Clear();
   FKeptDates.clear();
-  FSelectedCell = nullptr;
   return Had;
 }
 
@@ -80,14 +79,17 @@ void TCustomMonthweave::SelectRange(TDateTime A, TDateTime B, bool Add) {
   }
   for (TDateTime D : Days) {
     PDayCell Cell = FindCell(D);
-    if (Cell == nullptr || IsSelected(Cell)) continue;
+    // A trailing day that is not drawn keeps its date, but its cell shows no selection.
+    if (!CellShown(Cell) || IsSelected(Cell)) continue;
     Cell->States.Include(dcSelected);
     FSelection.Add(Cell);
     Changed = true;
   }
+  if (FSelectedCell != nullptr && !IsSelected(FSelectedCell))
+    FSelectedCell = FSelection.Count() > 0 ? FSelection.Last() : nullptr;
   if (!Changed) return;
   SelectionChanged();
-  Invalidate();
+  CellsChanged();
 }
 
 TDateTime TCustomMonthweave::RangeAnchor() const { return FAnchor ? *FAnchor : FDate; }

@@ -346,8 +346,10 @@ QString TCalendarCell::text(QAccessible::Text T) const {
   switch (T) {
     case QAccessible::Name: return ToQString(C->CellName(Day));
     case QAccessible::Description: {
+      // Asked first: the texts' handler may free the calendar.
+      const bool IsToday = C->IsToday(Day);
       const QString Texts = ToQString(C->CellDescription(Day));
-      if (!C->IsToday(Day)) return Texts;
+      if (!IsToday) return Texts;
       const QString Today = QCoreApplication::translate("MonthweaveAccessible", "Today");
       return Texts.isEmpty() ? Today : Today + '\n' + Texts;
     }

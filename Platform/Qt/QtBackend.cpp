@@ -1,11 +1,16 @@
 // Installs the Qt back end's registrations before main runs.
 #include <monthweave/qt/QtBackend.h>
 
+#include <QObject>
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <initializer_list>
 
 #include <monthweave/Jpeg.h>
 #include <monthweave/qt/ImageReader.h>
+#include <monthweave/qt/QtWindow.h>
 #include <monthweave/qt/RasterCanvas.h>
 
 // Defined (not only declared) here: the symbol the linker is told to keep.
@@ -57,6 +62,23 @@ const TPictureFormat Formats[] = {
      DecodeWithQt<Ico>},
 };
 
+// A single shot aimed at an object of the timer's own: destroying the timer destroys the
+// object, which cancels the shot.
+class TQtTimer final : public TTimer {
+ public:
+  TQtTimer(uint32_t Milliseconds, std::function<void()> OnTimeout) {
+    QTimer::singleShot(std::chrono::milliseconds(Milliseconds), &FTarget,
+                       [Action = std::move(OnTimeout)] { QtHost::Guarded(Action); });
+  }
+
+ private:
+  QObject FTarget;
+};
+
+std::unique_ptr<TTimer> StartQtTimer(uint32_t Milliseconds, std::function<void()> OnTimeout) {
+  return std::make_unique<TQtTimer>(Milliseconds, std::move(OnTimeout));
+}
+
 const bool Installed = [] {
   InstallQtBackend();
   return true;
@@ -73,6 +95,7 @@ void InstallQtBackend() {
   SetLongDateFormatter(QtLongDate);
   SetSystemPaletteReader(QtSystemPalette);
   SetLocaleWeekReader(QtLocaleWeek);
+  SetTimerStarter(StartQtTimer);
 }
 
 }  // namespace mw

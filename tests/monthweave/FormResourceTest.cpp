@@ -180,14 +180,17 @@ TEST_F(FormResourceTest, DateLimitsAndDisabledDaysApplyBeforeDate) {
   int Asked = 0;
   Reader.BindMethod("DayEnabled", MWGetDayEnabledEventType,
                     TMWGetDayEnabledEvent([&](TCustomMonthweave*, TDate, bool&) { ++Asked; }));
-  Reader.Read(
-      Resource("    Colors.DisabledDay.ForegroundColor = clMaroon\n"
-               "    MinDate = 37834.000000000000000000\n"
-               "    MaxDate = 37860.000000000000000000\n"
-               "    OnGetDayEnabled = DayEnabled\n"
-               "    Date = 37900.000000000000000000\n"));
+  Reader.Read(Resource(
+      "    Colors.DisabledDay.ForegroundColor = clMaroon\n"
+      "    MinDate = 37834.000000000000000000\n"
+      "    MaxDate = 37860.000000000000000000\n"
+      "    Options = [moTrailingDays, moRangeSelect, moSelectionKeepsDates, moWatchToday]\n"
+      "    OnGetDayEnabled = DayEnabled\n"
+      "    Date = 37900.000000000000000000\n"));
   ASSERT_NE(MW, nullptr);
   EXPECT_EQ(MW->Colors()->DisabledDay()->ForegroundColor(), clMaroon);
+  EXPECT_EQ(MW->Options(), (TMonthweaveOptions{moTrailingDays, moRangeSelect, moSelectionKeepsDates,
+                                               moWatchToday}));
   EXPECT_EQ(MW->MinDate(), 37834.0);
   EXPECT_EQ(MW->MaxDate(), 37860.0);
   EXPECT_EQ(MW->Date(), 37860.0) << "clamped by the limits read before it";

@@ -134,6 +134,11 @@ TEST_F(RangeTest, SelectDatesReplacesTheSelectionLeavingDisabledDaysOut) {
   }
   EXPECT_THROW(MW->SelectDates(D(2003, 8, 1), 1e12), EConvertError);
   EXPECT_EQ(MW->SelectedDates().size(), 13u) << "unchanged";
+
+  // Trailing days that are not drawn show no selection.
+  MW->SetOptions(MW->Options() - TMonthweaveOptions{moSelectionKeepsDates, moTrailingDays});
+  MW->SelectDates(D(2003, 7, 30), D(2003, 8, 2));
+  EXPECT_EQ(MW->SelectedDates(), Days(D(2003, 8, 1), D(2003, 8, 2)));
 }
 
 TEST_F(RangeTest, OnSelectionChangeFiresOncePerActionThatChangedTheSelection) {

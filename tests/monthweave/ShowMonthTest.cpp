@@ -74,6 +74,19 @@ TEST_F(ShowMonthTest, FocusesAndSelectsDateWhenTheNewGridHoldsIt) {
   EXPECT_FALSE(MW->IsTrailingDay(MW->FindCell(Day(2003, 9, 30))));
 }
 
+TEST_F(ShowMonthTest, AMonthOutsideTheLimitsGivesWayToTheNearerLimitsMonth) {
+  MW->SetDateRange(Day(2003, 7, 20), Day(2003, 10, 5));
+  const struct {
+    int32_t Year, Month, Shown;
+  } Cases[] = {{2003, 6, 7},   {1990, 1, 7},   {2003, 7, 7},
+               {2003, 10, 10}, {2003, 11, 10}, {2050, 3, 10}};
+  for (const auto& C : Cases) {
+    MW->ShowMonth(C.Year, C.Month);
+    EXPECT_EQ(MW->ShownMonth(), C.Shown) << C.Year << "-" << C.Month;
+    EXPECT_EQ(MW->ShownYear(), 2003);
+  }
+}
+
 TEST_F(ShowMonthTest, RefusesMonthsItCannotShowAndChangesNothing) {
   const struct {
     int32_t Year, Month;

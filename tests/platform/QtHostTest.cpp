@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QAbstractButton>
 #include <QHelpEvent>
 #include <QPlainTextEdit>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <monthweave/Backend.h>
 #include <monthweave/Controls.h>
 #include <monthweave/Forms.h>
 #include <monthweave/StdCtrls.h>
@@ -222,6 +224,33 @@ TEST_F(QtHostTest, ErrorsFromPaintAndPressGoToHandleExceptionAndTheProgramGoesOn
   Send(Widget(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
   EXPECT_EQ(Swatch->Presses.size(), 1u);
   EXPECT_EQ(Errors.size(), 2u);
+}
+
+TEST_F(QtHostTest, TimersFireOnceInTheEventLoopUnlessDestroyedAndReportWhatTheyRaise) {
+  std::vector<std::string> Fired;
+  auto First = StartTimer(1, [&] { Fired.push_back("first"); });
+  auto Cancelled = StartTimer(1, [&] { Fired.push_back("cancelled"); });
+  auto Failing = StartTimer(1, [] { throw std::runtime_error("timer failed"); });
+  ASSERT_NE(First, nullptr);
+  Cancelled.reset();
+  QElapsedTimer Clock;
+  Clock.start();
+  while ((Fired.empty() || Errors.empty()) && Clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Fired, std::vector<std::string>{"first"});
+  EXPECT_EQ(Errors, std::vector<std::string>{"timer failed"});
+}
+
+TEST_F(QtHostTest, AWindowIsShownOnlyWhileItsWidgetIsOnScreen) {
+  QWidget* W = Widget();
+  W->show();
+  EXPECT_TRUE(Swatch->Window()->Shown());
+  Swatch->SetVisible(false);
+  EXPECT_FALSE(Swatch->Window()->Shown());
+  Swatch->SetVisible(true);
+  W->window()->hide();
+  EXPECT_FALSE(Swatch->Window()->Shown());
 }
 
 TEST_F(QtHostTest, ChildrenArePlacedInsideTheParentsClientArea) {

@@ -117,6 +117,21 @@ inline String FormatLongDate(int Year, int Month, int Day) {
 }
 // @}
 
+// A timer of the event loop: it calls its OnTimeout once, the given time after it was started,
+// unless it is destroyed first.
+class TTimer {
+ public:
+  virtual ~TTimer() = default;
+};
+// SetTimerStarter installs the back end's maker of timers and returns the previous one;
+// StartTimer starts a timer with it (nil when no back end installed one: nothing is called).
+// @{
+using TTimerStarter = std::unique_ptr<TTimer> (*)(uint32_t Milliseconds,
+                                                  std::function<void()> OnTimeout);
+TTimerStarter SetTimerStarter(TTimerStarter Starter);
+std::unique_ptr<TTimer> StartTimer(uint32_t Milliseconds, std::function<void()> OnTimeout);
+// @}
+
 // What a locale says of the week: the weekday it starts on (1 Monday .. 7 Sunday) and its
 // weekend days (bit n for weekday n). Locale names one ("de_DE", "ar_SA"); empty is the user's.
 // The reader fills Week and returns true, or returns false for a name it does not know and

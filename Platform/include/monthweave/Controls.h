@@ -221,6 +221,9 @@ class TWindow {
   // @}
   // Whether Tab may move the focus here: visible, enabled and accepting focus by Tab.
   virtual bool TakesTabFocus() const { return false; }
+  // Whether the window is on screen now: it and every window around it shown. A host that
+  // cannot tell says no.
+  virtual bool Shown() const { return false; }
 };
 
 // Makes the native windows of controls: the Qt host for programs, a headless one for tests.

@@ -35,6 +35,12 @@ void DecodeDate(TDateTime D, int& Year, int& Month, int& Day);
 TDateTime DateOf(TDateTime D);  // the whole day D falls on
 TDateTime Today();              // the local date, no time of day
 TDateTime Now();                // local date and time
+// Where Now and Today read the local date and time: the system clock, unless a test installs
+// a reader of its own (nil puts the system clock back). SetClockReader returns the previous one.
+// @{
+using TClockReader = TDateTime (*)();
+TClockReader SetClockReader(TClockReader Reader);
+// @}
 
 // The year, month, day and weekday of the day D falls on.
 // @{

@@ -69,7 +69,8 @@ enum TMonthweaveOption : uint8_t {
   moClickTrailingDay,        // selecting another month's day shows that month
   moRangeSelect,             // with MultiSelect: Shift+click, Shift+keys, a drag and a press on
                              // a week number select ranges of days
-  moSelectionKeepsDates      // the selection is a set of dates: it lasts across months
+  moSelectionKeepsDates,     // the selection is a set of dates: it lasts across months
+  moWatchToday               // while shown, a new local date repaints and fires OnTodayChange
 };
 // The options of the control; moTrailingDays, moLines, moAutoFontSize and moClickTrailingDay by
 // default.
@@ -134,6 +135,7 @@ struct TMonthGrid {
 
 class TCustomMonthweave;
 class TMonthweaveDamage;
+class TTimer;
 
 // OnInitializeDay: a cell of the month shown is about to be painted and has no data yet; set
 // Cell->Data for Cell->Date. Left nil, the cell is offered again at the next paint.
@@ -191,6 +193,9 @@ using TMWGetDayEnabledEvent =
 // OnActivateDay: the user chose Cell, a day it may pick: Enter (or the keypad's Enter) on the
 // focused day, or a double-click on a day.
 using TMWActivateDayEvent = std::function<void(TCustomMonthweave* Sender, PDayCell Cell)>;
+// OnTodayChange: with moWatchToday, the local date changed while the control was shown
+// (midnight, or the clock moved); the control repaints with the new today.
+using TMWTodayChangeEvent = std::function<void(TCustomMonthweave* Sender)>;
 // OnSelectionChange: the selection changed; fired once at the end of the user action or the call
 // that changed it (SelectedDates tells what is selected now).
 using TMWSelectionChangeEvent = std::function<void(TCustomMonthweave* Sender)>;
@@ -713,6 +718,9 @@ class TCustomMonthweave : public TCustomControl {
   // When a day is selected by a click, a key, navigation or SetDate.
   const TMWSelectDayEvent& OnSelectDay() const { return FOnSelectDay; }
   void SetOnSelectDay(TMWSelectDayEvent H) { FOnSelectDay = std::move(H); }
+  // With moWatchToday, when the local date changes while the control is shown.
+  const TMWTodayChangeEvent& OnTodayChange() const { return FOnTodayChange; }
+  void SetOnTodayChange(TMWTodayChangeEvent H) { FOnTodayChange = std::move(H); }
   // When the user chooses a day with Enter or a double-click.
   const TMWActivateDayEvent& OnActivateDay() const { return FOnActivateDay; }
   void SetOnActivateDay(TMWActivateDayEvent H) { FOnActivateDay = std::move(H); }
@@ -783,6 +791,7 @@ class TCustomMonthweave : public TCustomControl {
   // True when it acted on the day: the base class when OnActivateDay is set. Enter is taken from
   // the form only then.
   virtual bool DoActivateDay(PDayCell Cell);
+  virtual void DoTodayChange();
   // @}
   // Paints one cell in use; PaintCell by default. A descendant paints around it or instead of
   // it (the Qt widget's paintCell); the cell may be gone after a call out, as in PaintCell.
@@ -877,6 +886,13 @@ class TCustomMonthweave : public TCustomControl {
   // Enter or a double-click on Cell: DoActivateDay when the day is shown and enabled.
   bool ActivateCell(PDayCell Cell);
 
+  // Watching the local date (MonthweaveToday.cpp): a paint showed PaintDay as today; with
+  // moWatchToday a timer then looks again at the next midnight, and every minute for a clock
+  // that moved, for as long as the window is shown. No timer runs otherwise.
+  void WatchToday(TDateTime PaintDay);
+  void StartTodayTimer();
+  void TodayTimerFired();
+
   // Date-keyed selection and ranges (MonthweaveRange.cpp).
   friend class TSelectionAction;
   bool KeepsDates() const { return FOptions.Contains(moSelectionKeepsDates); }
@@ -888,9 +904,11 @@ class TCustomMonthweave : public TCustomControl {
   // @}
   // After a month is built: the kept dates on the new grid are selected again, in date order.
   void SelectKeptDates();
-  // Empties the selection (every kept date too), leaving the focus; true when it held anything.
+  // Empties the selection (every kept date too), leaving the focus and FSelectedCell to the
+  // caller; true when it held anything.
   bool DropSelection();
-  // Selects the enabled days from A to B, adding to the selection or replacing it.
+  // Selects the enabled days from A to B, adding to the selection or replacing it; a trailing
+  // day that is not drawn is kept as a date only. FSelectedCell stays while it is selected.
   void SelectRange(TDateTime A, TDateTime B, bool Add);
   // The day a Shift range starts from: the last day clicked or reached without Shift, else Date.
   TDateTime RangeAnchor() const;
@@ -998,8 +1016,11 @@ class TCustomMonthweave : public TCustomControl {
   TSlot<TMWGetDayEnabledEvent> FOnGetDayEnabled;
   TSlot<TMWSelectionChangeEvent> FOnSelectionChange;
   TSlot<TMWActivateDayEvent> FOnActivateDay;
-  std::vector<TDateTime> FKeptDates;  // moSelectionKeepsDates: the selection, sorted, unique
-  std::optional<TDateTime> FAnchor;   // where a Shift range starts
+  TSlot<TMWTodayChangeEvent> FOnTodayChange;
+  std::unique_ptr<TTimer> FTodayTimer;  // armed while watching the date
+  TDateTime FWatchedToday = 0;          // today as last shown
+  std::vector<TDateTime> FKeptDates;    // moSelectionKeepsDates: the selection, sorted, unique
+  std::optional<TDateTime> FAnchor;     // where a Shift range starts
   // While the left button drags from a pressed day: that day, and the day last reached.
   struct TDrag {
     TDateTime From = 0, To = 0;
@@ -1009,7 +1030,7 @@ class TCustomMonthweave : public TCustomControl {
   std::vector<TDateTime> FSelectionBefore;  // what the outermost action began with
   TDateTime FMinDate = 0;
   TDateTime FMaxDate = 0;
-  std::array<bool, MaxCells> FDisabledAtPaint{};  // what the last paint of each cell found
+  std::array<bool, MaxCells> FDisabledAtPaint{};  // by cell: what its last paint found
   int32_t FSelectionEllipse = 0;
   int32_t FWheelDelta = 0;  // the part of a notch not acted on yet
   bool FPaletteColors = false;

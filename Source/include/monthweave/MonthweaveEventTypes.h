@@ -8,6 +8,8 @@
 
 namespace mw {
 
+// One for each event, named as its handler type is.
+// @{
 inline constexpr TEventType<TMWInitializeDayEvent> MWInitializeDayEventType{
     "TMWInitializeDayEvent"};
 inline constexpr TEventType<TMWFreeDayEvent> MWFreeDayEventType{"TMWFreeDayEvent"};
@@ -31,5 +33,7 @@ inline constexpr TEventType<TMWGetDayEnabledEvent> MWGetDayEnabledEventType{
 inline constexpr TEventType<TMWSelectionChangeEvent> MWSelectionChangeEventType{
     "TMWSelectionChangeEvent"};
 inline constexpr TEventType<TMWActivateDayEvent> MWActivateDayEventType{"TMWActivateDayEvent"};
+inline constexpr TEventType<TMWTodayChangeEvent> MWTodayChangeEventType{"TMWTodayChangeEvent"};
+// @}
 
 }  // namespace mw

@@ -100,6 +100,7 @@ class TQtWindow : public TWindow {
   bool Focused() const override;
   void SetFocus() override;
   bool TakesTabFocus() const override;
+  bool Shown() const override { return FWidget && FWidget->isVisible(); }
   void Invalidate() override;
   void InvalidateRect(const TRect& Rect) override;
   void Repaint() override;

@@ -67,6 +67,7 @@ class THeadlessWindow : public TWindow {
   bool Focused() const override;
   void SetFocus() override;
   bool TakesTabFocus() const override;
+  bool Shown() const override { return FVisible; }
   // The hint the control would show with the pointer at (X, Y): "" when ShowHint is off.
   String HintAt(int32_t X, int32_t Y);
   // As if the user resized the window: the control gets the new size at its position.
