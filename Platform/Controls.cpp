@@ -13,6 +13,11 @@ namespace {
 
 TWindowHost* GWindowHost = nullptr;
 
+int32_t ClampExtent(int64_t Value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(Value, 0, MaxControlExtent));
+}
+int32_t ClampOffset(int32_t Value) { return Max(Min(Value, MaxControlOffset), -MaxControlOffset); }
+
 }  // namespace
 
 TWindowHost* WindowHost() { return GWindowHost; }
@@ -26,7 +31,7 @@ int32_t StyleBorderOf(const TCreateParams& Params) {
 }
 
 int32_t BorderWidthOf(const TCreateParams& Params) {
-  return StyleBorderOf(Params) + Max(Params.BorderWidth, 0);
+  return StyleBorderOf(Params) + ClampExtent(Params.BorderWidth);
 }
 
 bool IdentToCursor(const String& Ident, TCursor& Cursor) {
@@ -120,8 +125,10 @@ void TControl::SetParent(TWinControl* Value) {
 
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
   FConstraints.Apply(AWidth, AHeight);
-  AWidth = Max(AWidth, 0);
-  AHeight = Max(AHeight, 0);
+  ALeft = ClampOffset(ALeft);
+  ATop = ClampOffset(ATop);
+  AWidth = ClampExtent(AWidth);
+  AHeight = ClampExtent(AHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   FLeft = ALeft;
   FTop = ATop;
@@ -134,8 +141,8 @@ TRect TControl::ClientRect() const { return Rect(0, 0, FWidth, FHeight); }
 
 void TControl::SetClientSize(int32_t AWidth, int32_t AHeight) {
   const auto* Self = dynamic_cast<const TWinControl*>(this);
-  const int32_t Frame = Self ? 2 * Self->FrameWidth() : 0;
-  SetBounds(FLeft, FTop, AWidth + Frame, AHeight + Frame);
+  const int64_t Frame = Self ? 2 * int64_t{Self->FrameWidth()} : 0;
+  SetBounds(FLeft, FTop, ClampExtent(AWidth + Frame), ClampExtent(AHeight + Frame));
 }
 
 void TControl::SetAlign(TAlign Value) {
@@ -292,8 +299,10 @@ int32_t TWinControl::FrameWidth() const {
 
 void TWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
   FConstraints.Apply(AWidth, AHeight);
-  AWidth = Max(AWidth, 0);
-  AHeight = Max(AHeight, 0);
+  ALeft = ClampOffset(ALeft);
+  ATop = ClampOffset(ATop);
+  AWidth = ClampExtent(AWidth);
+  AHeight = ClampExtent(AHeight);
   if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
   const bool Resized = AWidth != Width() || AHeight != Height();
   FLeft = ALeft;
@@ -316,7 +325,7 @@ void TWinControl::SetVisible(bool Value) {
 }
 
 void TWinControl::SetBorderWidth(int32_t Value) {
-  Value = Max(Value, 0);
+  Value = ClampExtent(Value);
   if (FBorderWidth == Value) return;
   FBorderWidth = Value;
   RecreateWnd();

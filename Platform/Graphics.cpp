@@ -142,7 +142,7 @@ int MulDiv(int A, int B, int C) {
   const int64_t Num = Product < 0 ? -Product : Product;
   const int64_t Den = C < 0 ? -int64_t{C} : C;
   const int64_t Q = (Num + Den / 2) / Den;
-  return static_cast<int>(Negative ? -Q : Q);
+  return ClampToInt32(Negative ? -Q : Q);
 }
 
 }  // namespace
@@ -163,9 +163,12 @@ int TFont::Size() const {
                      : MulDiv(FHeight, 72, FontPixelsPerInch);
 }
 
-void TFont::SetSize(int Value) { SetHeight(-MulDiv(Value, FontPixelsPerInch, 72)); }
+void TFont::SetSize(int Value) {
+  SetHeight(-Max(Min(MulDiv(Value, FontPixelsPerInch, 72), MaxFontHeight), -MaxFontHeight));
+}
 
 void TFont::SetHeight(int Value) {
+  Value = Max(Min(Value, MaxFontHeight), -MaxFontHeight);
   if (FHeight == Value) return;
   FHeight = Value;
   Changed();

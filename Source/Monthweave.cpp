@@ -7,15 +7,16 @@
 #include <string>
 #include <utility>
 
-#include "MonthweaveDamage.h"
+#include "MonthweavePrivate.h"
 #include "MonthweaveWatch.h"
 
 namespace mw {
 
 TCustomMonthweave::TCustomMonthweave(TComponent* AOwner)
-    : TCustomControl(AOwner), FDamage(std::make_unique<TMonthweaveDamage>(*this)) {
+    : TCustomControl(AOwner), FPrivate(std::make_unique<TPrivate>(*this)) {
   // The calendar paints every pixel of its client area: the host erases nothing first.
   SetControlStyle(ControlStyle() - TControlStyle{csSetCaption} + TControlStyle{csOpaque});
+  FPrivate->OwnAlphaBlend = AlphaBlendFunction();  // no override is reached while the base is made
   FColors = std::make_unique<TMonthweaveColors>(this);
   FHeader = std::make_unique<TMonthweaveHeaderOption>(this);
   FWeekBar = std::make_unique<TMonthweaveWeekBarOption>(this);
@@ -23,7 +24,7 @@ TCustomMonthweave::TCustomMonthweave(TComponent* AOwner)
   FBackgroundImage = std::make_unique<TPicture>();
   FBackgroundImage->SetOnChange([this](TObject* Sender) { BackgroundImageChanged(Sender); });
   FBackgroundImageColor = clWindow;
-  FBackgroundBitmap = std::make_unique<TBitmap>();
+  FPrivate->BackgroundBitmap = std::make_unique<TBitmap>();
   // The options come before the font: with moAutoFontSize set, the font change below records
   // the size and computes no layout before a month exists.
   FOptions = {moTrailingDays, moLines, moAutoFontSize, moClickTrailingDay};
@@ -48,7 +49,7 @@ void TCustomMonthweave::BeforeDestruction() {
 TCustomMonthweave::~TCustomMonthweave() {
   ReleaseAtEnd();
   FBackgroundImage.reset();
-  FBackgroundBitmap.reset();
+  FPrivate->BackgroundBitmap.reset();
   FWeekBar.reset();
   FHeader.reset();
   FColors.reset();
@@ -56,14 +57,15 @@ TCustomMonthweave::~TCustomMonthweave() {
 
 // Every cell's data goes back once, while the control is still whole. Its end cannot fail, so
 // whatever a handler throws is reported and the remaining cells are still offered. A release
-// under way (the control freed by its own OnFreeDay) has offered the cells before FReleaseNext.
+// under way (the control freed by its own OnFreeDay) has offered the cells before ReleaseNext.
 void TCustomMonthweave::ReleaseAtEnd() {
-  if (FEnding) return;
-  FEnding = true;
-  for (int32_t I = Max(FReleaseNext, 0); I < FGrid.CellCount; I = Max(I + 1, FReleaseNext)) {
+  if (FPrivate->Ending) return;
+  FPrivate->Ending = true;
+  for (int32_t I = Max(FPrivate->ReleaseNext, 0); I < FGrid.CellCount;
+       I = Max(I + 1, FPrivate->ReleaseNext)) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (Cell->Data == nullptr) continue;
-    FReleaseNext = I + 1;
+    FPrivate->ReleaseNext = I + 1;
     try {
       DoFreeDay(Cell);
     } catch (const std::exception& E) {
@@ -155,7 +157,7 @@ void TCustomMonthweave::WeekBarChanged(bool Relayout) {
 }
 
 void TCustomMonthweave::BackgroundImageChanged(TObject*) {
-  ++FBackgroundGeneration;  // the picture may have changed in place: compose it again
+  ++FPrivate->BackgroundGeneration;  // the picture may have changed in place: compose it again
   Invalidate();
 }
 
@@ -172,7 +174,7 @@ bool GridInRange(TDateTime D, TWeek FirstDayOfWeek) {
 
 void TCustomMonthweave::SetDate(TDate Value) {
   CheckDateTime(Value);
-  if (FEnding) return;  // the cells are being handed back for good
+  if (FPrivate->Ending) return;  // the cells are being handed back for good
   Value = ClampToLimits(Value);
   TSelectionAction Action(this);
   // After ShowMonth the grid goes back to Date's month, also for the same date.
@@ -223,7 +225,7 @@ void TCustomMonthweave::ShowMonth(int32_t Year, int32_t Month) {
     throw EConvertError("The month " + std::to_string(Month) + " of the year " +
                         std::to_string(Year) +
                         " cannot be shown: its weeks reach outside the years 1 to 9999");
-  if (FEnding) return;
+  if (FPrivate->Ending) return;
   TSelectionAction Action(this);
   const int32_t Rows = FGrid.RowCount;
   if (!BuildMonth(First)) return;  // an OnFreeDay handler freed the control or set a month

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "MonthweavePrivate.h"
+
 namespace mw {
 
 void TMonthweaveDamage::SetOn(bool Value) {
@@ -68,9 +70,9 @@ void TMonthweaveDamage::Painting(TDateTime Today) {
 
 // ---- The control's side ------------------------------------------------------------------------
 
-bool TCustomMonthweave::PartialRepaint() const { return FDamage->On(); }
+bool TCustomMonthweave::PartialRepaint() const { return FPrivate->Damage.On(); }
 
-void TCustomMonthweave::SetPartialRepaint(bool Value) { FDamage->SetOn(Value); }
+void TCustomMonthweave::SetPartialRepaint(bool Value) { FPrivate->Damage.SetOn(Value); }
 
 void TCustomMonthweave::InvalidateDate(TDateTime Date) {
   PDayCell Cell = FindCell(Date);
@@ -81,10 +83,10 @@ void TCustomMonthweave::InvalidateDate(TDateTime Date) {
   PartChanged(R);
 }
 
-void TCustomMonthweave::Invalidate() { FDamage->Everything(); }
+void TCustomMonthweave::Invalidate() { FPrivate->Damage.Everything(); }
 
-void TCustomMonthweave::CellsChanged() { FDamage->Cells(); }
+void TCustomMonthweave::CellsChanged() { FPrivate->Damage.Cells(); }
 
-void TCustomMonthweave::PartChanged(const TRect& R) { FDamage->Part(R); }
+void TCustomMonthweave::PartChanged(const TRect& R) { FPrivate->Damage.Part(R); }
 
 }  // namespace mw

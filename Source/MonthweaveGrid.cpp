@@ -72,11 +72,11 @@ int32_t TMonthGrid::IndexOf(TDateTime D) const {
 }
 
 bool TCustomMonthweave::BuildMonth(TDateTime D) {
-  if (FEnding) return false;  // the cells keep the month whose data is being handed back
+  if (FPrivate->Ending) return false;  // the cells keep the month whose data is being handed back
   TMonthweaveWatch Watch(this);
   FreeDays();
   if (Watch.Interrupted()) return false;  // freed, or a handler built another month
-  const uint32_t Built = ++FBuildCount;
+  const uint32_t Built = ++FPrivate->BuildCount;
   const bool HadSelection = FSelection.Count() > 0;
   FSelection.Clear();  // keeps its capacity: changing the month allocates nothing
   FDrag.reset();
@@ -95,27 +95,28 @@ bool TCustomMonthweave::BuildMonth(TDateTime D) {
     Cell.DayRect = EmptyRect;
     Cell.StaticRect = EmptyRect;
     Cell.InfoRect = EmptyRect;
-    if (I != FDayInHand) Cell.Data = nullptr;  // the handler in hand may not have read it yet
+    if (I != FPrivate->DayInHand)
+      Cell.Data = nullptr;  // the handler in hand may not have read it yet
   }
   SelectKeptDates();
   if (HadSelection || FSelection.Count() > 0) SelectionChanged();
-  return !Watch.Freed() && FBuildCount == Built;
+  return !Watch.Freed() && FPrivate->BuildCount == Built;
 }
 
 // Each cell is offered once, also when a handler re-enters: a release started inside one
 // (another month set from OnFreeDay) goes on after the cell being handed back, and the running
 // one then stops; a paint asked for meanwhile follows the release.
 void TCustomMonthweave::FreeDays() {
-  if (FEnding) return;  // the end of life hands the cells back itself
+  if (FPrivate->Ending) return;  // the end of life hands the cells back itself
   TMonthweaveWatch Watch(this);
-  const bool Outermost = FReleaseNext < 0;
-  const int32_t First = Max(FReleaseNext, 0);
-  for (int32_t I = First; I < FGrid.CellCount; I = Max(I + 1, FReleaseNext)) {
+  const bool Outermost = FPrivate->ReleaseNext < 0;
+  const int32_t First = Max(FPrivate->ReleaseNext, 0);
+  for (int32_t I = First; I < FGrid.CellCount; I = Max(I + 1, FPrivate->ReleaseNext)) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
     if (Cell->Data == nullptr) continue;
-    FReleaseNext = I + 1;
+    FPrivate->ReleaseNext = I + 1;
     try {
-      TGuardedValue<int32_t> InHand(this, FDayInHand, I);
+      TGuardedValue<int32_t> InHand(this, FPrivate->DayInHand, I);
       DoFreeDay(Cell);
     } catch (...) {
       if (Watch.Freed()) throw;
@@ -127,7 +128,7 @@ void TCustomMonthweave::FreeDays() {
         Released.Data = nullptr;
         Released.States.Exclude(dcInitialized);
       }
-      if (Outermost) FReleaseNext = -1;
+      if (Outermost) FPrivate->ReleaseNext = -1;
       throw;
     }
     if (Watch.Freed()) return;
@@ -140,12 +141,12 @@ void TCustomMonthweave::FreeDays() {
     if (Cell->Data == nullptr) Cell->States.Exclude(dcInitialized);
   }
   if (!Outermost) return;
-  FReleaseNext = -1;
-  if (std::exchange(FPaintAgain, false)) Invalidate();
+  FPrivate->ReleaseNext = -1;
+  if (std::exchange(FPrivate->PaintAgain, false)) Invalidate();
 }
 
 void TCustomMonthweave::PrepareCells() {
-  if (FEnding) return;  // no new data once the cells have been handed back
+  if (FPrivate->Ending) return;  // no new data once the cells have been handed back
   TMonthweaveWatch Watch(this);
   for (int32_t I = 0; I < FGrid.CellCount; ++I) {
     PDayCell Cell = &FCells[static_cast<size_t>(I)];
@@ -157,11 +158,11 @@ void TCustomMonthweave::PrepareCells() {
 
 void TCustomMonthweave::InitializeDay(PDayCell Cell) {
   const TDayCell* First = FCells.data();
-  if (FEnding || std::less<const TDayCell*>()(Cell, First) ||
+  if (FPrivate->Ending || std::less<const TDayCell*>()(Cell, First) ||
       !std::less<const TDayCell*>()(Cell, First + FGrid.CellCount))
     return;  // nil, or not a cell in use
   // The cell OnFreeDay is handing back keeps its record until the handler is done.
-  if (Cell->States.Contains(dcInitialized) || Cell - First == FDayInHand) return;
+  if (Cell->States.Contains(dcInitialized) || Cell - First == FPrivate->DayInHand) return;
   TObjectGuard<TCustomMonthweave> Self(this);
   DoInitializeDay(Cell);
   if (Self && Cell->Data != nullptr) Cell->States.Include(dcInitialized);
@@ -173,7 +174,7 @@ bool TCustomMonthweave::IsSelected(PDayCell Cell) const {
 
 // A paint reads today once, so every cell of one picture agrees on it, also across midnight.
 bool TCustomMonthweave::IsToday(PDayCell Cell) const {
-  return Cell->Date == (FPaintToday != 0 ? FPaintToday : DateOf(Today()));
+  return Cell->Date == (FPrivate->PaintToday != 0 ? FPrivate->PaintToday : DateOf(Today()));
 }
 
 // A paint asks this of every cell up to three times: Date's month is kept as its span of days,
@@ -181,9 +182,9 @@ bool TCustomMonthweave::IsToday(PDayCell Cell) const {
 bool TCustomMonthweave::IsTrailingDay(PDayCell Cell) const {
   const TDateTime Day = DateOf(Cell->Date);
   const TDateTime Month = FMonthShown ? FGrid.MonthStart : FDate;
-  if (!FDateMonth.Valid || FDateMonth.Date != Month)
-    FDateMonth = {true, Month, StartOfTheMonth(Month), DateOf(EndOfTheMonth(Month))};
-  return Day < FDateMonth.First || Day > FDateMonth.Last;
+  if (!FPrivate->DateMonth.Valid || FPrivate->DateMonth.Date != Month)
+    FPrivate->DateMonth = {true, Month, StartOfTheMonth(Month), DateOf(EndOfTheMonth(Month))};
+  return Day < FPrivate->DateMonth.First || Day > FPrivate->DateMonth.Last;
 }
 
 uint16_t TCustomMonthweave::CurrentMonth() const { return MonthOf(FDate); }

@@ -1,6 +1,8 @@
 // Keyboard and wheel: the keys act as the matching click or navigation call, so the selection
 // event and the month rules apply unchanged; and the focus indication, drawn only while the
 // control has keyboard focus.
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include <monthweave/Monthweave.h>
@@ -132,16 +134,14 @@ bool TCustomMonthweave::DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoi
   if (!TabStop()) return false;
   TSelectionAction Action(this);
   // Fine-grained wheels send parts of a notch; a month per whole notch, away = back in time.
-  FWheelDelta += WheelDelta;
-  while (FWheelDelta >= WHEEL_DELTA) {
-    FWheelDelta -= WHEEL_DELTA;
-    NavigateByMonths(-1);
+  // One event moves at most MaxWheelMonths; what it turned past that is dropped.
+  const int64_t Turned = int64_t{FWheelDelta} + WheelDelta;
+  const int64_t Notches =
+      std::clamp<int64_t>(Turned / WHEEL_DELTA, -MaxWheelMonths, MaxWheelMonths);
+  FWheelDelta = static_cast<int32_t>(Turned % WHEEL_DELTA);
+  for (int64_t I = 0; I < (Notches < 0 ? -Notches : Notches); ++I) {
+    NavigateByMonths(Notches > 0 ? -1 : 1);
     if (Watch.Freed()) return true;  // by OnSelectDay or OnFreeDay
-  }
-  while (FWheelDelta <= -WHEEL_DELTA) {
-    FWheelDelta += WHEEL_DELTA;
-    NavigateByMonths(1);
-    if (Watch.Freed()) return true;
   }
   Action.Done();
   return true;

@@ -79,10 +79,15 @@ void TCustomMonthweave::InvalidateCellRects() {
 }
 
 void TCustomMonthweave::CalcCellRects(PDayCell Cell, bool Reset) {
-  if (Reset) {
-    Cell->States.Exclude(dcRectsValid);
-    return;
-  }
+  if (Reset)
+    ResetCellRects(Cell);
+  else
+    ComputeCellRects(Cell);
+}
+
+void TCustomMonthweave::ResetCellRects(PDayCell Cell) { Cell->States.Exclude(dcRectsValid); }
+
+void TCustomMonthweave::ComputeCellRects(PDayCell Cell) {
   const int32_t Column = Cell->Index % 7;
   const int32_t Row = Cell->Index / 7;
   const int32_t Left = RightToLeft() ? Add(FDaysRect.Right, -(int64_t{Column} + 1) * FCellWidth)

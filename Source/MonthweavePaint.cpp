@@ -2,12 +2,14 @@
 // grid lines) and the painting of one day cell (fill, blend, focus frame and its three texts).
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include <monthweave/Monthweave.h>
 
-#include "MonthweaveDamage.h"
+#include "MonthweavePrivate.h"
 #include "MonthweaveWatch.h"
 
 namespace mw {
@@ -78,18 +80,18 @@ void TCustomMonthweave::Paint() {
 // then stops, and a new month is painted afresh. A paint asked for from inside a paint, or while
 // cells are handed back, comes after it.
 void TCustomMonthweave::PaintTo(TCanvas* C) {
-  if (FPainting || FReleaseNext >= 0) {
-    FPaintAgain = true;
+  if (FPrivate->Painting || FPrivate->ReleaseNext >= 0) {
+    FPrivate->PaintAgain = true;
     return;
   }
-  if (FEnding) return;
+  if (FPrivate->Ending) return;
   TMonthweaveWatch Watch(this);
   const TDateTime PaintDay = DateOf(Today());
   {
-    TGuardedValue<bool> Painting(this, FPainting, true);
+    TGuardedValue<bool> Painting(this, FPrivate->Painting, true);
     // Today for the length of one paint.
-    TGuardedValue<TDateTime> Day(this, FPaintToday, PaintDay);
-    FDamage->Painting(FPaintToday);
+    TGuardedValue<TDateTime> Day(this, FPrivate->PaintToday, PaintDay);
+    FPrivate->Damage.Painting(FPrivate->PaintToday);
     [&] {
       if (!FLayoutValid) CalcLayout();
       C->Brush()->SetColor(Color());
@@ -111,7 +113,7 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
   }
   if (Watch.Freed()) return;
   WatchToday(PaintDay);
-  if (Watch.Interrupted() || std::exchange(FPaintAgain, false)) Invalidate();
+  if (Watch.Interrupted() || std::exchange(FPrivate->PaintAgain, false)) Invalidate();
 }
 
 void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
@@ -130,14 +132,14 @@ void TCustomMonthweave::PaintWeekBar(TCanvas* C) {
   const int32_t Y0 = FWeekBarRect.Top;
   const int32_t Y1 = FWeekBarRect.Bottom;
   C->Pen()->SetWidth(1);
-  C->Pen()->SetColor(clWhite);
+  C->Pen()->SetColor(EdgeColor(clWhite, clBtnHighlight));
   if (FWeekBar->Flat()) {
     C->MoveTo(EdgeX(2), Y0);
     C->LineTo(EdgeX(2), Y1);
   } else {
     C->MoveTo(EdgeX(3), Y0);
     C->LineTo(EdgeX(3), Y1);
-    C->Pen()->SetColor(clGray);
+    C->Pen()->SetColor(EdgeColor(clGray, clBtnShadow));
     C->MoveTo(EdgeX(1), Y0);
     C->LineTo(EdgeX(1), Y1);
   }
@@ -191,7 +193,7 @@ void TCustomMonthweave::PaintHeader(TCanvas* C) {
     if (I < 7 && FHeader->Flat()) {
       // Between this column and the next, which lies to its left when mirrored.
       const int32_t X = RightToLeft() ? R.Left : Add(R.Right, -1);
-      C->Pen()->SetColor(clWindow);
+      C->Pen()->SetColor(EdgeColor(clWindow, clWindow));
       C->Pen()->SetWidth(1);
       C->MoveTo(X, Add(R.Top, 3));
       C->LineTo(X, Add(R.Bottom, -3));
@@ -205,21 +207,21 @@ void TCustomMonthweave::ComposeBackground(const TRect& D) {
   const TGraphic* Picture = FBackgroundImage->Graphic();
   const int32_t GW = RectWidth(D);
   const int32_t GH = RectHeight(D);
-  const TBackgroundKey Key{Picture,
-                           FBackgroundGeneration,
-                           FBackgroundDisplay,
-                           FBackgroundImageColor,
-                           Color(),
-                           Width(),
-                           Height(),
-                           GW,
-                           GH};
-  if (FBackgroundComposed && Key == FBackgroundKey) return;
-  FBackgroundComposed = false;  // until composing has succeeded
-  FKeptBlends.clear();          // blends of the background before
+  const TPrivate::TBackgroundKey Key{Picture,
+                                     FPrivate->BackgroundGeneration,
+                                     FBackgroundDisplay,
+                                     FBackgroundImageColor,
+                                     Color(),
+                                     Width(),
+                                     Height(),
+                                     GW,
+                                     GH};
+  if (FPrivate->BackgroundComposed && Key == FPrivate->BackgroundKey) return;
+  FPrivate->BackgroundComposed = false;  // until composing has succeeded
+  FPrivate->KeptBlends.clear();          // blends of the background before
 
-  FBackgroundBitmap->SetSize(Width(), Height());
-  TCanvas* B = FBackgroundBitmap->Canvas();
+  FPrivate->BackgroundBitmap->SetSize(Width(), Height());
+  TCanvas* B = FPrivate->BackgroundBitmap->Canvas();
   B->Brush()->SetColor(FBackgroundImageColor);
   B->FillRect(Rect(0, 0, GW, GH));
 
@@ -241,13 +243,13 @@ void TCustomMonthweave::ComposeBackground(const TRect& D) {
     case dsStretch: B->StretchDraw(Rect(0, 0, GW, GH), Picture); break;
   }
   B->Flush();
-  FBackgroundKey = Key;
-  FBackgroundComposed = true;
+  FPrivate->BackgroundKey = Key;
+  FPrivate->BackgroundComposed = true;
 }
 
 void TCustomMonthweave::PaintBackground(TCanvas* ACanvas, const TRect& D) {
   ComposeBackground(D);
-  ACanvas->Draw(D.Left, D.Top, FBackgroundBitmap.get());
+  ACanvas->Draw(D.Left, D.Top, FPrivate->BackgroundBitmap.get());
 }
 
 void TCustomMonthweave::PaintLines(TCanvas* ACanvas, const TRect& D) {
@@ -322,18 +324,34 @@ void TCustomMonthweave::FillCell(TCanvas* C, TColor Color, const TRect& R, bool 
 }
 
 // Whether AlphaBlend is this class's own, whose result depends on the pixels and the colour
-// alone. GCC tells which function a virtual call reaches; with other compilers every cell is
-// blended afresh.
-bool TCustomMonthweave::OwnAlphaBlend() {
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-  using TBlend = void (*)(TCustomMonthweave*, TBitmap*, TColor);
-  return reinterpret_cast<TBlend>(this->*(&TCustomMonthweave::AlphaBlend)) ==
-         reinterpret_cast<TBlend>(&TCustomMonthweave::AlphaBlend);
-#pragma GCC diagnostic pop
+// alone: the function a call of it reaches now is the one it reached while the base was being
+// constructed (when no descendant's override can be reached).
+bool TCustomMonthweave::OwnAlphaBlend() const {
+  const void* Now = AlphaBlendFunction();
+  return Now != nullptr && Now == FPrivate->OwnAlphaBlend;
+}
+
+// The function a virtual call of AlphaBlend on this object reaches, read from the virtual table
+// as the Itanium C++ ABI lays it out (GCC and clang on x86); nil elsewhere, where every cell is
+// then blended afresh.
+const void* TCustomMonthweave::AlphaBlendFunction() const {
+#if defined(__GXX_ABI_VERSION) && (defined(__x86_64__) || defined(__i386__))
+  // A pointer to a virtual member function holds 1 + the slot's offset in the table, and the
+  // adjustment of this to the class that declares it.
+  struct TMemberPointer {
+    uintptr_t Pointer;
+    ptrdiff_t Adjustment;
+  };
+  const auto Member = &TCustomMonthweave::AlphaBlend;
+  static_assert(sizeof(Member) == sizeof(TMemberPointer));
+  TMemberPointer Raw;
+  std::memcpy(&Raw, &Member, sizeof Raw);
+  if ((Raw.Pointer & 1) == 0) return nullptr;
+  const void* const* Table;
+  std::memcpy(&Table, reinterpret_cast<const char*>(this) + Raw.Adjustment, sizeof Table);
+  return Table[(Raw.Pointer - 1) / sizeof(void*)];
 #else
-  return false;
+  return nullptr;
 #endif
 }
 
@@ -350,7 +368,7 @@ void TCustomMonthweave::BlendCell(TCanvas* C, TColor Color, const TRect& R, bool
     const bool Keep = OwnAlphaBlend();
     const TColor Rgb = ColorToRGB(Color);
     if (Keep) {
-      for (const auto& K : FKeptBlends)
+      for (const auto& K : FPrivate->KeptBlends)
         if (K->Source == Source && K->Rgb == Rgb) {
           C->Draw(R.Left, R.Top, &K->Pixels);
           if (Focused) FrameCell(C, R);
@@ -359,16 +377,16 @@ void TCustomMonthweave::BlendCell(TCanvas* C, TColor Color, const TRect& R, bool
     }
     // Made in 24 bits from the start and kept from cell to cell: the cell's part of the
     // composed background, copied row by row.
-    if (!FBlendBitmap) FBlendBitmap = std::make_unique<TBitmap>();
-    TBitmap& Blended = *FBlendBitmap;
+    if (!FPrivate->BlendBitmap) FPrivate->BlendBitmap = std::make_unique<TBitmap>();
+    TBitmap& Blended = *FPrivate->BlendBitmap;
     Blended.SetPixelFormat(pf24bit);
     Blended.SetSize(W, H);
-    const bool Copied = CopyPixels(Blended, *FBackgroundBitmap, Source);
+    const bool Copied = CopyPixels(Blended, *FPrivate->BackgroundBitmap, Source);
     if (!Copied) {
       // A part outside the composed background stays black, as in a new bitmap.
       Blended.SetSize(0, 0);
       Blended.SetSize(W, H);
-      Blended.Canvas()->CopyRect(Rect(0, 0, W, H), FBackgroundBitmap->Canvas(), Source);
+      Blended.Canvas()->CopyRect(Rect(0, 0, W, H), FPrivate->BackgroundBitmap->Canvas(), Source);
       Blended.Canvas()->Flush();
     }
     AlphaBlend(&Blended, Color);
@@ -376,17 +394,17 @@ void TCustomMonthweave::BlendCell(TCanvas* C, TColor Color, const TRect& R, bool
         Blended.Height() == H) {
       // The cells of one layout do not overlap: a kept cell overlapping this one is this
       // place's older blend or a cell of a layout before, and goes.
-      std::erase_if(FKeptBlends, [&](const auto& K) {
+      std::erase_if(FPrivate->KeptBlends, [&](const auto& K) {
         const TRect& O = K->Source;
         return O.Left < Source.Right && Source.Left < O.Right && O.Top < Source.Bottom &&
                Source.Top < O.Bottom;
       });
-      auto K = std::make_unique<TKeptBlend>();
+      auto K = std::make_unique<TPrivate::TKeptBlend>();
       K->Source = Source;
       K->Rgb = Rgb;
       K->Pixels.SetSize(W, H);
       CopyPixels(K->Pixels, Blended, Rect(0, 0, W, H));
-      FKeptBlends.push_back(std::move(K));
+      FPrivate->KeptBlends.push_back(std::move(K));
     }
     C->Draw(R.Left, R.Top, &Blended);
   }

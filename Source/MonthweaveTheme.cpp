@@ -83,11 +83,17 @@ void TCustomMonthweave::CMSysColorChange() {
   if (FPaletteColors) ApplyPaletteColors();
 }
 
+TColor TCustomMonthweave::SystemColor(TColor C) const {
+  return FPaletteSource ? (*FPaletteSource)[static_cast<size_t>(C & 0xFFFFFF)] : ColorToRGB(C);
+}
+
+TColor TCustomMonthweave::EdgeColor(TColor Fixed, TColor System) const {
+  return FPaletteColors ? SystemColor(System) : Fixed;
+}
+
 void TCustomMonthweave::ApplyPaletteColors() {
   // Resolved now: the adjusted colours are plain ones, taken again on the next change.
-  const auto System = [this](TColor C) {
-    return FPaletteSource ? (*FPaletteSource)[static_cast<size_t>(C & 0xFFFFFF)] : ColorToRGB(C);
-  };
+  const auto System = [this](TColor C) { return SystemColor(C); };
   const TColor Window = System(clWindow);
   const TColor Text = System(clWindowText);
   const TColor Gray = System(clGrayText);

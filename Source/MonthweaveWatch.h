@@ -8,17 +8,19 @@
 #include <monthweave/Classes.h>
 #include <monthweave/Monthweave.h>
 
+#include "MonthweavePrivate.h"
+
 namespace mw {
 
 class TMonthweaveWatch {
  public:
   explicit TMonthweaveWatch(TCustomMonthweave* Control)
-      : FSelf(Control), FBuilds(Control->FBuildCount) {}
+      : FSelf(Control), FBuilds(Control->FPrivate->BuildCount) {}
 
   // The control is gone: touch none of it.
   bool Freed() const { return !FSelf; }
   // Freed, or another month was built since the watch began.
-  bool Interrupted() const { return !FSelf || FSelf->FBuildCount != FBuilds; }
+  bool Interrupted() const { return !FSelf || FSelf->FPrivate->BuildCount != FBuilds; }
 
  private:
   TObjectGuard<TCustomMonthweave> FSelf;

@@ -346,7 +346,7 @@ QString TCalendarCell::text(QAccessible::Text T) const {
   switch (T) {
     case QAccessible::Name: return ToQString(C->CellName(Day));
     case QAccessible::Description: {
-      // Asked first: the texts' handler may free the calendar.
+      // Asked first: the texts' handler may free the calendar, and this cell with it.
       const bool IsToday = C->IsToday(Day);
       const QString Texts = ToQString(C->CellDescription(Day));
       if (!IsToday) return Texts;

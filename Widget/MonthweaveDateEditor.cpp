@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <monthweave/MonthweaveWidget.h>
+#include <monthweave/SysUtils.h>
 
 namespace mw {
 
@@ -26,13 +28,18 @@ MonthweaveDateEditor::MonthweaveDateEditor(MonthweaveWidget& calendar)
 bool MonthweaveDateEditor::isOpen() const { return m_edit->isVisible(); }
 
 bool MonthweaveDateEditor::keyTyped(QKeyEvent* event) {
-  if (!m_calendar.isDateEditEnabled() ||
+  // A key the editor itself leaves comes back here through its parent: it goes no further.
+  if (m_forwarding || !m_calendar.isVisible() || !m_calendar.isDateEditEnabled() ||
       m_calendar.selectionMode() == MonthweaveWidget::NoSelection)
     return false;
   const QString Text = event->text();
   if (Text.isEmpty() || !Text.at(0).isDigit()) return false;
   m_edit->setLocale(m_calendar.locale());
-  m_edit->setDisplayFormat(m_calendar.locale().dateFormat(QLocale::ShortFormat));
+  // The locale's order of day, month and year, all in digits, as they are typed.
+  QString Format = m_calendar.locale().dateFormat(QLocale::ShortFormat);
+  Format.replace(QRegularExpression(QStringLiteral("M{3,4}")), QStringLiteral("MM"));
+  Format.replace(QRegularExpression(QStringLiteral("d{3,4}[^dMy]*")), QString());
+  m_edit->setDisplayFormat(Format);
   m_edit->setDateRange(m_calendar.minimumDate(), m_calendar.maximumDate());
   m_edit->setDate(m_calendar.selectedDate());
   const QRect Area = m_calendar.contentsRect();
@@ -41,8 +48,9 @@ bool MonthweaveDateEditor::keyTyped(QKeyEvent* event) {
   m_edit->show();
   m_edit->raise();
   m_edit->setFocus(Qt::OtherFocusReason);
-  m_edit->setCurrentSection(QDateTimeEdit::DaySection);
+  m_edit->setSelectedSection(QDateTimeEdit::DaySection);  // the digit replaces the day
   QKeyEvent Copy(event->type(), event->key(), event->modifiers(), event->text());
+  const TScopedValue<bool> Forwarding(m_forwarding, true);
   QApplication::sendEvent(m_edit, &Copy);
   m_timer->start(std::max(0, m_calendar.dateEditAcceptDelay()));
   return true;

@@ -33,6 +33,7 @@ class MonthweaveDateEditor : public QObject {
   MonthweaveWidget& m_calendar;
   QDateEdit* m_edit;
   QTimer* m_timer;
+  bool m_forwarding = false;  // a key is on its way to the editor
 };
 
 }  // namespace mw

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 #include <monthweave/qt/RasterCanvas.h>
 
@@ -57,10 +58,11 @@ void MonthweaveWidget::TEmbeddedMonthweave::MouseDown(TMouseButton Button, TShif
   TObjectGuard<TEmbeddedMonthweave> Guard(this);
   PDayCell Cell = CellAt(X, Y);
   if (FWidget.m_selectionMode == NoSelection && Cell) {
-    TControl::MouseDown(Button, Shift, X, Y);  // OnMouseDown only: the day is not selected
+    TCustomControl::MouseDown(Button, Shift, X, Y);  // OnMouseDown only: the day is not selected
     return;
   }
-  const bool DoubleClick = Shift.Contains(ssDouble);
+  // One span: Ctrl adds no second one.
+  if (FWidget.m_selectionMode == ContiguousSelection) Shift.Exclude(ssCtrl);
   const QDate Pressed = Cell ? dateOf(Cell) : QDate();
   TMonthweave::MouseDown(Button, Shift, X, Y);
   if (!Guard) return;
@@ -70,20 +72,14 @@ void MonthweaveWidget::TEmbeddedMonthweave::MouseDown(TMouseButton Button, TShif
     const QPointer<MonthweaveWidget> Widget(&FWidget);
     emit FWidget.clicked(Pressed);
     if (!Widget) return;
-    if (DoubleClick) emit FWidget.activated(Pressed);
-    if (!Widget) return;
   }
   TellAccessibility();
 }
 
 bool MonthweaveWidget::TEmbeddedMonthweave::WidgetKey(uint16_t Key, TShiftState Shift) {
   const bool Ctrl = Shift.Contains(ssCtrl);
-  if (Key == VK_RETURN) {
-    if (FWidget.m_selectionMode == NoSelection) return true;
-    const PDayCell Cell = FocusedCell() ? FocusedCell() : FindCell(Date());
-    if (Cell) emit FWidget.activated(dateOf(Cell));
-    return true;
-  }
+  if (Key == VK_RETURN && FWidget.m_selectionMode == NoSelection) return true;
+  if (Key == VK_SPACE && Ctrl && FWidget.m_selectionMode == ContiguousSelection) return true;
   if (Key == VK_HOME && Ctrl) {
     if (FWidget.m_selectionMode == NoSelection)
       FWidget.showToday();
@@ -119,7 +115,19 @@ void MonthweaveWidget::TEmbeddedMonthweave::DoEnter() {
   if (Guard) TellAccessibility();
 }
 
-void MonthweaveWidget::TEmbeddedMonthweave::SelectionChanged() { FWidget.selectionTouched(); }
+void MonthweaveWidget::TEmbeddedMonthweave::DoSelectionChange() {
+  TObjectGuard<TEmbeddedMonthweave> Guard(this);
+  TMonthweave::DoSelectionChange();
+  if (Guard) FWidget.reportChanges();
+}
+
+bool MonthweaveWidget::TEmbeddedMonthweave::DoActivateDay(PDayCell Cell) {
+  const QDate Date = dateOf(Cell);
+  TObjectGuard<TEmbeddedMonthweave> Guard(this);
+  TMonthweave::DoActivateDay(Cell);
+  if (Guard) emit FWidget.activated(Date);
+  return true;  // the widget takes Enter on a day
+}
 
 void MonthweaveWidget::TEmbeddedMonthweave::Paint() {
   TObjectGuard<TEmbeddedMonthweave> Guard(this);
@@ -228,18 +236,28 @@ bool MonthweaveWidget::TEmbeddedMonthweave::DoPaintText(TCanvas* TargetCanvas, T
 // ---- paintCell ---------------------------------------------------------------------------------
 
 void MonthweaveWidget::TEmbeddedMonthweave::DoPaintCell(TCanvas* ACanvas, PDayCell Cell) {
-  auto* Raster = dynamic_cast<TRasterCanvas*>(ACanvas);
+  // The window's canvas forwards to its device, the raster canvas of the window.
+  TCanvas* Device = ACanvas;
+  if (auto* Window = dynamic_cast<TControlCanvas*>(ACanvas)) Device = Window->Device();
+  auto* Raster = dynamic_cast<TRasterCanvas*>(Device);
   QPainter* Painter = Raster ? Raster->LendPainter() : nullptr;
-  const TScopedValue<TCellInPaint> InPaint(FCellInPaint, {ACanvas, Cell});
+  // paintCell may delete the widget, and this control with it: nothing is put back then.
+  const TObjectGuard<TEmbeddedMonthweave> Guard(this);
+  struct TRestore {
+    const TObjectGuard<TEmbeddedMonthweave>& Control;
+    TCellInPaint Before;
+    ~TRestore() {
+      if (Control) Control->FCellInPaint = Before;
+    }
+  } Restore{Guard, std::exchange(FCellInPaint, {ACanvas, Cell})};
   if (!Painter) {
     PaintCurrentCell();
     return;
   }
-  TObjectGuard<TEmbeddedMonthweave> Guard(this);
   Painter->save();
   FWidget.paintCell(Painter, qRectOf(Cell->CellRect), dateOf(Cell));
+  Painter->restore();  // the canvas's painter outlives the control's paint
   if (!Guard) return;
-  Painter->restore();
   Raster->LendPainter();  // it forgets what paintCell drew
 }
 
@@ -260,9 +278,12 @@ void MonthweaveWidget::TEmbeddedMonthweave::PaintMarkers(TCanvas* ACanvas, PDayC
   if (!Guard || Colors.isEmpty()) return;
   const TRect& R = Cell->CellRect;
   const int Size = std::clamp(RectHeight(R) / 8, 4, 8), Gap = Size / 2 + 1;
-  const int Fits = std::max(1, (RectWidth(R) - 4 + Gap) / (Size + Gap));
-  const bool Overflow = Colors.size() > Fits;
-  const int Dots = Overflow ? Fits - 1 : int(Colors.size());
+  const auto DotsIn = [&](int Width) { return std::max(0, (Width + Gap) / (Size + Gap)); };
+  const int Room = RectWidth(R) - 6;
+  // Past what fits, the last place shows how many more there are.
+  const String Most = "+" + std::to_string(Colors.size());
+  const bool Overflow = Colors.size() > DotsIn(Room);
+  const int Dots = Overflow ? DotsIn(Room - Gap - ACanvas->TextWidth(Most)) : int(Colors.size());
   const int Y = R.Bottom - 3 - Size;
   int X = R.Left + 3;
   ACanvas->Pen()->SetStyle(psClear);

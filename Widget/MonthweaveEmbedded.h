@@ -24,7 +24,8 @@ class MonthweaveWidget::TEmbeddedMonthweave final : public TMonthweave, public T
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   void DoEnter() override;
-  void SelectionChanged() override;
+  void DoSelectionChange() override;
+  bool DoActivateDay(PDayCell Cell) override;
   void Paint() override;
 
   void DoGetHeaderText(TWeek Day, String& Text) override;

@@ -58,13 +58,6 @@ class MonthweaveWidget::GridHost : public QWidget {
 
 namespace {
 
-std::vector<TDateTime> selectedDays(const TMonthweave& C) {
-  std::vector<TDateTime> Days;
-  for (int32_t I = 0; I < C.SelectedCount(); ++I) Days.push_back(C.Selected(I)->Date);
-  std::sort(Days.begin(), Days.end());
-  return Days;
-}
-
 // Errors of the control's handlers that reach no caller: to the application's handler, else
 // to a qWarning (never a message box the application did not ask for).
 void warnWithoutHandler() {
@@ -104,6 +97,15 @@ TWeekDays weekendOf(const QLocale& Locale) {
   for (int Day = 1; Day <= 7; ++Day)
     if (!Working.contains(Qt::DayOfWeek(Day))) Days.Include(TWeek(Day));
   return Days;
+}
+
+void switchOption(TMonthweave& C, TMonthweaveOption O, bool On) {
+  TMonthweaveOptions Options = C.Options();
+  if (On)
+    Options.Include(O);
+  else
+    Options.Exclude(O);
+  C.SetOptions(Options);
 }
 
 TWeekNumberRule ruleOf(MonthweaveWidget::VerticalHeaderFormat Format) {
@@ -153,6 +155,8 @@ void MonthweaveWidget::applyQtDefaults() {
   // Tab and a click focus the calendar, and its keys and wheel work.
   setFocusPolicy(Qt::StrongFocus);
   m_control->SetTabStop(true);
+  // A click or a key repaints the days it changed; updateCell and updateCells tell the rest.
+  m_control->SetPartialRepaint(true);
   m_control->SetPartialRepaint(true);  // a click repaints the days it changed, as Qt's own do
   // Palette and language: the system colours from the application's QPalette (for the whole
   // process: the frame follows it), the calendar's colours from the widget's own palette, made
@@ -164,6 +168,8 @@ void MonthweaveWidget::applyQtDefaults() {
   TMonthweaveOptions Options = m_control->Options();
   Options.Exclude(moLines);  // QCalendarWidget's grid is off by default
   Options.Include(moHint);   // the provider's tooltips
+  // The selection is a set of dates in every mode: paging keeps it, and ranges span months.
+  Options.Include(moSelectionKeepsDates);
   m_control->SetOptions(Options);
   guarded([&] { m_control->SetWeekNumberRule(ruleOf(m_verticalHeaderFormat)); });
   followFont();
@@ -378,6 +384,11 @@ void MonthweaveWidget::setDateRange(QDate min, QDate max) {
   const QPointer<MonthweaveWidget> Self(this);
   guarded([&] { m_control->SetDateRange(FromQDate(m_minimumDate), FromQDate(m_maximumDate)); });
   if (!Self) return;
+  // The control knows no limit at its day zero (30 December 1899): the widget keeps it.
+  const QDate Selected = selectedDate();
+  const QDate Inside = std::clamp(Selected, m_minimumDate, m_maximumDate);
+  if (Inside != Selected) selectDate(Inside);
+  if (!Self) return;
   reportChanges();
   if (Self) updateNavigationBar();
 }
@@ -446,7 +457,7 @@ void MonthweaveWidget::updateNavigationBar() {
 QList<QDate> MonthweaveWidget::selectedDates() const {
   if (!m_control->MultiSelect()) return {selectedDate()};
   QList<QDate> Dates;
-  for (const TDateTime D : selectedDays(*m_control)) Dates.append(ToQDate(D));
+  for (const TDate D : m_control->SelectedDates()) Dates.append(ToQDate(D));
   return Dates;
 }
 
@@ -462,18 +473,26 @@ void MonthweaveWidget::setSelectedDates(const QList<QDate>& dates) {
     selectDate(Days.first());
     return;
   }
-  if (m_selectionMode == ContiguousSelection) {
-    QList<QDate> Span;
-    for (QDate D = Days.first(); D <= Days.last(); D = D.addDays(1)) Span.append(D);
-    Days = Span;
-  }
+  if (m_selectionMode == ContiguousSelection) Days = {Days.first(), Days.last()};
+  // Each run of consecutive days is one range; the first replaces the selection.
+  QList<std::pair<QDate, QDate>> Runs;
+  for (const QDate D : Days)
+    if (!Runs.isEmpty() && Runs.last().second.addDays(1) == D)
+      Runs.last().second = D;
+    else
+      Runs.append({D, D});
+  if (m_selectionMode == ContiguousSelection) Runs = {{Days.first(), Days.last()}};
   const QPointer<MonthweaveWidget> Self(this);
-  selectDate(Days.first());
-  if (!Self) return;
-  // Only the days on the grid can be selected until the selection is kept by date.
   guarded([&] {
-    for (const QDate D : Days)
-      if (PDayCell Cell = m_control->FindCell(FromQDate(D))) m_control->SelectCell(Cell);
+    m_control->SelectDates(FromQDate(Runs.first().first), FromQDate(Runs.first().second));
+    // The control adds single days of the month shown; the other runs need it to show them.
+    for (qsizetype I = 1; I < Runs.size(); ++I)
+      for (QDate D = Runs[I].first; D <= Runs[I].second; D = D.addDays(1))
+        if (PDayCell Cell = m_control->FindCell(FromQDate(D)))
+          m_control->SelectCell(Cell);
+        else
+          qWarning("MonthweaveWidget::setSelectedDates: %s is not on the month shown; left out",
+                   qPrintable(iso(D)));
   });
   if (Self) reportChanges();
 }
@@ -509,17 +528,6 @@ void MonthweaveWidget::applyFirstDayOfWeek(Qt::DayOfWeek dayOfWeek) {
 
 bool MonthweaveWidget::isGridVisible() const { return m_control->Options().Contains(moLines); }
 
-namespace {
-void switchOption(TMonthweave& C, TMonthweaveOption O, bool On) {
-  TMonthweaveOptions Options = C.Options();
-  if (On)
-    Options.Include(O);
-  else
-    Options.Exclude(O);
-  C.SetOptions(Options);
-}
-}  // namespace
-
 void MonthweaveWidget::setGridVisible(bool show) {
   guarded([&] { switchOption(*m_control, moLines, show); });
 }
@@ -549,8 +557,11 @@ void MonthweaveWidget::setSelectionMode(SelectionMode mode) {
   }
   m_selectionMode = mode;
   const QPointer<MonthweaveWidget> Self(this);
-  guarded(
-      [&] { m_control->SetMultiSelect(mode == ExtendedSelection || mode == ContiguousSelection); });
+  guarded([&] {
+    const bool Several = mode == ExtendedSelection || mode == ContiguousSelection;
+    m_control->SetMultiSelect(Several);
+    switchOption(*m_control, moRangeSelect, Several);
+  });
   if (Self) reportChanges();
 }
 
@@ -661,28 +672,16 @@ void MonthweaveWidget::paintCell(QPainter*, const QRect&, QDate) const {
   m_control->PaintCurrentCell();
 }
 
-void MonthweaveWidget::updateCell(QDate) { updateCells(); }
+void MonthweaveWidget::updateCell(QDate date) {
+  if (!date.isValid() || date < m_minimumDate.addYears(-1) || date.year() > 9999) return;
+  guarded([&] { m_control->InvalidateDate(FromQDate(date)); });
+}
 
 void MonthweaveWidget::updateCells() {
   guarded([&] { m_control->Invalidate(); });
 }
 
 // ---- Signals ---------------------------------------------------------------------------------
-
-void MonthweaveWidget::selectionTouched() {
-  m_selectionTouched = true;
-  // A change made by a direct call is reported once control is back in the event loop; one
-  // inside a click, a key or a call of the widget is reported when that is over.
-  if (m_reportQueued) return;
-  m_reportQueued = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        m_reportQueued = false;
-        reportChanges();
-      },
-      Qt::QueuedConnection);
-}
 
 void MonthweaveWidget::daySelectedOn(TDateTime date) {
   const QPointer<MonthweaveWidget> Self(this);
@@ -694,13 +693,9 @@ void MonthweaveWidget::reportChanges() {
   const std::pair<int, int> Page{yearShown(), monthShown()};
   const bool PageChanged = Page != m_page;
   m_page = Page;
-  bool SelectionChanged = false;
-  if (m_selectionTouched) {
-    m_selectionTouched = false;
-    QList<QDate> Days = selectedDates();
-    SelectionChanged = Days != m_selection;
-    m_selection = std::move(Days);
-  }
+  QList<QDate> Days = selectedDates();
+  const bool SelectionChanged = Days != m_selection;
+  m_selection = std::move(Days);
   const QPointer<MonthweaveWidget> Self(this);
   if (PageChanged) {
     updateNavigationBar();

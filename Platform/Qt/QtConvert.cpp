@@ -23,8 +23,8 @@ QFont ToQFont(const TFont& Font) {
   RegisterFontSubstitutions();
   QFont Q(ToQString(Font.Name()));
   // Height 0 asks for the default size.
-  const int Pixels = Font.Height() == 0 ? 11 : std::abs(Font.Height());
-  Q.setPixelSize(std::max(Pixels, 1));
+  const int64_t Pixels = Font.Height() == 0 ? 11 : std::abs(int64_t{Font.Height()});
+  Q.setPixelSize(static_cast<int>(std::clamp<int64_t>(Pixels, 1, MaxFontHeight)));
   Q.setBold(Font.Style().Contains(fsBold));
   Q.setItalic(Font.Style().Contains(fsItalic));
   Q.setUnderline(Font.Style().Contains(fsUnderline));

@@ -189,7 +189,8 @@ void TQtWindow::Attach(QWidget* Widget) {
   WatchPalette();
   FWidget = Widget;
   Widget->setAttribute(Qt::WA_DeleteOnClose, false);
-  SetBounds(Rect(FParams.X, FParams.Y, FParams.X + FParams.Width, FParams.Y + FParams.Height));
+  SetBounds(Rect(FParams.X, FParams.Y, ClampToInt32(int64_t{FParams.X} + FParams.Width),
+                 ClampToInt32(int64_t{FParams.Y} + FParams.Height)));
   ApplyProperties();
   // A child made after its parent was shown stays hidden unless shown itself.
   Widget->setVisible((FParams.Style & WS_VISIBLE) != 0);

@@ -30,6 +30,7 @@
 #include <monthweave/DateUtils.h>
 #include <monthweave/Forms.h>
 #include <monthweave/qt/QtWindowHost.h>
+#include "../platform/GuiApp.h"
 #include "UserDataMW.h"
 
 using namespace mw;
@@ -87,7 +88,9 @@ void PrintTo(const TInfoTextRequest& R, std::ostream* Os) {
 class DemoFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
+    // The suite's QApplication ends after the last test: the application object leaves one it
+    // started and never ran to the process's end.
+    EnsureGuiApp();
     Application->Initialize();
     Application->SetOnException(
         [this](TObject*, const std::exception& E) { Errors.push_back(E.what()); });
@@ -542,7 +545,10 @@ TEST_F(DemoFormTest, ARandomSessionReleasesEveryRecordOnceAndKeepsStoredTexts) {
         std::lround(std::exp(std::uniform_real_distribution<double>(0, std::log(Max))(Rng))));
   };
   int Resizes = 0, Recreations = 0;
-  for (int Step = 0; Step < 3000; ++Step) {
+  // Longer sessions (under the sanitizers, say) name their length in the environment.
+  const char* Length = std::getenv("MONTHWEAVE_SESSION_STEPS");
+  const int Steps = Length != nullptr && std::atoi(Length) > 0 ? std::atoi(Length) : 3000;
+  for (int Step = 0; Step < Steps; ++Step) {
     SCOPED_TRACE("step " + std::to_string(Step));
     const TDateTime GridBefore = MW->StartDate();
     const int FreedBefore = Freed;
@@ -575,10 +581,11 @@ TEST_F(DemoFormTest, ARandomSessionReleasesEveryRecordOnceAndKeepsStoredTexts) {
     } else if (Op < 8) {
       TypeIntoMemo(String(Texts[Below(5)]) + (Below(2) ? std::to_string(Step) : ""));
     } else {
+      // The focused day's record takes the memo, also before the paint has made it.
       const PDayCell Focused = MW->FocusedCell();
-      const bool HasRecord = Focused != nullptr && Record(Focused) != nullptr;
       ClickButton(Form->UpdateButton);
-      if (HasRecord) {
+      if (Focused != nullptr && MW->FocusedCell() == Focused) {
+        ASSERT_NE(Record(Focused), nullptr);
         EXPECT_EQ(Record(Focused)->Text, Form->Memo->Text());
         Stored[Focused->Index] = Form->Memo->Text();
       }

@@ -436,14 +436,18 @@ TEST(DemoXvfbTest, ClosingTheWindowAfterTheErrorBoxEndsWithStatusZero) {
   const std::filesystem::path Dir = Pattern;
   TXvfb Server(Xvfb, Dir);
   ASSERT_FALSE(Server.Display().empty()) << "Xvfb did not start:\n" << ReadFile(Dir / "xvfb.log");
-  TChild Program({Demo}, EnvironmentWith({"DISPLAY=" + Server.Display(), "QT_QPA_PLATFORM=xcb"}),
-                 Dir / "demo.log");
+  // Under the sanitizers the exit status counts leaks too, but not the system libraries'.
+  TChild Program(
+      {Demo},
+      EnvironmentWith({"DISPLAY=" + Server.Display(), "QT_QPA_PLATFORM=xcb",
+                       "LSAN_OPTIONS=suppressions=" MONTHWEAVE_TEST_DATA "/../lsan.supp"}),
+      Dir / "demo.log");
   ASSERT_TRUE(Program.Started());
   TXUser User(Server.Display());
   ASSERT_TRUE(User.Connected());
 
-  auto WaitFor = [&](auto Condition) {
-    const auto End = TClock::now() + 90s;
+  auto WaitFor = [&](auto Condition, std::chrono::seconds Limit = 60s) {
+    const auto End = TClock::now() + Limit;
     while (!Condition() && Program.Running() && TClock::now() < End)
       std::this_thread::sleep_for(20ms);
     return Condition();
@@ -462,9 +466,11 @@ TEST(DemoXvfbTest, ClosingTheWindowAfterTheErrorBoxEndsWithStatusZero) {
   const TXUser::TTopLevel Window = *Main();
   // "<< Year" lies in the change panel below the memo's panel (73 pixels).
   const int ButtonX = Window.X + 6 + 67 / 2, ButtonY = Window.Y + 73 + 4 + 22 / 2;
-  // Clicks past the error are refused while the box is up.
-  for (int I = 0; I < 2003 + 20; ++I) User.Click(ButtonX, ButtonY);
-  WaitFor([&] { return Box().has_value(); });
+  // Clicks past the error are refused while the box is up; a few more follow while it has not
+  // come, in case a busy program (a sanitized build on a loaded machine) missed some.
+  for (int I = 0; I < 2003; ++I) User.Click(ButtonX, ButtonY);
+  for (int Round = 0; Round < 10 && !WaitFor([&] { return Box().has_value(); }, 10s); ++Round)
+    for (int I = 0; I < 20; ++I) User.Click(ButtonX, ButtonY);
   const std::optional<TXUser::TTopLevel> Error = Box();
   ASSERT_TRUE(Error.has_value()) << "no error box:\n" << ReadFile(Dir / "demo.log");
   User.PressReturnOver(*Error);
@@ -472,4 +478,40 @@ TEST(DemoXvfbTest, ClosingTheWindowAfterTheErrorBoxEndsWithStatusZero) {
   User.AskToClose(Window.Id);
   EXPECT_EQ(Program.Wait(20s), std::optional<int>(0)) << ReadFile(Dir / "demo.log");
   if (!HasFailure()) std::filesystem::remove_all(Dir);
+}
+
+// Without a display, or with an option it does not know, the program says what is wrong and
+// exits non-zero instead of aborting in Qt's platform plug-in.
+TEST(DemoProgramTest, NoDisplayOrABadOptionGivesAClearMessage) {
+  const std::string Demo = MONTHWEAVE_BINARY_DIR "/UserDataMWDemo";
+  ASSERT_EQ(access(Demo.c_str(), X_OK), 0) << Demo << " is not built";
+  std::string Pattern = (std::filesystem::path(testing::TempDir()) / "demo-args-XXXXXX").string();
+  ASSERT_NE(mkdtemp(Pattern.data()), nullptr);
+  const std::filesystem::path Dir = Pattern;
+  std::vector<std::string> NoDisplay;
+  for (const std::string& Entry : EnvironmentWith({}))
+    if (Entry.rfind("DISPLAY=", 0) != 0 && Entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+        Entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+      NoDisplay.push_back(Entry);
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    int Status;
+    const char* Says;
+  } Cases[] = {
+      {"no display", {}, 1, "no display"},
+      {"an unknown option", {"--fullscreen"}, 2, "unknown option --fullscreen"},
+      {"a screenshot without a file", {"--screenshot"}, 2, "needs the name"},
+  };
+  for (const TCase& T : Cases) {
+    SCOPED_TRACE(T.Name);
+    std::vector<std::string> Command{Demo};
+    Command.insert(Command.end(), T.Args.begin(), T.Args.end());
+    TChild Program(Command, NoDisplay, Dir / "demo.log");
+    ASSERT_TRUE(Program.Started());
+    EXPECT_EQ(Program.Wait(30s), T.Status);
+    EXPECT_NE(ReadFile(Dir / "demo.log").find(T.Says), std::string::npos)
+        << ReadFile(Dir / "demo.log");
+  }
+  std::filesystem::remove_all(Dir);
 }

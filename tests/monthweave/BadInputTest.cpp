@@ -6,12 +6,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "MonthweaveFixture.h"
@@ -486,4 +488,99 @@ TEST_F(BadInputTest, DataReleasedBeforeAFailingOnFreeDayIsNotHandedBackAgain) {
   MW->NextMonth();
   MW.reset();
   for (const auto& [Data, Count] : Releases) EXPECT_EQ(Count, 1) << "record " << Data;
+}
+
+// ---- Numbers at their extremes -----------------------------------------------------------------
+
+namespace {
+
+struct TNumberCase {
+  const char* Name;
+  std::function<void(TTestMonthweave&, int32_t)> Apply;
+};
+
+// Every public number of the control and of its platform base, set to one extreme value.
+const TNumberCase NumberCases[] = {
+    {"Left", [](auto& M, int32_t V) { M.SetLeft(V); }},
+    {"Top", [](auto& M, int32_t V) { M.SetTop(V); }},
+    {"Width", [](auto& M, int32_t V) { M.SetWidth(V); }},
+    {"Height", [](auto& M, int32_t V) { M.SetHeight(V); }},
+    {"Bounds", [](auto& M, int32_t V) { M.SetBounds(V, V, V, V); }},
+    {"ClientSize", [](auto& M, int32_t V) { M.SetClientSize(V, V); }},
+    {"BorderWidth", [](auto& M, int32_t V) { M.SetBorderWidth(V); }},
+    {"BorderWidthAndClientSize",
+     [](auto& M, int32_t V) {
+       M.SetBorderWidth(V);
+       M.SetClientSize(V, V);
+     }},
+    {"BevelWidth", [](auto& M, int32_t V) { M.SetBevelWidth(V); }},
+    {"Constraints",
+     [](auto& M, int32_t V) {
+       M.Constraints()->SetMinWidth(V);
+       M.Constraints()->SetMinHeight(V);
+       M.Constraints()->SetMaxWidth(V);
+       M.Constraints()->SetMaxHeight(V);
+     }},
+    {"FontHeight", [](auto& M, int32_t V) { M.Font()->SetHeight(V); }},
+    {"FontSize", [](auto& M, int32_t V) { M.Font()->SetSize(V); }},
+    {"HeaderHeight", [](auto& M, int32_t V) { M.Header()->SetHeight(V); }},
+    {"WeekBarWidth", [](auto& M, int32_t V) { M.WeekBar()->SetWidth(V); }},
+    {"SelectionEllipse", [](auto& M, int32_t V) { M.SetSelectionEllipse(V); }},
+    {"Wheel",
+     [](auto& M, int32_t V) {
+       M.SetTabStop(true);
+       M.PerformMouseWheel({}, WHEEL_DELTA / 2, Point(10, 10));  // a residue, then V on top
+       M.PerformMouseWheel({}, V, Point(V, V));
+       M.PerformMouseWheel({}, V, Point(V, V));
+     }},
+    {"Press", [](auto& M, int32_t V) { M.PerformMouseDown(mbLeft, {}, V, V); }},
+    {"Hint",
+     [](auto& M, int32_t V) {
+       M.SetOptions(M.Options() + TMonthweaveOptions{moHint});
+       THintInfo Info;
+       Info.CursorPos = Point(V, V);
+       M.PerformHintShow(Info);
+     }},
+};
+
+constexpr int32_t Extremes[] = {0, -1, 1 << 30, INT32_MAX, INT32_MIN};
+
+}  // namespace
+
+// Each number at 0, -1, 2^30, 2^31-1 and -2^31 is taken (saturated at its bound) or refused,
+// never overflows (the sanitize preset traps signed overflow), and the control still paints and
+// takes presses.
+TEST_F(BadInputTest, EveryNumberAtItsExtremesIsTakenWithoutOverflow) {
+  for (const TNumberCase& C : NumberCases)
+    for (int32_t V : Extremes) {
+      SCOPED_TRACE(std::string(C.Name) + " = " + std::to_string(V));
+      SetUp();
+      try {
+        C.Apply(*MW, V);
+      } catch (const Exception& E) {
+        EXPECT_FALSE(E.Message().empty());
+      }
+      ASSERT_NO_THROW(PaintRecorded());
+      EXPECT_TRUE(SelectionAgreesWithFlags(*MW));
+      EXPECT_GE(RectWidth(MW->ClientRect()), 0);
+      EXPECT_LE(MW->Width(), MaxControlExtent);
+      EXPECT_LE(MW->Height(), MaxControlExtent);
+      EXPECT_LE(std::abs(int64_t{MW->Font()->Height()}), MaxFontHeight);
+      const TPoint P = Centre(MW->ClientRect());
+      EXPECT_NO_THROW(Window().Press(mbLeft, {}, P.X, P.Y));
+    }
+}
+
+// One wheel event moves at most a year, however far it turns, and away from the user is back
+// in time also at the extremes.
+TEST_F(BadInputTest, OneWheelEventMovesAtMostAYear) {
+  MW->SetTabStop(true);
+  MW->PerformMouseWheel({}, 3 * WHEEL_DELTA, Point(10, 10));
+  EXPECT_EQ(MW->Date(), EncodeDate(2003, 5, 6));
+  MW->PerformMouseWheel({}, WHEEL_DELTA / 2, Point(10, 10));
+  MW->PerformMouseWheel({}, INT32_MAX, Point(10, 10));
+  EXPECT_EQ(MW->Date(), EncodeDate(2002, 5, 6));
+  MW->PerformMouseWheel({}, -WHEEL_DELTA / 2, Point(10, 10));
+  MW->PerformMouseWheel({}, INT32_MIN, Point(10, 10));
+  EXPECT_EQ(MW->Date(), EncodeDate(2003, 5, 6));
 }

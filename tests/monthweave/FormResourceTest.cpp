@@ -297,10 +297,11 @@ TEST_F(FormResourceTest, ValuesPastWhatThePropertyTakesAreErrorsNamingTheLineAnd
       EXPECT_NE(E.Message().find(C.Message), String::npos) << E.Message();
     }
   }
-  // The ends of each range are taken.
+  // The ends of each range are taken; a width past the largest window a control has is
+  // brought down to it by the control itself.
   Read("    Left = -16777215\n    Width = 16777215\n    Font.Height = -32767\n");
   EXPECT_EQ(MW->Left(), -16777215);
-  EXPECT_EQ(MW->Width(), 16777215);
+  EXPECT_EQ(MW->Width(), MaxControlExtent);
   EXPECT_EQ(MW->Font()->Height(), -32767);
 }
 

@@ -16,6 +16,8 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -27,6 +29,7 @@
 #include <monthweave/Forms.h>
 #include <monthweave/StdCtrls.h>
 #include "GuiApp.h"
+#include <monthweave/qt/QtConvert.h>
 #include <monthweave/qt/QtWindowHost.h>
 
 using namespace mw;
@@ -477,6 +480,35 @@ TEST_F(QtHostTest, AWindowOfAnySizePaintsEveryPartQtAsksFor) {
     Part.fill(Qt::black);
     Widget()->render(&Part, QPoint(), QRegion(At.x(), At.y(), 8, 8));
     EXPECT_EQ(PixelAt(Part, 4, 4), clRed) << At.x();
+  }
+  EXPECT_TRUE(Errors.empty());
+}
+
+// Positions, sizes, borders and font heights at 0, -1, 2^30, 2^31-1 and -2^31 reach Qt inside
+// their bounds: no arithmetic overflows on the way (the sanitize preset traps it), and no
+// window asks Qt for more than the largest window it can back.
+TEST_F(QtHostTest, ExtremeNumbersReachQtInsideTheirBounds) {
+  for (int32_t V : {0, -1, 1 << 30, INT32_MAX, INT32_MIN}) {
+    SCOPED_TRACE(V);
+    Swatch->SetBounds(V, V, V, V);
+    EXPECT_LE(Widget()->width(), MaxControlExtent);
+    EXPECT_LE(Widget()->height(), MaxControlExtent);
+    EXPECT_LE(std::abs(int64_t{Widget()->x()}), MaxControlOffset);
+    Swatch->SetBounds(0, 0, 40, 30);
+    Swatch->SetBorderWidth(V);
+    Swatch->SetClientSize(V, 10);
+    EXPECT_LE(Widget()->width(), MaxControlExtent);
+    EXPECT_GE(RectWidth(Swatch->ClientRect()), 0);
+    Swatch->SetBorderWidth(0);
+    Swatch->SetBounds(0, 0, 40, 30);
+    Swatch->Font()->SetHeight(V);
+    const QFont Font = QtHost::ToQFont(*Swatch->Font());
+    EXPECT_GE(Font.pixelSize(), 1);
+    EXPECT_LE(Font.pixelSize(), MaxFontHeight);
+    Swatch->Font()->SetSize(V);
+    EXPECT_LE(QtHost::ToQFont(*Swatch->Font()).pixelSize(), MaxFontHeight);
+    QImage Part(8, 8, QImage::Format_RGB32);
+    Widget()->render(&Part, QPoint(), QRegion(0, 0, 8, 8));
   }
   EXPECT_TRUE(Errors.empty());
 }

@@ -198,6 +198,19 @@ TEST_F(AccessibleTest, NamesFollowTheWidgetsLanguage) {
   EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Name), "mercredi 6 août 2003");
 }
 
+// The day-data provider's texts are read out as the control's are, after them.
+TEST_F(AccessibleTest, TheProvidersTextsAreInTheDescription) {
+  W->setDayDataProvider([](QDate D, int Role) -> QVariant {
+    if (D != QDate(2003, 8, 7)) return {};
+    if (Role == MonthweaveWidget::StaticTextRole) return QStringLiteral("Train");
+    if (Role == Qt::DisplayRole) return QStringLiteral("Platform 4, 9:12");
+    return {};
+  });
+  EXPECT_EQ(CellAt(1, 4)->text(QAccessible::Description), "Train\nPlatform 4, 9:12");
+  EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Description), "Dentist\n10:30, bring the card")
+      << "the control's handler comes first";
+}
+
 TEST_F(AccessibleTest, PressingACellClicksIt) {
   QAccessibleInterface* Thu7 = CellAt(1, 4);
   QAccessibleActionInterface* Action = Thu7->actionInterface();

@@ -4,7 +4,9 @@
 // differ on purpose (docs/MIGRATING.md) the test says so and checks ours.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
@@ -12,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <monthweave/MonthweaveWidget.h>
+#include <monthweave/qt/QtWindowHost.h>
 
 #include "../platform/GuiApp.h"
 
@@ -131,6 +134,9 @@ TYPED_TEST(CalendarCompatibilityTest, SelectedDateIsClampedToTheRangeAndAnInvali
   EXPECT_EQ(C.selectedDate(), QDate(2020, 5, 5));
   C.setMaximumDate(QDate(2019, 1, 1));
   EXPECT_EQ(C.minimumDate(), QDate(2019, 1, 1));
+  // Any day may be the range, 30 December 1899 too (the platform's day zero).
+  C.setDateRange(QDate(1899, 12, 30), QDate(1899, 12, 30));
+  EXPECT_EQ(C.selectedDate(), QDate(1899, 12, 30));
 }
 
 TYPED_TEST(CalendarCompatibilityTest, PagingMovesTheMonthShownAndStopsAtTheRange) {
@@ -322,4 +328,85 @@ TEST_F(WidgetBeyondQCalendarTest, TheMetaObjectListsOurPropertiesToo) {
   // Out-of-range values of an enum are refused with a warning.
   C.setSelectionMode(MonthweaveWidget::SelectionMode(17));
   EXPECT_EQ(C.selectionMode(), MonthweaveWidget::ExtendedSelection);
+}
+
+// Ranges over the date-keyed selection: they last over month changes, span months, and every
+// change is told at once, also one made through control().
+TEST_F(WidgetBeyondQCalendarTest, RangesSpanMonthsAndSelectionChangedIsSynchronous) {
+  MonthweaveWidget C;
+  C.setSelectionMode(MonthweaveWidget::ExtendedSelection);
+  C.setSelectedDate(QDate(2024, 1, 30));
+  QSignalSpy Changes(&C, &MonthweaveWidget::selectionChanged);
+  C.setSelectedDates(
+      {QDate(2024, 2, 2), QDate(2024, 1, 30), QDate(2024, 1, 31), QDate(2024, 2, 1)});
+  EXPECT_EQ(Changes.count(), 1);
+  const QList<QDate> Span{QDate(2024, 1, 30), QDate(2024, 1, 31), QDate(2024, 2, 1),
+                          QDate(2024, 2, 2)};
+  EXPECT_EQ(C.selectedDates(), Span);
+  C.showNextMonth();
+  C.showNextMonth();
+  EXPECT_EQ(C.monthShown(), 3);
+  EXPECT_EQ(C.selectedDates(), Span) << "paging keeps the selection";
+  EXPECT_EQ(Changes.count(), 1);
+
+  C.control()->SelectDates(EncodeDate(2024, 3, 4), EncodeDate(2024, 3, 6));
+  EXPECT_EQ(Changes.count(), 2) << "told before the call returns";
+  EXPECT_EQ(C.selectedDates().size(), 3);
+
+  // One span only: the contiguous mode makes a span of what it is given.
+  C.setSelectionMode(MonthweaveWidget::ContiguousSelection);
+  C.setSelectedDates({QDate(2024, 3, 10), QDate(2024, 3, 12)});
+  EXPECT_EQ(C.selectedDates(),
+            (QList<QDate>{QDate(2024, 3, 10), QDate(2024, 3, 11), QDate(2024, 3, 12)}));
+}
+
+TEST_F(WidgetBeyondQCalendarTest, ReturnAndADoubleClickActivateTheDay) {
+  MonthweaveWidget C;
+  C.resize(500, 400);
+  C.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&C));
+  C.setSelectedDate(QDate(2024, 5, 14));
+  QSignalSpy Activated(&C, &MonthweaveWidget::activated);
+  QSignalSpy Clicked(&C, &MonthweaveWidget::clicked);
+  C.setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(Activated.count(), 1);
+  EXPECT_EQ(Activated.at(0).at(0).toDate(), QDate(2024, 5, 14));
+
+  QWidget* Grid = TQtWindowHost::WidgetOf(*C.control());
+  Grid->repaint();  // the cells are placed at a paint
+  const TRect& R = C.control()->FindCell(EncodeDate(2024, 5, 16))->CellRect;
+  const QPoint At((R.Left + R.Right) / 2 + C.control()->FrameWidth(),
+                  (R.Top + R.Bottom) / 2 + C.control()->FrameWidth());
+  QTest::mouseDClick(Grid, Qt::LeftButton, {}, At);
+  ASSERT_EQ(Activated.count(), 2);
+  EXPECT_EQ(Activated.at(1).at(0).toDate(), QDate(2024, 5, 16));
+  EXPECT_GE(Clicked.count(), 1);
+  EXPECT_EQ(Clicked.at(0).at(0).toDate(), QDate(2024, 5, 16));
+}
+
+// As QCalendarWidget's: a digit typed on the grid opens a date editor whose date is taken after
+// the accept delay; a key the editor leaves comes back to the calendar and goes no further.
+TEST_F(WidgetBeyondQCalendarTest, ADigitOpensTheDateEditorAndItsDateIsTakenAfterTheDelay) {
+  MonthweaveWidget C;
+  C.setDateEditAcceptDelay(50);
+  C.setSelectedDate(QDate(2024, 5, 14));
+  C.resize(500, 400);
+  C.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&C));
+  C.setFocus();
+  QTest::keyClicks(QApplication::focusWidget(), "2");
+  auto* Editor = C.findChild<QWidget*>("monthweave_dateedit");
+  ASSERT_NE(Editor, nullptr);
+  EXPECT_TRUE(Editor->isVisible());
+  QTest::keyClicks(Editor, "5");  // the day: 25
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Editor->isVisible(); }, 2000));
+  EXPECT_EQ(C.selectedDate(), QDate(2024, 5, 25));
+
+  // Hidden, the calendar opens no editor, and the key ends with it.
+  C.hide();
+  QKeyEvent Digit(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, "3");
+  QApplication::sendEvent(&C, &Digit);
+  EXPECT_FALSE(Editor->isVisible());
+  EXPECT_EQ(C.selectedDate(), QDate(2024, 5, 25));
 }

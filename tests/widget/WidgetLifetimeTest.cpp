@@ -45,6 +45,8 @@ TEST(WidgetLifetime, AHandlerOfThePaintMayDeleteTheWidget) {
     Window.resize(400, 300);
     Window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    Window.activateWindow();  // a window system gives the focus to the active window only
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
     QWidget* Focus = CalendarFocused ? TQtWindowHost::WidgetOf(*Calendar->control()) : Edit;
     Focus->setFocus();
     ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == Focus; }));

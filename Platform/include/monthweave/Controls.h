@@ -140,7 +140,17 @@ struct TCreateParams {
   String WinClassName;            // which kind of native window the host makes
 };
 
-// Pixels the frame takes from each side of the window: the styles' border and BorderWidth.
+// The largest width, height and BorderWidth of a control, and the farthest its position lies
+// from its parent's origin either way. Window systems back no larger window (X11 and GDI
+// coordinates are 16 bits), and sums of positions and sizes stay far from overflow. Setters
+// saturate at these bounds.
+// @{
+inline constexpr int32_t MaxControlExtent = 32767;
+inline constexpr int32_t MaxControlOffset = 1 << 24;
+// @}
+
+// Pixels the frame takes from each side of the window: the styles' border and BorderWidth
+// (brought inside 0 .. MaxControlExtent).
 int32_t BorderWidthOf(const TCreateParams& Params);
 // Pixels of the styles' border alone (drawn by the host; the band inside it is blank).
 int32_t StyleBorderOf(const TCreateParams& Params);
@@ -268,7 +278,8 @@ class TControl : public TComponent {
   void SetWidth(int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
   void SetHeight(int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
   // @}
-  // Stores the bounds, the size brought inside Constraints and negative sizes made 0; a changed
+  // Stores the bounds, the size brought inside Constraints, then every value inside its bound:
+  // sizes 0 .. MaxControlExtent, positions -MaxControlOffset .. MaxControlOffset. A changed
   // size reaches the window and then Resize.
   virtual void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
   // Left, Top, Width and Height as a rectangle in the parent's client coordinates.
@@ -475,7 +486,8 @@ class TWinControl : public TControl {
   // Pixels the frame takes from each side (the styles' border and BorderWidth): of the
   // window, or of CreateParams now.
   int32_t FrameWidth() const;
-  // A blank band of this many pixels inside the styles' frame; a change re-creates the window.
+  // A blank band of this many pixels inside the styles' frame (0 .. MaxControlExtent); a change
+  // re-creates the window.
   int32_t BorderWidth() const { return FBorderWidth; }
   void SetBorderWidth(int32_t Value);
   // The Bevel... properties and DockSite are kept for the application; no bevel is drawn.

@@ -156,6 +156,10 @@ inline constexpr TFontCharset DEFAULT_CHARSET = 1;
 // Height = -MulDiv(Size, 96, 72), negative meaning the character height without leading.
 inline constexpr int FontPixelsPerInch = 96;
 
+// The largest pixel height of a font, either sign: no glyph is taller than the largest window
+// (MaxControlExtent), and sizes derived from it stay far from overflow.
+inline constexpr int MaxFontHeight = 32767;
+
 // A font: family name, size (points, or pixel Height), style, colour and charset. Every change
 // fires OnChange.
 class TFont : public TGraphicsObject {
@@ -166,13 +170,13 @@ class TFont : public TGraphicsObject {
   // The family name; a family the system lacks is replaced by a similar one when drawn.
   const String& Name() const { return FName; }
   void SetName(const String& Value);
-  // The size in points; SetSize stores the matching Height.
+  // The size in points; SetSize stores the matching Height (saturated as SetHeight does).
   // @{
   int Size() const;  // points, derived from Height
   void SetSize(int Value);
   // @}
   // The size in pixels at 96 DPI: negative, the character height without leading; positive,
-  // the cell height with it.
+  // the cell height with it. SetHeight saturates at -MaxFontHeight and MaxFontHeight.
   int Height() const { return FHeight; }
   void SetHeight(int Value);
   // Bold, italic, underline, strike-out; none by default.

@@ -410,6 +410,8 @@ class TCustomMonthweave : public TCustomControl {
  public:
   // The cells the control owns: six rows of seven days.
   static constexpr int MaxCells = 42;
+  // The most months one wheel event moves, however far it turned.
+  static constexpr int MaxWheelMonths = 12;
   // The frame of the focused day: a mid blue (red 0x31, green 0x69, blue 0xC6).
   static constexpr TColor FocusFrameColor = 0xC66931;
 
@@ -551,8 +553,10 @@ class TCustomMonthweave : public TCustomControl {
   int32_t CellWidth() const { return FCellWidth; }
   int32_t CellHeight() const { return FCellHeight; }
   // @}
-  // The size of the day numbers: the largest at which "31" fits the day rectangle with
-  // moAutoFontSize, else the font's size.
+  // The size of the day numbers. With moAutoFontSize: the first size, counting up from 6
+  // points, at which "31" no longer fits the first cell's day rectangle (one point more than
+  // the largest that fits; 6 when not even 6 fits; at most 1000), found at the first paint
+  // after a layout. Without it: the font's size.
   int32_t DayFontSize() const { return FDayFontSize; }
   // The extent of "31" in the control's font, measured when the window is created. A cell less
   // than three times as wide shows only its day number, one less than twice as high no info text.
@@ -751,7 +755,8 @@ class TCustomMonthweave : public TCustomControl {
   void CMFontChanged() override;
   void CMHintShow(THintInfo& HintInfo) override;
   // Keyboard and wheel (see MonthweaveKeyboard.cpp): each key acts as the matching click or
-  // navigation call; the wheel moves by a month while TabStop is on.
+  // navigation call; the wheel moves by a month per notch (MaxWheelMonths at most per event)
+  // while TabStop is on.
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   // A month back for each whole notch turned away from the user, a month on for each notch
   // towards; parts of a notch add up. Only while TabStop is on.
@@ -883,6 +888,12 @@ class TCustomMonthweave : public TCustomControl {
   bool CanShowDate(TDateTime D) const;
   // A left press on the cell, with or without Ctrl, after the hit test.
   void ClickCell(PDayCell Cell, bool Ctrl);
+  // The two halves of CalcCellRects: the four rectangles from the layout, and marking them
+  // stale.
+  // @{
+  void ComputeCellRects(PDayCell Cell);
+  void ResetCellRects(PDayCell Cell);
+  // @}
   // Enter or a double-click on Cell: DoActivateDay when the day is shown and enabled.
   bool ActivateCell(PDayCell Cell);
 
@@ -929,6 +940,10 @@ class TCustomMonthweave : public TCustomControl {
   // Themes and language (MonthweaveTheme.cpp).
   void ApplyPaletteColors();
   void ApplyDefaultColors();
+  // A system colour from the palette source (else the platform's table).
+  TColor SystemColor(TColor C) const;
+  // The colour of a bar's edge or separator: Fixed, or with PaletteColors the palette's System.
+  TColor EdgeColor(TColor Fixed, TColor System) const;
 
   void PaintWeekBar(TCanvas* ACanvas);
   void PaintHeader(TCanvas* ACanvas);
@@ -939,11 +954,15 @@ class TCustomMonthweave : public TCustomControl {
   bool AlphaBlendSelection() const;
   void FillCell(TCanvas* ACanvas, TColor Color, const TRect& R, bool Focused);
   void BlendCell(TCanvas* ACanvas, TColor Color, const TRect& R, bool Focused);
-  bool OwnAlphaBlend();
+  bool OwnAlphaBlend() const;
+  const void* AlphaBlendFunction() const;
   void FrameCell(TCanvas* ACanvas, const TRect& R);
   void ComposeBackground(const TRect& D);
 
-  std::unique_ptr<TMonthweaveDamage> FDamage;  // first: every setter may ask for a repaint
+  // The caches of the paint and the state of releases and paints under way
+  // (MonthweavePrivate.h); first, as every setter may ask for a repaint.
+  struct TPrivate;
+  std::unique_ptr<TPrivate> FPrivate;
   TBorderStyle FBorderStyle;
   std::array<TDayCell, MaxCells> FCells;
   TDateTime FDate = 0;
@@ -961,37 +980,6 @@ class TCustomMonthweave : public TCustomControl {
   std::unique_ptr<TPicture> FBackgroundImage;
   TColor FBackgroundImageColor = 0;
   TMonthweaveBackgroundDisplay FBackgroundDisplay = dsLeftTop;
-  std::unique_ptr<TBitmap> FBackgroundBitmap;
-  // What the composed background was made from; it is composed again when any of it changes.
-  struct TBackgroundKey {
-    const TGraphic* Picture = nullptr;
-    uint32_t Generation = 0;
-    TMonthweaveBackgroundDisplay Display = dsLeftTop;
-    TColor ImageColor = 0, Color = 0;
-    int32_t Width = 0, Height = 0, GridWidth = 0, GridHeight = 0;
-    bool operator==(const TBackgroundKey&) const = default;
-  };
-  TBackgroundKey FBackgroundKey;
-  bool FBackgroundComposed = false;
-  uint32_t FBackgroundGeneration = 0;     // counts changes of the picture
-  std::unique_ptr<TBitmap> FBlendBitmap;  // one blended cell, reused
-  // Blended cells kept from paint to paint, in the device format, until the background is
-  // composed again: a cell's blend depends only on its part of the composed background and on
-  // the colour (see BlendCell).
-  struct TKeptBlend {
-    TRect Source;
-    TColor Rgb = 0;
-    TBitmap Pixels;
-  };
-  std::vector<std::unique_ptr<TKeptBlend>> FKeptBlends;
-  TDateTime FPaintToday = 0;  // today, read once per paint; 0 outside a paint
-  // The first and last day of Date's month, for the trailing-day test of every cell; found
-  // again when Date is not the one they were found for.
-  struct TDateMonth {
-    bool Valid = false;
-    TDateTime Date = 0, First = 0, Last = 0;
-  };
-  mutable TDateMonth FDateMonth;
   bool FMonthShown = false;  // ShowMonth built the grid: trailing days are measured against it
   TSize FDigitExtent;
   int32_t FDayFontSize = 0;
@@ -1045,12 +1033,6 @@ class TCustomMonthweave : public TCustomControl {
   // Re-entry: handlers may free the control, build another month or ask for a paint while a
   // release or a paint runs (see MonthweaveWatch.h).
   void ReleaseAtEnd();
-  uint32_t FBuildCount = 0;   // months built; an event that builds another one changes it
-  int32_t FReleaseNext = -1;  // while cells are handed back: the first cell not yet offered
-  int32_t FDayInHand = -1;    // the cell OnFreeDay is handing back now; a rebuild keeps its Data
-  bool FEnding = false;       // the end of life has begun handing the cells back
-  bool FPainting = false;
-  bool FPaintAgain = false;  // a paint asked for while one ran or cells were handed back
 };
 
 // The class forms place: it adds no behaviour.

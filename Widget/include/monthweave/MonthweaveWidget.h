@@ -34,9 +34,12 @@ class MonthweaveDateEditor;
 // clamped with a qWarning naming the date, as QCalendarWidget does.
 //
 // Lifetime: the widget may be deleted, with plain delete or deleteLater(), from any of its
-// signals, from its day-data provider and paintCell, from any event handler of the control
-// and from the buttons of its navigation bar (they act through queued calls); nothing is
-// reported after it. When the signals come among the control's events: docs/EVENTS.md.
+// signals, from the control's input and selection handlers and from the buttons of its
+// navigation bar (they act through queued calls); nothing is reported after it. From what is
+// asked during a paint (the day-data provider, paintCell, the control's text, colour and paint
+// events) deleteLater() is the way, as from any Qt widget's paint event: the paint of the
+// window's other widgets may still hold it. When the signals come among the control's events:
+// docs/EVENTS.md.
 //
 // Like QCalendarWidget, it repaints only what changed (the control's PartialRepaint): a click
 // or a key repaints the days whose selection or focus moved. The control's hooks are asked at
@@ -45,30 +48,53 @@ class MonthweaveDateEditor;
 // all.
 class MonthweaveWidget : public QWidget {
   Q_OBJECT
+  // The selected day (the control's Date); its month is shown when it is set.
   Q_PROPERTY(QDate selectedDate READ selectedDate WRITE setSelectedDate NOTIFY selectionChanged)
+  // The earliest day that may be selected.
   Q_PROPERTY(QDate minimumDate READ minimumDate WRITE setMinimumDate)
+  // The latest day that may be selected.
   Q_PROPERTY(QDate maximumDate READ maximumDate WRITE setMaximumDate)
+  // The weekday of the grid's first column.
   Q_PROPERTY(Qt::DayOfWeek firstDayOfWeek READ firstDayOfWeek WRITE setFirstDayOfWeek)
+  // Lines between the days; off by default.
   Q_PROPERTY(bool gridVisible READ isGridVisible WRITE setGridVisible)
+  // How many days the user may select; SingleSelection by default.
   Q_PROPERTY(SelectionMode selectionMode READ selectionMode WRITE setSelectionMode)
+  // How the header names the weekdays; ShortDayNames by default.
   Q_PROPERTY(HorizontalHeaderFormat horizontalHeaderFormat READ horizontalHeaderFormat WRITE
                  setHorizontalHeaderFormat)
+  // How the week bar numbers the rows; ISOWeekNumbers by default.
   Q_PROPERTY(VerticalHeaderFormat verticalHeaderFormat READ verticalHeaderFormat WRITE
                  setVerticalHeaderFormat)
+  // The navigation bar above the grid; shown by default.
   Q_PROPERTY(bool navigationBarVisible READ isNavigationBarVisible WRITE setNavigationBarVisible)
+  // Typing a digit on the grid opens a date editor; on by default.
   Q_PROPERTY(bool dateEditEnabled READ isDateEditEnabled WRITE setDateEditEnabled)
+  // Milliseconds after the editor's last key before its date is taken; 1500 by default.
   Q_PROPERTY(int dateEditAcceptDelay READ dateEditAcceptDelay WRITE setDateEditAcceptDelay)
+  // Every selected day, in date order.
   Q_PROPERTY(
       QList<QDate> selectedDates READ selectedDates WRITE setSelectedDates NOTIFY selectionChanged)
+  // The other months' days show their texts; on by default.
   Q_PROPERTY(bool trailingDaysVisible READ trailingDaysVisible WRITE setTrailingDaysVisible)
+  // The day number grows with its cell; on by default.
   Q_PROPERTY(bool autoFontSize READ autoFontSize WRITE setAutoFontSize)
 
  public:
+  // The enums have int as their type, so that any number set through the meta-object is a value
+  // the setters can refuse.
+  //
   // QCalendarWidget's values, and ours after them: ExtendedSelection, several days (Ctrl
-  // toggles a day); ContiguousSelection, one span of days.
-  enum SelectionMode { NoSelection = 0, SingleSelection, ExtendedSelection, ContiguousSelection };
+  // toggles a day, Shift and a drag make ranges); ContiguousSelection, one span of days.
+  enum SelectionMode : int {
+    NoSelection = 0,
+    SingleSelection,
+    ExtendedSelection,
+    ContiguousSelection
+  };
   Q_ENUM(SelectionMode)
-  enum HorizontalHeaderFormat {
+  // QCalendarWidget's values: no header, or the locale's narrow, short or long day names.
+  enum HorizontalHeaderFormat : int {
     NoHorizontalHeader,
     SingleLetterDayNames,
     ShortDayNames,
@@ -77,7 +103,7 @@ class MonthweaveWidget : public QWidget {
   Q_ENUM(HorizontalHeaderFormat)
   // QCalendarWidget's values, and the control's other rules after them: week 1 holds
   // 1 January; the locale's rule; whole weeks counted from 1 January.
-  enum VerticalHeaderFormat {
+  enum VerticalHeaderFormat : int {
     NoVerticalHeader,
     ISOWeekNumbers,
     JanuaryFirstWeekNumbers,
@@ -101,6 +127,8 @@ class MonthweaveWidget : public QWidget {
   // decides its bounds and uses its hooks; the control's event slots are the application's.
   TMonthweave* control() const;
 
+  // The selected day; setSelectedDate clamps it into the date range (an invalid date is
+  // ignored) and shows its month.
   QDate selectedDate() const;
   // The names of selectedDate and setSelectedDate before the widget took QCalendarWidget's.
   // @{
@@ -121,13 +149,20 @@ class MonthweaveWidget : public QWidget {
   Qt::DayOfWeek firstDayOfWeek() const;
   void setFirstDayOfWeek(Qt::DayOfWeek dayOfWeek);
 
+  // Lines between the days (the control's moLines); setGridVisible is a slot.
   bool isGridVisible() const;
+  // NoSelection: clicks and keys select nothing (the bar and paging keys page); Single: one
+  // day; Extended: several days and ranges; Contiguous: one span. A value outside the enum is
+  // refused with a warning.
   SelectionMode selectionMode() const;
   void setSelectionMode(SelectionMode mode);
+  // The header's day names in locale(), or none; a value outside the enum is refused.
   HorizontalHeaderFormat horizontalHeaderFormat() const;
   void setHorizontalHeaderFormat(HorizontalHeaderFormat format);
+  // The week bar's numbers by rule, or none; a value outside the enum is refused.
   VerticalHeaderFormat verticalHeaderFormat() const;
   void setVerticalHeaderFormat(VerticalHeaderFormat format);
+  // The navigation bar; setNavigationBarVisible is a slot.
   bool isNavigationBarVisible() const;
   // Typing a digit on the grid opens a date editor; it is accepted dateEditAcceptDelay
   // milliseconds (at least 0) after the last key, or at once with Return. On by default, 1500.
@@ -182,19 +217,30 @@ class MonthweaveWidget : public QWidget {
   // The provider dayData asks by default (roles: see dayData); an empty one answers nothing.
   void setDayDataProvider(DayDataProvider provider);
 
-  // Paints the day again, asking dayData anew; updateCells paints every day.
+  // Paints the day again soon, asking dayData anew (nothing for a day not shown); updateCells
+  // paints every day.
   // @{
   void updateCell(QDate date);
   void updateCells();
   // @}
 
+  // From the control's metrics for six rows, with the navigation bar and the contents margins:
+  // the minimum keeps the day numbers and the header's names apart, the hint gives each day
+  // room for its texts.
+  // @{
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // @}
 
  public slots:
+  // See selectedDate.
   void setSelectedDate(QDate date);
+  // Both ends at once (in either order), clamped to the days the control can show; the
+  // selection moves inside.
   void setDateRange(QDate min, QDate max);
+  // See isGridVisible.
   void setGridVisible(bool show);
+  // See isNavigationBarVisible.
   void setNavigationBarVisible(bool visible);
   // Page the grid to a month and leave the selection. Past the date range they stop at it.
   // @{
@@ -209,8 +255,7 @@ class MonthweaveWidget : public QWidget {
 
  signals:
   // The set of selected days changed: once per change, when the call, click or key that made
-  // it is over (a change made through control() outside the control's own events comes once
-  // control is back in the event loop).
+  // it is over, also for a change made through control().
   void selectionChanged();
   // A day was pressed with the mouse (the selection follows on the press).
   void clicked(QDate date);
@@ -225,8 +270,8 @@ class MonthweaveWidget : public QWidget {
   // The value of role for a day, asked at paint time: Qt::DisplayRole the info text,
   // StaticTextRole the static text, Qt::ToolTipRole the hint, Qt::ForegroundRole and
   // Qt::BackgroundRole colours (QColor or QBrush), Qt::FontRole a QFont, Qt::DecorationRole a
-  // QColor or a QList<QColor> drawn as marker dots ("+n" past what fits), and
-  // Qt::AccessibleDescriptionRole a text for screen readers. By default the provider's answer.
+  // QColor or a QList<QColor> drawn as marker dots ("+n" past what fits). The texts are also
+  // the day's accessible description. By default the provider's answer.
   virtual QVariant dayData(QDate date, int role) const;
   // Paints one day in rect (the cell, in the painter's coordinates). The default draws the
   // control's cell with its texts and markers; an override may draw over it or instead of it,
@@ -267,7 +312,6 @@ class MonthweaveWidget : public QWidget {
   QDate acceptedDate(QDate date, const char* caller) const;
   void selectDate(QDate date);
   void showPage(int year, int month);
-  void selectionTouched();
   void daySelectedOn(TDateTime date);
   void painted();
   // Emits currentPageChanged and selectionChanged for what changed since last reported.
@@ -282,9 +326,7 @@ class MonthweaveWidget : public QWidget {
   std::unique_ptr<TEmbeddedMonthweave, TFreeControl> m_control;
   std::pair<int, int> m_page;  // year and month last reported
   QList<QDate> m_selection;    // the selected days last reported, in order
-  bool m_selectionTouched = false;
-  bool m_reportQueued = false;
-  QSize m_hint;  // the size hint the layout last saw
+  QSize m_hint;                // the size hint the layout last saw
   QDate m_minimumDate, m_maximumDate;
   SelectionMode m_selectionMode = SingleSelection;
   HorizontalHeaderFormat m_horizontalHeaderFormat = ShortDayNames;

@@ -14,7 +14,7 @@ class QPainter;
 
 namespace mw {
 
-// A TCanvas drawn with QPainter on a QImage: a window's back buffer or a TBitmap's pixels.
+// A TCanvas drawn with QPainter: on a QImage, a TBitmap's pixels or a painter it is handed.
 class TRasterCanvas : public TCanvas {
  public:
   // A canvas drawing on Target (see SetTarget); nil draws nothing.
