@@ -176,9 +176,11 @@ TPreShapedFrame::TPreShapedFrame(TCustomMonthweave& Control, TMemo* Memo) : FMem
     TBenchMonthweave::WeekbarColor(Control, ctBackgroundColor, C);
     Fill(ToQRect(Bar), ToQColor(C));
     const int Inner = Control.WeekBar()->Flat() ? 2 : 3;
-    Fill(QRect(Bar.Right - Inner, Bar.Top, 1, RectHeight(Bar)), ToQColor(clWhite));
+    Fill(QRect(Bar.Right - Inner, Bar.Top, 1, RectHeight(Bar)),
+         EdgeColorOf(Control, clWhite, clBtnHighlight));
     if (!Control.WeekBar()->Flat())
-      Fill(QRect(Bar.Right - 1, Bar.Top, 1, RectHeight(Bar)), ToQColor(clGray));
+      Fill(QRect(Bar.Right - 1, Bar.Top, 1, RectHeight(Bar)),
+           EdgeColorOf(Control, clGray, clBtnShadow));
     TBenchMonthweave::WeekbarColor(Control, ctForegroundColor, C);
     for (int Row = 0; Row < Rows; ++Row)
       Text(QString::number(Control.WeekNumber(Row)),
@@ -203,7 +205,8 @@ TPreShapedFrame::TPreShapedFrame(TCustomMonthweave& Control, TMemo* Memo) : FMem
       for (const QGlyphRun& Run : Shaped.Runs) S.Glyphs.emplace_back(Baseline, Run);
       FSteps.push_back(S);
       if (I < 6 && Control.Header()->Flat())
-        Fill(QRect(R.right(), R.top() + 3, 1, R.height() - 6), ToQColor(clWindow));
+        Fill(QRect(R.right(), R.top() + 3, 1, R.height() - 6),
+             EdgeColorOf(Control, clWindow, clWindow));
     }
   }
   for (int32_t I = 0; I < Control.CellCount(); ++I) {

@@ -190,6 +190,8 @@ THandWrittenFrame::THandWrittenFrame(TCustomMonthweave& Control)
   FWeekBarBack = ToQColor(C);
   TBenchMonthweave::WeekbarColor(Control, ctForegroundColor, C);
   FWeekBarFore = ToQColor(C);
+  FEdgeLight = EdgeColorOf(Control, clWhite, clBtnHighlight);
+  FEdgeShadow = EdgeColorOf(Control, clGray, clBtnShadow);
   FDays = ToQRect(Control.DaysRect());
   FCellWidth = Control.CellWidth();
   FCellHeight = Control.CellHeight();
@@ -274,10 +276,8 @@ void THandWrittenFrame::Paint(QImage& Target) const {
 
   // The week bar: fill, a white and a grey edge line, the week numbers.
   P.fillRect(FWeekBar, FWeekBarBack);
-  P.fillRect(QRect(FWeekBar.right() + 1 - 3, FWeekBar.top(), 1, FWeekBar.height()),
-             ToQColor(clWhite));
-  P.fillRect(QRect(FWeekBar.right() + 1 - 1, FWeekBar.top(), 1, FWeekBar.height()),
-             ToQColor(clGray));
+  P.fillRect(QRect(FWeekBar.right() + 1 - 3, FWeekBar.top(), 1, FWeekBar.height()), FEdgeLight);
+  P.fillRect(QRect(FWeekBar.right() + 1 - 1, FWeekBar.top(), 1, FWeekBar.height()), FEdgeShadow);
   P.setFont(FFont);
   P.setPen(FWeekBarFore);
   for (int Row = 0; Row < FRows; ++Row) {

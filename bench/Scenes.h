@@ -60,6 +60,12 @@ class TBenchMonthweave : public TMonthweave {
   // @}
 };
 
+// A bar's edge or separator as the control colours it: Fixed, or with PaletteColors the system
+// colour System.
+inline QColor EdgeColorOf(const TCustomMonthweave& Control, TColor Fixed, TColor System) {
+  return QtHost::ToQColor(Control.PaletteColors() ? System : Fixed);
+}
+
 // A client size of the scaled scenes, and its name in figures and files ("1920x1080").
 struct TSceneSize {
   int32_t Width, Height;
@@ -164,6 +170,7 @@ class THandWrittenFrame {
   QColor FClientColor;
   QRect FWeekBar;
   QColor FWeekBarBack, FWeekBarFore;
+  QColor FEdgeLight, FEdgeShadow;  // the week bar's edge lines
   std::vector<QRect> FWeekRows;
   std::vector<QString> FWeekNumbers;  // by row
   std::vector<TColumn> FColumns;

@@ -237,10 +237,8 @@ void TCarefulFrame::Paint(QPainter& P, TKeptTexts& Kept) {
   P.fillRect(FClient, FClientColor);
 
   P.fillRect(FWeekBar, FWeekBarBack);
-  P.fillRect(QRect(FWeekBar.right() + 1 - 3, FWeekBar.top(), 1, FWeekBar.height()),
-             QtHost::ToQColor(clWhite));
-  P.fillRect(QRect(FWeekBar.right() + 1 - 1, FWeekBar.top(), 1, FWeekBar.height()),
-             QtHost::ToQColor(clGray));
+  P.fillRect(QRect(FWeekBar.right() + 1 - 3, FWeekBar.top(), 1, FWeekBar.height()), FEdgeLight);
+  P.fillRect(QRect(FWeekBar.right() + 1 - 1, FWeekBar.top(), 1, FWeekBar.height()), FEdgeShadow);
   P.setPen(FWeekBarFore);
   P.setFont(FFont);
   for (int Row = 0; Row < FRows; ++Row) {
