@@ -41,6 +41,7 @@ fuzz:
 	@fuzz/run image $(FUZZ_SECONDS)
 	@fuzz/run control $(FUZZ_SECONDS)
 	@fuzz/run form $(FUZZ_SECONDS)
+	@fuzz/run canvas $(FUZZ_SECONDS)
 	@fuzz/run widget $(FUZZ_SECONDS)
 
 # The package as users take it in (installed, pkg-config, add_subdirectory), static and shared.

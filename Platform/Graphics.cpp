@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -359,31 +358,10 @@ std::vector<uint8_t> BlackPixels(int32_t Stride, int32_t Height, TPixelFormat Fo
 
 }  // namespace
 
-namespace {
-
-uint64_t NewBitmapVersion() {
-  static std::atomic<uint64_t> Last{0};
-  return Last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-std::atomic<TBitmap::TPixelsWatcher> GPixelsWatcher{nullptr};
-
-}  // namespace
-
-void TBitmap::SetPixelsWatcher(TPixelsWatcher Watcher) { GPixelsWatcher.store(Watcher); }
-
-void TBitmap::Changing() {
-  if (const TPixelsWatcher W = GPixelsWatcher.load(std::memory_order_relaxed)) W(*this);
-  FVersion = NewBitmapVersion();
-}
-
-TBitmap::TBitmap() : FVersion(NewBitmapVersion()) {}
+TBitmap::TBitmap() = default;
 
 // The canvas is freed first: it may still hold a painter on the pixels.
-TBitmap::~TBitmap() {
-  if (const TPixelsWatcher W = GPixelsWatcher.load(std::memory_order_relaxed)) W(*this);
-  FCanvas.reset();
-}
+TBitmap::~TBitmap() { FCanvas.reset(); }
 
 int32_t TBitmap::BytesPerPixel() const { return BytesPerPixelOf(FPixelFormat); }
 
@@ -400,7 +378,6 @@ void TBitmap::Reallocate(int32_t Width, int32_t Height, TPixelFormat Format) {
   const int32_t Stride = static_cast<int32_t>(StrideOf(Width, Format));
   std::vector<uint8_t> Pixels = BlackPixels(Stride, Height, Format);
   if (FCanvas) FCanvas->Flush();
-  Changing();
   FPixels.swap(Pixels);
   FWidth = Width;
   FHeight = Height;
@@ -427,7 +404,6 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
       if (NewBpp == 4) D[3] = 0xFF;
     }
   }
-  Changing();
   FPixels.swap(Pixels);
   FStride = Stride;
   FPixelFormat = Value;
@@ -437,7 +413,6 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
 uint8_t* TBitmap::ScanLine(int32_t Y) {
   if (Y < 0 || Y >= FHeight) throw EInvalidGraphic("Scan line index out of range");
   if (FCanvas) FCanvas->Flush();
-  Changing();
   return FPixels.data() + size_t(Y) * size_t(FStride);
 }
 
@@ -459,7 +434,6 @@ void TBitmap::Assign(TPersistent* Source) {
     if (From.FCanvas) From.FCanvas->Flush();
     std::vector<uint8_t> Pixels = From.FPixels;
     if (FCanvas) FCanvas->Flush();
-    Changing();
     FPixels.swap(Pixels);
     FWidth = From.FWidth;
     FHeight = From.FHeight;

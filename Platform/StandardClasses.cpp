@@ -28,11 +28,9 @@ const char* const HelpTypeNames[] = {"htKeyword", "htContext"};
 
 using TValue = TResourceValue;
 
-// A place and a size on the screen.
-int32_t Coordinate(const TValue& V) {
-  return V.AsInteger(-MaxResourceCoordinate, MaxResourceCoordinate);
-}
-int32_t Extent(const TValue& V) { return V.AsInteger(0, MaxResourceCoordinate); }
+// A place and a size on the screen, in the ranges the controls take.
+int32_t Coordinate(const TValue& V) { return V.AsInteger(-MaxControlOffset, MaxControlOffset); }
+int32_t Extent(const TValue& V) { return V.AsInteger(0, MaxControlExtent); }
 
 // Properties whose value the platform keeps no use for, accepted so that resources written by
 // the classic designer read unchanged.
@@ -48,7 +46,7 @@ void RegisterFont(TClassRegistry& R) {
     C.Font()->SetColor(V.AsColor());
   });
   R.RegisterProperty<TControl>("Font.Height", [](TControl& C, const TValue& V, TFormReader&) {
-    C.Font()->SetHeight(V.AsInteger(-MaxResourceFontPixels, MaxResourceFontPixels));
+    C.Font()->SetHeight(V.AsInteger(-MaxFontHeight, MaxFontHeight));
   });
   R.RegisterProperty<TControl>("Font.Name", [](TControl& C, const TValue& V, TFormReader&) {
     C.Font()->SetName(V.AsString());

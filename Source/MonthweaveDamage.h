@@ -8,6 +8,9 @@
 
 #include <monthweave/Monthweave.h>
 
+// The library's own: not part of the API a shared library exports.
+#pragma GCC visibility push(hidden)
+
 namespace mw {
 
 class TMonthweaveDamage {
@@ -49,3 +52,5 @@ class TMonthweaveDamage {
 };
 
 }  // namespace mw
+
+#pragma GCC visibility pop

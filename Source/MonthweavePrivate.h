@@ -13,9 +13,12 @@
 
 #include "MonthweaveDamage.h"
 
+// The library's own: not part of the API a shared library exports.
+#pragma GCC visibility push(hidden)
+
 namespace mw {
 
-struct TCustomMonthweave::TPrivate {
+struct __attribute__((visibility("hidden"))) TCustomMonthweave::TPrivate {
   explicit TPrivate(TCustomMonthweave& Control) : Damage(Control) {}
 
   TMonthweaveDamage Damage;
@@ -65,3 +68,5 @@ struct TCustomMonthweave::TPrivate {
 };
 
 }  // namespace mw
+
+#pragma GCC visibility pop

@@ -3,15 +3,19 @@
 // the widget's dateEditAcceptDelay after the last key, or at once with Return; Escape drops it.
 #pragma once
 
+// First, so that the widget's own declaration of this part (hidden) is the first one seen.
+#include <monthweave/MonthweaveWidget.h>
+
 #include <QObject>
 
 class QDateEdit;
 class QKeyEvent;
 class QTimer;
 
-namespace mw {
+// The library's own: not part of the API a shared library exports.
+#pragma GCC visibility push(hidden)
 
-class MonthweaveWidget;
+namespace mw {
 
 class MonthweaveDateEditor : public QObject {
   Q_OBJECT
@@ -37,3 +41,5 @@ class MonthweaveDateEditor : public QObject {
 };
 
 }  // namespace mw
+
+#pragma GCC visibility pop

@@ -6,6 +6,9 @@
 #include <monthweave/MonthweaveWidget.h>
 #include <monthweave/qt/QtWindowHost.h>
 
+// The library's own: not part of the API a shared library exports.
+#pragma GCC visibility push(hidden)
+
 namespace mw {
 
 class MonthweaveWidget::TEmbeddedMonthweave final : public TMonthweave, public TQtEmbedded {
@@ -54,3 +57,5 @@ class MonthweaveWidget::TEmbeddedMonthweave final : public TMonthweave, public T
 };
 
 }  // namespace mw
+
+#pragma GCC visibility pop

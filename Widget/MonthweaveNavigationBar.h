@@ -3,15 +3,19 @@
 // call to the widget, so no widget of the bar is on the stack when a handler of ours runs.
 #pragma once
 
+// First, so that the widget's own declaration of this part (hidden) is the first one seen.
+#include <monthweave/MonthweaveWidget.h>
+
 #include <QWidget>
 
 class QMenu;
 class QSpinBox;
 class QToolButton;
 
-namespace mw {
+// The library's own: not part of the API a shared library exports.
+#pragma GCC visibility push(hidden)
 
-class MonthweaveWidget;
+namespace mw {
 
 class MonthweaveNavigationBar : public QWidget {
   Q_OBJECT
@@ -38,3 +42,5 @@ class MonthweaveNavigationBar : public QWidget {
 };
 
 }  // namespace mw
+
+#pragma GCC visibility pop

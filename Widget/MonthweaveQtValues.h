@@ -12,6 +12,9 @@
 
 #include <monthweave/Graphics.h>
 
+// The library's own: not part of the API a shared library exports.
+#pragma GCC visibility push(hidden)
+
 namespace mw {
 
 TColor toTColor(const QColor& color);
@@ -25,3 +28,5 @@ QList<QColor> markerColors(const QVariant& value);
 QTextCharFormat mergedFormat(QTextCharFormat base, const QTextCharFormat& over);
 
 }  // namespace mw
+
+#pragma GCC visibility pop

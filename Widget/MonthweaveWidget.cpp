@@ -235,7 +235,7 @@ void MonthweaveWidget::changeEvent(QEvent* event) {
 
 void MonthweaveWidget::keyPressEvent(QKeyEvent* event) {
   // Keys the grid leaves: a digit opens the date editor.
-  if (m_dateEditor->keyTyped(event)) return;
+  if (static_cast<MonthweaveDateEditor*>(m_dateEditor)->keyTyped(event)) return;
   QWidget::keyPressEvent(event);
 }
 
@@ -449,7 +449,7 @@ void MonthweaveWidget::showToday() {
 }
 
 void MonthweaveWidget::updateNavigationBar() {
-  if (m_navigationBar) m_navigationBar->showPage();
+  if (m_navigationBar) static_cast<MonthweaveNavigationBar*>(m_navigationBar)->showPage();
 }
 
 // ---- Selection and look ----------------------------------------------------------------------

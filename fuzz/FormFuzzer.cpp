@@ -148,6 +148,18 @@ const TProperty Properties[] = {
     {"OnPaintWeekBar", 'm'},
     {"OnPaintText", 'm'},
     {"OnSelectDay", 'm'},
+    {"OnGetWeekNumber", 'm'},
+    {"OnGetDayEnabled", 'm'},
+    {"OnSelectionChange", 'm'},
+    {"OnActivateDay", 'm'},
+    {"OnTodayChange", 'm'},
+    {"Locale", 's'},
+    {"FirstDayOfWeek", 'i'},
+    {"WeekendDays", 't'},
+    {"WeekNumberRule", 'e'},
+    {"MinDate", 'f'},
+    {"MaxDate", 'f'},
+    {"Colors.DisabledDay.ForegroundColor", 'c'},
     {"Nope", 'i'},
     {"Font", 's'},
     {"Colors.Nope.InfoColor", 'c'},
@@ -196,13 +208,23 @@ const char* const Idents[] = {"alClient",
                               "SelectDay",
                               "Missing",
                               "Form",
-                              "C0"};
+                              "C0",
+                              "wrIso8601",
+                              "wrLocale",
+                              "wrCountFromJanuary",
+                              "GetWeekNumber",
+                              "GetDayEnabled",
+                              "SelectionChange",
+                              "ActivateDay",
+                              "TodayChange"};
 
 // The form's methods (TMethods binds them), and one it does not have.
-const char* const Methods[] = {"Notify",         "Mouse",           "MouseMove", "InitializeDay",
-                               "FreeDay",        "GetHeaderText",   "GetText",   "GetHintText",
-                               "GetHeaderColor", "GetWeekbarColor", "GetColor",  "PaintHeader",
-                               "PaintWeekBar",   "PaintText",       "SelectDay", "Missing"};
+const char* const Methods[] = {"Notify",         "Mouse",           "MouseMove",   "InitializeDay",
+                               "FreeDay",        "GetHeaderText",   "GetText",     "GetHintText",
+                               "GetHeaderColor", "GetWeekbarColor", "GetColor",    "PaintHeader",
+                               "PaintWeekBar",   "PaintText",       "SelectDay",   "GetWeekNumber",
+                               "GetDayEnabled",  "SelectionChange", "ActivateDay", "TodayChange",
+                               "Missing"};
 
 const char* const Members[] = {"moTrailingDays",
                                "moBackground",
@@ -218,6 +240,11 @@ const char* const Members[] = {"moTrailingDays",
                                "akLeft",
                                "akBottom",
                                "beTop",
+                               "wdSaturday",
+                               "wdSunday",
+                               "moRangeSelect",
+                               "moSelectionKeepsDates",
+                               "moWatchToday",
                                "nothing"};
 
 // Integers at the ends of every range a property has, and past them.
@@ -233,6 +260,9 @@ const char* const Integers[] = {"0",
                                 "16777215",
                                 "16777216",
                                 "-16777215",
+                                "16777217",
+                                "-16777217",
+                                "32768",
                                 "1073741824",
                                 "2147483647",
                                 "-2147483648",
@@ -413,9 +443,12 @@ struct TMethods {
                       [](TObject*, TMouseButton, TShiftState, int32_t, int32_t) {});
     Reader.BindMethod("MouseMove", MouseMoveEventType,
                       [](TObject*, TShiftState, int32_t, int32_t) {});
-    Reader.BindMethod(
-        "InitializeDay", MWInitializeDayEventType,
-        [this](TCustomMonthweave*, PDayCell Cell) { Cell->Data = new int64_t(++Made); });
+    Reader.BindMethod("InitializeDay", MWInitializeDayEventType,
+                      [this](TCustomMonthweave* Sender, PDayCell Cell) {
+                        // Only for a calendar that will hand it back: reading may stop before its
+                        // OnFreeDay.
+                        if (Sender->OnFreeDay()) Cell->Data = new int64_t(++Made);
+                      });
     Reader.BindMethod("FreeDay", MWFreeDayEventType, [this](TCustomMonthweave*, PDayCell Cell) {
       if (Cell->Data == nullptr) Finding("OnFreeDay for a cell without data");
       delete static_cast<int64_t*>(Cell->Data);
@@ -443,6 +476,15 @@ struct TMethods {
     Reader.BindMethod("PaintText", MWPaintTextEventType,
                       [](TCustomMonthweave*, PDayCell, TCanvas*, TMWTextType, bool&) {});
     Reader.BindMethod("SelectDay", MWSelectDayEventType, [](TCustomMonthweave*, PDayCell) {});
+    Reader.BindMethod("GetWeekNumber", MWGetWeekNumberEventType,
+                      [](TCustomMonthweave*, TDate, TDate, int32_t& Week) { Week ^= 1; });
+    Reader.BindMethod("GetDayEnabled", MWGetDayEnabledEventType,
+                      [](TCustomMonthweave*, TDate Date, bool& Enabled) {
+                        Enabled = static_cast<int64_t>(Date) % 3 != 0;
+                      });
+    Reader.BindMethod("SelectionChange", MWSelectionChangeEventType, [](TCustomMonthweave*) {});
+    Reader.BindMethod("ActivateDay", MWActivateDayEventType, [](TCustomMonthweave*, PDayCell) {});
+    Reader.BindMethod("TodayChange", MWTodayChangeEventType, [](TCustomMonthweave*) {});
   }
 };
 

@@ -73,7 +73,7 @@ def main():
 
     # Each step waits (pumping the events) until the program has answered, however slow.
     deadline = time.time() + 30
-    step = {"name": "click"}
+    step = {"name": "click", "since": time.time()}
 
     def tick():
         if time.time() > deadline:
@@ -87,6 +87,11 @@ def main():
             pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2,
                                                 "b1c")
             step["name"] = "focused"
+            step["since"] = time.time()
+        elif step["name"] == "focused" and focused is None and time.time() - step["since"] > 3:
+            # A busy program may have missed the click (its window not yet where it was
+            # reported): the same harmless click again.
+            step["name"] = "click"
         elif step["name"] == "focused" and focused is not None:
             pyatspi.Registry.generateKeyboardEvent(0xFF53, None, pyatspi.KEY_SYM)  # Right
             step["name"] = "moved"

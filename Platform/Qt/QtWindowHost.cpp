@@ -74,7 +74,7 @@ class TCustomWindow : public TQtWindow {
     Widget()->setFocusPolicy(Control().TabStop() ? Qt::StrongFocus : Qt::NoFocus);
   }
 
-  void PaintRequested(QPaintEvent*) override {
+  void PaintRequested(QPaintEvent* E) override {
     TWinControl* C = LiveControl();
     if (!C) return;  // retired: nothing of the control is left to show
     // Keeps this window alive until the end: declared first, it ends last.
@@ -85,6 +85,9 @@ class TCustomWindow : public TQtWindow {
     const int B = Border();
     const QRect Client(B, B, std::max(0, W->width() - 2 * B), std::max(0, W->height() - 2 * B));
     if (Client.isEmpty()) return;
+    // The region Qt repaints as the painter's own clip too, where the canvas sees it and leaves
+    // out what falls outside before any work.
+    P.setClipRegion(E->region());
     P.translate(B, B);
     const QRectF Area = AlignToDevicePixels(P, Client.size());
     if (B > 0) P.setClipRect(Area, Qt::IntersectClip);

@@ -1,5 +1,7 @@
-// The raster canvas: QPainter on a QImage, with the platform's pixel rules (half-open shapes,
-// line end points left out) enforced here rather than left to Qt's rasteriser.
+// The raster canvas: QPainter on a QImage, a bitmap's pixels or a painter handed to it, with the
+// platform's pixel rules (half-open shapes, line end points left out) enforced here rather than
+// left to Qt's rasteriser. What it keeps between calls is memos of their inputs only (see
+// RasterCanvas.h): no guess about the pixels an earlier paint left.
 #include <monthweave/qt/RasterCanvas.h>
 
 #include <QCoreApplication>
@@ -11,17 +13,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
-#include <QRegion>
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "PlacedTextImages.h"
 #include "RecentCache.h"
 #include <monthweave/qt/QtConvert.h>
 
@@ -48,17 +47,18 @@ QImage WrapPixels(const TBitmap& Bitmap) {
                 QtFormatOf(Bitmap.PixelFormat()));
 }
 
-// The part of R inside a W x H image, computed in 64 bits so extreme rectangles cannot
-// overflow QRect; empty when nothing of R is inside.
-QRect ClipToImage(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom, int W, int H) {
-  const int64_t L = std::max<int64_t>(Left, 0), T = std::max<int64_t>(Top, 0);
-  const int64_t R = std::min<int64_t>(Right, W), B = std::min<int64_t>(Bottom, H);
+// The part of R inside Area, computed in 64 bits so extreme rectangles cannot overflow QRect;
+// empty when nothing of R is inside.
+QRect ClipTo(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom, const QRect& Area) {
+  const int64_t L = std::max<int64_t>(Left, Area.left()), T = std::max<int64_t>(Top, Area.top());
+  const int64_t R = std::min<int64_t>(Right, int64_t{Area.right()} + 1),
+                B = std::min<int64_t>(Bottom, int64_t{Area.bottom()} + 1);
   if (R <= L || B <= T) return QRect();
   return QRect(int(L), int(T), int(R - L), int(B - T));
 }
 
-QRect ClipToImage(const TRect& R, int W, int H) {
-  return ClipToImage(R.Left, R.Top, R.Right, R.Bottom, W, H);
+QRect ClipTo(const TRect& R, const QRect& Area) {
+  return ClipTo(R.Left, R.Top, R.Right, R.Bottom, Area);
 }
 
 QRectF ToQRectF(const TRect& R) {
@@ -121,6 +121,7 @@ bool AdvancesAlike(const QString& S) {
 struct TTextLine {
   QString Text;
   int Width = 0;
+  bool operator==(const TTextLine&) const = default;
 };
 
 // A text shaped once: its glyph runs with the baseline at y = 0, and its advance.
@@ -129,10 +130,23 @@ struct TShapedText {
   int Width = 0;
   QRectF Ink;              // where the glyphs put pixels, relative to the start of the baseline
   bool Decorated = false;  // underlined, overlined or struck out: lines beyond the ink
-  // Lines drawn with these glyphs so far: a text's pixels are kept from its second drawing on,
-  // so a text drawn once (a month's new texts) costs no image.
-  mutable int Drawings = 0;
 };
+
+// What a cache counts an entry for: its key's and value's own bytes and a node's upkeep.
+constexpr size_t EntryBytes = 64;
+size_t BytesOf(const QString& S) { return size_t(S.size()) * 2; }
+size_t BytesOf(const String& S) { return S.size(); }
+size_t BytesOf(const TShapedText& T) {
+  size_t Bytes = sizeof(TShapedText);
+  for (const QGlyphRun& Run : T.Runs)
+    Bytes += EntryBytes + size_t(Run.glyphIndexes().size()) * (sizeof(quint32) + sizeof(QPointF));
+  return Bytes;
+}
+size_t BytesOf(const std::vector<TTextLine>& Lines) {
+  size_t Bytes = 0;
+  for (const TTextLine& L : Lines) Bytes += sizeof(TTextLine) + BytesOf(L.Text);
+  return Bytes;
+}
 
 struct TLayoutKey {
   String Text;
@@ -170,36 +184,66 @@ struct TLayoutKeyEqual {
   }
 };
 
-// An image with a painter kept open on it, where a text's kept pixels are drawn before they are
-// copied out: opening a painter on a new image for every text costs more than the drawing.
-class TTextScratch {
- public:
-  // The pixels of Runs drawn in Fore over Back, inside Box (relative to the baseline's start).
-  QImage Draw(const QList<QGlyphRun>& Runs, QRgb Fore, QRgb Back, const QRect& Box) {
-    if (Image.width() < Box.width() || Image.height() < Box.height()) {
-      if (Painter.isActive()) Painter.end();
-      Image = QImage(std::max(Box.width(), Image.width()), std::max(Box.height(), Image.height()),
-                     QImage::Format_RGB32);
-      Painter.begin(&Image);
-    }
-    const QRect Area(QPoint(0, 0), Box.size());
-    Painter.fillRect(Area, QColor::fromRgb(Back));
-    if (Pen.color().rgb() != Fore || Pen.style() == Qt::NoPen) Pen = QPen(QColor::fromRgb(Fore));
-    Painter.setPen(Pen);
-    const QPointF Baseline(-Box.left(), -Box.top());
-    for (const QGlyphRun& Run : Runs) Painter.drawGlyphRun(Baseline, Run);
-    return Image.copy(Area);
+// A text's glyphs at one baseline, as coverage (Alpha8): what Qt's rasteriser leaves of their
+// outlines, taken from filling them once. Glyphs above the size of Qt's glyph cache are filled
+// as outlines at every drawing, which costs far more than blending their coverage; blending it
+// in the text's colour stores what filling does (see Colour). The coverage is kept for the
+// exact baseline and device offset it was filled at: an outline's points are the glyph's
+// positions plus the baseline in floating point, and where the sum rounds moves a shade of
+// antialiasing here and there, so coverage filled at a sub-pixel phase alone would not be the
+// same pixels. A calendar draws its day numbers at the same places paint after paint.
+struct TGlyphMask {
+  QImage Coverage;  // null: the ink reached the mask's edge, so the text is filled every time
+  QPoint At;        // the mask's top-left corner on the device
+  // The coverage in the colour it was last drawn in, premultiplied.
+  QRgb ColouredIn = 0;
+  QImage Coloured;
+  size_t Bytes() const {
+    return sizeof(TGlyphMask) + size_t(Coverage.sizeInBytes()) + size_t(Coloured.sizeInBytes());
   }
-
- private:
-  QImage Image;
-  QPainter Painter;  // after the image: ended before the image goes
-  QPen Pen{Qt::NoPen};
 };
+
+struct TMaskKey {
+  QString Text;
+  QPointF Baseline;  // where the painter is asked to draw it
+  QPoint Offset;     // the painter's translation onto its device
+  bool operator==(const TMaskKey&) const = default;
+};
+
+struct TMaskKeyHash {
+  size_t operator()(const TMaskKey& K) const {
+    return qHash(K.Text) ^ (qHash(K.Baseline.x()) * 31 + qHash(K.Baseline.y()) * 131 +
+                            qHash(K.Offset.x()) * 257 + qHash(K.Offset.y()));
+  }
+};
+
+// Qt's product of two bytes scaled to 255, rounded as its raster engine rounds it: exactly
+// what a span of coverage A does to a colour channel X.
+constexpr uint ByteMul(uint X, uint A) {
+  const uint T = X * A;
+  return (T + (T >> 8) + 0x80) >> 8;
+}
+
+// Fills an ARGB32_Premultiplied image with Colour (opaque) at each pixel's coverage: drawn over
+// a target with SourceOver, it stores dest = c + dest * (1 - a), the blend Qt's rasteriser makes
+// of a solid colour at that coverage.
+void Colour(const QImage& Coverage, QRgb Colour, QImage& Out) {
+  if (Out.size() != Coverage.size())
+    Out = QImage(Coverage.size(), QImage::Format_ARGB32_Premultiplied);
+  const uint R = qRed(Colour), G = qGreen(Colour), B = qBlue(Colour);
+  for (int Y = 0; Y < Coverage.height(); ++Y) {
+    const uchar* A = Coverage.constScanLine(Y);
+    auto* Row = reinterpret_cast<QRgb*>(Out.scanLine(Y));
+    for (int X = 0; X < Coverage.width(); ++X)
+      Row[X] = qRgba(int(ByteMul(R, A[X])), int(ByteMul(G, A[X])), int(ByteMul(B, A[X])),
+                     int(ByteMul(255, A[X])));
+  }
+}
 
 // A font with what has been measured and laid out in it. A calendar paints the same few dozen
 // texts every time, so shaping each once (instead of three to five times a paint: measure,
-// elide, wrap, draw) is most of what a paint costs. Each cache is bounded.
+// elide, wrap, draw) is most of what a paint costs. Every cache is a memo of its inputs: the
+// font (this entry) and the key.
 struct TFontEntry {
   TFontEntry(String AName, int AHeight, uint8_t AStyle, const QFont& AFont)
       : Name(std::move(AName)),
@@ -218,45 +262,35 @@ struct TFontEntry {
   QFontMetrics Metrics;
   // Asked for at every line drawn; QFontMetrics looks them up in the font engine each time.
   int Ascent, LineHeight;
-  // Each holds at most twice CacheHalf entries, and forgets what was used least recently.
-  static constexpr size_t CacheHalf = 256;
-  TRecentCache<QString, TShapedText> Shaped{CacheHalf};
+  // Bounded by the canvas's byte budget (TImpl::Trim), and by count here.
+  static constexpr size_t CacheHalf = 1024;
   TRecentCache<String, QString> Converted{CacheHalf};
+  TRecentCache<QString, TShapedText> Shaped{CacheHalf};
   TRecentCache<TLayoutKey, std::vector<TTextLine>, TLayoutKeyHash, TLayoutKeyEqual> Layouts{
       CacheHalf};
+  TRecentCache<TMaskKey, TGlyphMask, TMaskKeyHash> Masks{CacheHalf};
 
-  // A text drawn once onto a known plain background, kept as the pixels of its ink box
-  // (relative to the start of its baseline). On the same background at a whole-pixel offset
-  // glyphs from Qt's glyph cache blend the same, so copying the pixels paints what drawing
-  // would; a line cut by its rectangle then needs no clip (an allocation), and copying is
-  // cheaper than drawing glyphs.
-  struct TTextImage {
-    QRgb Fore, Back;
-    QImage Pixels;
-  };
-  static constexpr size_t TextImageHalfBytes = size_t{8} << 20;
-  TRecentCache<QString, std::vector<TTextImage>> TextImages{CacheHalf, TextImageHalfBytes};
-
-  const QImage& TextImage(const QString& S, const TShapedText& Shaped, QRgb Fore, QRgb Back,
-                          const QRect& Box, TTextScratch& Scratch) {
-    std::vector<TTextImage>* Kept = TextImages.Find(S);
-    if (Kept)
-      for (const TTextImage& I : *Kept)
-        if (I.Fore == Fore && I.Back == Back) return I.Pixels;
-    const size_t Bytes = size_t(Box.width()) * size_t(Box.height()) * 4;
-    if (!Kept) Kept = &TextImages.Insert(S, {});
-    Kept->push_back(TTextImage{Fore, Back, Scratch.Draw(Shaped.Runs, Fore, Back, Box)});
-    TextImages.AddWeight(S, Bytes);
-    return Kept->back().Pixels;
+  size_t Weight() const {
+    return Converted.Weight() + Shaped.Weight() + Layouts.Weight() + Masks.Weight();
+  }
+  size_t NewerWeight() const {
+    return Converted.NewerWeight() + Shaped.NewerWeight() + Layouts.NewerWeight() +
+           Masks.NewerWeight();
+  }
+  void Clear() {
+    Converted.Clear();
+    Shaped.Clear();
+    Layouts.Clear();
+    Masks.Clear();
+  }
+  void TurnOver() {
+    Converted.TurnOver();
+    Shaped.TurnOver();
+    Layouts.TurnOver();
+    Masks.TurnOver();
   }
 
-  const QString& Convert(const String& S) {
-    if (const QString* Kept = Converted.Find(S)) return *Kept;
-    return Converted.Insert(S, QString::fromStdString(S));
-  }
-
-  const TShapedText& Shape(const QString& S) {
-    if (const TShapedText* Kept = Shaped.Find(S)) return *Kept;
+  static TShapedText ShapeText(const QString& S, const QFont& Font, const QFontMetrics& Metrics) {
     TShapedText T;
     QTextLayout Layout(S, Font);
     // Without the cache endLayout drops the shaped glyphs, and glyphRuns shapes the text again.
@@ -292,7 +326,38 @@ struct TFontEntry {
     T.Width = Line.isValid() && Line.textLength() == S.size() && AdvancesAlike(S)
                   ? qRound(Line.horizontalAdvance())
                   : Metrics.horizontalAdvance(S);
-    return Shaped.Insert(S, std::move(T));
+    return T;
+  }
+
+  // The coverage of Shaped's glyphs drawn at Baseline by a painter translated by Offset onto
+  // its device, filled by Qt as it fills them there (the same points, the same rounding), with
+  // a pixel of room on every side: ink on that border could have gone beyond, so such a mask is
+  // refused.
+  static TGlyphMask MakeMask(const TShapedText& Shaped, QPointF Baseline, QPoint Offset) {
+    TGlyphMask M;
+    const QRect Box =
+        Shaped.Ink.translated(Baseline + QPointF(Offset)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    M.At = Box.topLeft();
+    M.Coverage = QImage(Box.size(), QImage::Format_Alpha8);
+    M.Coverage.fill(0);
+    {
+      QPainter P(&M.Coverage);
+      P.translate(Offset - Box.topLeft());
+      P.setPen(Qt::white);
+      for (const QGlyphRun& Run : Shaped.Runs) P.drawGlyphRun(Baseline, Run);
+    }
+    const int W = Box.width(), H = Box.height();
+    bool Edge = false;
+    for (int Y = 0; Y < H && !Edge; ++Y) {
+      const uchar* Row = M.Coverage.constScanLine(Y);
+      if (Y == 0 || Y == H - 1) {
+        Edge = std::any_of(Row, Row + W, [](uchar A) { return A != 0; });
+      } else {
+        Edge = Row[0] != 0 || Row[W - 1] != 0;
+      }
+    }
+    if (Edge) M.Coverage = QImage();
+    return M;
   }
 };
 
@@ -310,227 +375,24 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   bool KeepsPainter = true;
   QImage BitmapImage;
   QPainter Painter;
-  QPainter* Borrowed = nullptr;  // the painter handed in (SetPainter); drawn through as it is
+  // A painter the caller began (SetPainter): drawn with, never begun or ended here. Its state is
+  // saved at the first drawing and restored when drawing ends.
+  QPainter* Handed = nullptr;
+  bool HandedSaved = false;
+  // Where drawing can land while a painter is open: the device, within the painter's clip.
+  QRect Area;
 
   std::vector<std::unique_ptr<TFontEntry>> Fonts;  // most recently used last
   TFontEntry* Current = nullptr;
   uint32_t CurrentGeneration = 0;
   const TFontEntry* PainterFont = nullptr;
-  // Texts too large for Qt's glyph cache, kept as drawn at their exact baselines, in any of
-  // the fonts above (one bound for them all).
-  TPlacedTextImages Placed;
-  TTextScratch Scratch;
+  bool Caching = true;
+  TCacheReport Counts;
 
   // Brushes and text pens by colour. Made from a colour, a QBrush or QPen allocates its shared
   // data, and a paint sets the same few colours hundreds of times.
   std::unordered_map<QRgb, QBrush> Brushes;
   std::unordered_map<QRgb, QPen> TextPens;
-
-  // The last large fill and what has been drawn over it since (Damage). Outside the damage it
-  // holds one colour, so a fill of that colour there would change no pixel and is left out: a
-  // calendar fills its client and then every cell in the same colour. Kept only for an image
-  // owned elsewhere (a window's back buffer), whose pixels nothing else changes while drawing
-  // is pending. It is kept over a flush too, while the image is seen unchanged (Untouched):
-  // the next paint's fill of its client then refills only what was drawn over it.
-  // The same is kept for the most recent fill (Recent), so that a text drawn on a cell of
-  // another colour knows its background too.
-  struct TPlainArea {
-    QRect Rect;
-    QRgb Color = 0;
-    bool Valid = false;
-    std::vector<QRect> Damage;
-    // The box around each run of DamageChunk entries: damage comes in drawing order, cell by
-    // cell, so most runs lie far from a new fill and are passed over without their entries.
-    std::vector<QRect> Chunks;
-    static constexpr size_t DamageChunk = 16;
-
-    void Forget() {
-      Valid = false;
-      Damage.clear();
-      Chunks.clear();
-    }
-    // Whether two rectangles, neither empty, share a pixel. Inline and without branches: a
-    // paint asks it thousands of times, each fill against everything drawn since the client
-    // was filled.
-    static bool Overlap(const QRect& A, const QRect& B) {
-      return (A.left() <= B.right()) & (B.left() <= A.right()) & (A.top() <= B.bottom()) &
-             (B.top() <= A.bottom());
-    }
-    void Add(const QRect& R) {
-      if (!Valid || R.isEmpty() || !Overlap(R, Rect)) return;
-      if (Damage.size() >= MaxDamage) return Forget();
-      if (Damage.size() % DamageChunk == 0) {
-        Chunks.push_back(R);
-      } else {
-        QRect& Box = Chunks.back();
-        Box.setCoords(std::min(Box.left(), R.left()), std::min(Box.top(), R.top()),
-                      std::max(Box.right(), R.right()), std::max(Box.bottom(), R.bottom()));
-      }
-      Damage.push_back(R);
-    }
-    // Whether every pixel of Q is known to be Color.
-    bool Holds(const QRect& Q, QRgb& Out) const {
-      if (!Valid || !Rect.contains(Q)) return false;
-      if (!Q.isEmpty())  // the damage is never empty
-        for (size_t C = 0; C < Chunks.size(); ++C) {
-          if (!Overlap(Chunks[C], Q)) continue;
-          const size_t End = std::min(Damage.size(), (C + 1) * DamageChunk);
-          for (size_t I = C * DamageChunk; I < End; ++I)
-            if (Overlap(Damage[I], Q)) return false;
-        }
-      Out = Color;
-      return true;
-    }
-    void Start(const QRect& Q, QRgb C) {
-      Rect = Q;
-      Color = C;
-      Valid = true;
-      Damage.clear();
-      Chunks.clear();
-    }
-  };
-  static constexpr size_t MaxDamage = 1024;
-  TPlainArea Plain, Recent;
-
-  // The last large opaque bitmap drawn onto an image owned elsewhere, which keeps its pixels
-  // from paint to paint (a window's back buffer), and where anything has been drawn over it
-  // since. Kept across flushes while the image is seen unchanged (Left, below). When the same
-  // bitmap, unchanged (TBitmap::Version), is drawn at the same place again, only the places
-  // drawn over are copied again: the pixels come out as a full copy would leave them.
-  struct TKeptDraw {
-    const TBitmap* Source = nullptr;
-    uint64_t Version = 0;
-    QRect At;
-    bool Valid = false;
-    std::vector<QRect> Damage;
-
-    void Forget() {
-      Valid = false;
-      Source = nullptr;
-      Damage.clear();
-    }
-    void Add(const QRect& R) {
-      if (!Valid || R.isEmpty() || !R.intersects(At)) return;
-      if (Damage.size() >= MaxKeptDamage) return Forget();
-      Damage.push_back(R & At);
-    }
-  };
-  static constexpr size_t MaxKeptDamage = 512;
-  TKeptDraw Retained;
-  // A fill over the kept bitmap's place, left out until something is drawn there, so that the
-  // bitmap drawn again over it (the usual next step of a paint: client fill, then background)
-  // finds its pixels still in place. Only while the painter is open.
-  struct TDeferredFill {
-    QRect Rect;
-    QRgb Color = 0;
-    bool Valid = false;
-    std::vector<QRect> Done;  // parts filled already
-  } Deferred;
-  static constexpr size_t MaxDeferredParts = 32;
-  // After the kept bitmap was drawn again: the places drawn over in the paint before, still to
-  // be copied from it. A place is copied before anything is drawn on it, left out when an opaque
-  // bitmap covers it (a blended cell drawn again), and copied at the end of drawing at the
-  // latest, or when the bitmap is about to change or go (TBitmap's pixels watcher).
-  struct TLazyCopy {
-    const TBitmap* Source = nullptr;
-    int32_t X = 0, Y = 0;
-    std::vector<QRect> Parts;
-    bool Watched = false;  // in this thread's list of canvases holding copies
-  } Lazy;
-  // Smaller opaque bitmaps drawn on the back buffer, each with where it was drawn over since:
-  // one drawn again, unchanged, at its place is copied only there (a blended cell, whose texts
-  // are drawn over it again). Kept and forgotten with the large one.
-  struct TPlacedBitmap {
-    const TBitmap* Source = nullptr;
-    uint64_t Version = 0;
-    QRect At;
-    std::vector<QRect> Damage;
-  };
-  std::vector<TPlacedBitmap> Opaque;
-  static constexpr size_t MaxOpaque = 64, MaxOpaqueDamage = 64;
-  void OpaqueDamage(const QRect& R, const TPlacedBitmap* Except = nullptr) {
-    if (R.isEmpty()) return;
-    for (TPlacedBitmap& O : Opaque) {
-      if (&O == Except || !O.At.intersects(R)) continue;
-      if (O.Damage.size() >= MaxOpaqueDamage)
-        O.Damage.assign(1, O.At);
-      else
-        O.Damage.push_back(R & O.At);
-    }
-  }
-  // Pixels of R are about to be written.
-  void Wrote(const QRect& R) {
-    Retained.Add(R);
-    OpaqueDamage(R);
-  }
-
-  void Forget() {
-    Plain.Forget();
-    Recent.Forget();
-  }
-  // The image as the last painter left it. QImage counts every call that may write its pixels
-  // (bits, scanLine, fill, setPixel, a painter's begin) in its cache key, so an equal key on
-  // the same pixels means nobody has drawn on it since; only a write through a pointer taken
-  // before the last paint would go unseen, which a back buffer's owner has no reason for.
-  struct TTargetState {
-    const QImage* Image = nullptr;
-    const uchar* Bits = nullptr;
-    QSize Size;
-    qreal Ratio = 0;
-    qint64 Key = 0;
-    bool operator==(const TTargetState&) const = default;
-  };
-  TTargetState Left;
-  static TTargetState StateOf(const QImage* Image) {
-    if (!Image) return {};
-    return {Image, Image->constBits(), Image->size(), Image->devicePixelRatio(), Image->cacheKey()};
-  }
-  // Called before anything is drawn on R (a fill's own rectangle goes through Filled).
-  void Damage(const QRect& R) {
-    Touch(R);
-    Plain.Add(R);
-    Recent.Add(R);
-    Wrote(R);
-  }
-  void Damage(const QRectF& R) { Damage(R.toAlignedRect()); }
-  // The one colour every pixel of Q is known to have.
-  bool PlainUnder(const QRect& Q, QRgb& Color) const {
-    return Recent.Holds(Q, Color) || Plain.Holds(Q, Color);
-  }
-  // Whether filling Q with Color can be left out.
-  bool Unchanging(const QRect& Q, QRgb Color) const {
-    QRgb Under = 0;
-    return PlainUnder(Q, Under) && Under == Color;
-  }
-  // Fills Q with Color only where something was drawn over the last large fill of that colour
-  // (it holds the colour elsewhere); false when all of Q is to be filled instead. That pays
-  // while the damage is a small part of Q: filling many small rectangles row by row costs more
-  // per pixel than one large fill, which only a buffer too large for the caches makes slow.
-  bool Refill(QPainter& P, const QRect& Q, const QColor& Color) {
-    if (!Plain.Valid || Plain.Color != Color.rgb() || !Plain.Rect.contains(Q) || !PlainState(P))
-      return false;
-    const int64_t Quarter = int64_t{Q.width()} * Q.height() / 4;
-    int64_t Area = 0;
-    for (const QRect& D : Plain.Damage) {
-      const QRect Part = D & Q;
-      if (!Part.isEmpty()) Area += int64_t{Part.width()} * Part.height();
-      if (Area > Quarter) return false;
-    }
-    const QBrush& B = BrushOf(Color);
-    for (const QRect& D : Plain.Damage) {
-      const QRect Part = D & Q;
-      if (!Part.isEmpty() && !FillPixels(P, Part, Color)) P.fillRect(Part, B);
-    }
-    return true;
-  }
-  void Filled(const QRect& Q, QRgb Color) {
-    if (!External) return;
-    if (!Plain.Valid || Q.contains(Plain.Rect))
-      Plain.Start(Q, Color);
-    else if (Color != Plain.Color)
-      Plain.Add(Q);
-    Recent.Start(Q, Color);
-  }
 
   explicit Impl(TRasterCanvas& AOwner) : Owner(AOwner) {}
 
@@ -559,29 +421,44 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   // The open painter, begun on the current target when needed; nil when there is nothing to
   // draw on.
   QPainter* Begin() {
-    if (Borrowed) return Borrowed;
+    if (Handed) return BeginHanded();
     if (Painter.isActive()) return &Painter;
     QImage* T = Target();
-    // Written by someone else since drawing last ended (or another image): nothing is known.
-    if (!External || StateOf(External) != Left) {
-      Forget();
-      Retained.Forget();
-      Opaque.clear();
-    }
     if (!T || T->isNull() || !Painter.begin(T)) return nullptr;
     Painter.setRenderHint(QPainter::Antialiasing, false);
     PainterFont = nullptr;
+    Area = QRect(0, 0, Painter.device()->width(), Painter.device()->height());
     return &Painter;
   }
 
+  QPainter* BeginHanded() {
+    if (HandedSaved) return Handed;
+    if (!Handed->isActive()) return nullptr;
+    Handed->save();
+    Handed->setRenderHint(QPainter::Antialiasing, false);
+    HandedSaved = true;
+    PainterFont = nullptr;
+    // The device in the painter's coordinates (a superset at a fractional scale), within its
+    // clip.
+    Area = Handed->transform()
+               .inverted()
+               .mapRect(QRectF(0, 0, Handed->device()->width(), Handed->device()->height()))
+               .toAlignedRect();
+    if (Handed->hasClipping()) Area &= Handed->clipBoundingRect().toAlignedRect();
+    return Handed;
+  }
+
   void End() {
-    if (Painter.isActive()) {
-      CopyLazy();
-      FillDeferred();
-      Painter.end();
+    if (HandedSaved) {
+      Handed->restore();
+      HandedSaved = false;
     }
-    Unwatch();
-    Left = StateOf(External);
+    if (Painter.isActive()) Painter.end();
+  }
+
+  // Called when a primitive finishes.
+  void Done() {
+    if (!KeepsPainter) End();
   }
 
   // Whether nothing in P's state (transform, opacity, composition, a device scale) changes
@@ -590,191 +467,14 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     return P.device()->devicePixelRatio() == 1 && P.transform().isIdentity() && P.opacity() == 1 &&
            P.compositionMode() == QPainter::CompositionMode_SourceOver;
   }
-  // Whether P draws on the back buffer unclipped and in a plain state, so that pixels may be
-  // written into its rows directly and kept pixels are exactly what drawing stores.
+  // Whether P draws on the canvas's own image unclipped and in a plain state, so that pixels
+  // may be written into its rows directly.
   bool WritesPlainly(const QPainter& P) const {
     return External && P.device() == External && External->format() == QImage::Format_RGB32 &&
            !P.hasClipping() && PlainState(P);
   }
 
-  // The deferred fill is made where something is about to be drawn (a line at the edge of the
-  // kept place, say), leaving out the parts filled before, which may carry drawing by now.
-  void Touch(const QRect& R) {
-    if (!Lazy.Parts.empty()) CopyLazy(&R);
-    if (!Deferred.Valid || !R.intersects(Deferred.Rect)) return;
-    if (Deferred.Done.size() >= MaxDeferredParts) return FillDeferred();
-    const QRect Part = R & Deferred.Rect;
-    FillDeferredPart(Part);
-    Deferred.Done.push_back(Part);
-    Wrote(Part);
-  }
-  // The places still to be copied that meet *Within (all of them without it).
-  void CopyLazy(const QRect* Within = nullptr) {
-    if (Lazy.Parts.empty() || !Painter.isActive()) return;
-    const bool Clipped = Painter.hasClipping();
-    if (Clipped) {
-      Painter.save();
-      Painter.setClipping(false);
-    }
-    std::erase_if(Lazy.Parts, [&](const QRect& Part) {
-      if (Within && !Part.intersects(*Within)) return false;
-      OpaqueDamage(Part);
-      CopyBitmap(Painter, Lazy.X, Lazy.Y, *Lazy.Source, Part);
-      return true;
-    });
-    if (Clipped) Painter.restore();
-  }
-  // An opaque drawing is about to replace every pixel of R: the places inside need no copy.
-  void Cover(const QRect& R) {
-    std::erase_if(Lazy.Parts, [&](const QRect& Part) { return R.contains(Part); });
-  }
-  static thread_local std::vector<Impl*> Watching;
-  static void PixelsChanging(const TBitmap& B) {
-    for (Impl* I : Watching)
-      if (I->Lazy.Source == &B) I->CopyLazy();
-  }
-  void Watch() {
-    static const bool Installed = (TBitmap::SetPixelsWatcher(&PixelsChanging), true);
-    (void)Installed;
-    if (Lazy.Watched) return;
-    Watching.push_back(this);
-    Lazy.Watched = true;
-  }
-  void Unwatch() {
-    Lazy.Parts.clear();
-    if (!Lazy.Watched) return;
-    std::erase(Watching, this);
-    Lazy.Watched = false;
-  }
-
-  // All of the deferred fill that is left.
-  void FillDeferred() {
-    if (!Deferred.Valid) return;
-    FillDeferredPart(Deferred.Rect);
-    Wrote(Deferred.Rect);
-    Deferred.Valid = false;
-    Deferred.Done.clear();
-  }
-  void FillDeferredPart(const QRect& Part) {
-    const QBrush& B = BrushOf(QColor::fromRgb(Deferred.Color));
-    const bool Clipped = Painter.hasClipping();
-    if (Clipped) {
-      Painter.save();
-      Painter.setClipping(false);
-    }
-    if (Deferred.Done.empty()) {
-      Painter.fillRect(Part, B);
-    } else {
-      QRegion Left(Part);
-      for (const QRect& D : Deferred.Done) Left -= D;
-      for (const QRect& Q : Left) Painter.fillRect(Q, B);
-    }
-    if (Clipped) Painter.restore();
-  }
-
-  // A fill of Q covering the kept bitmap's place: what lies outside that place is filled, the
-  // place itself later. False when the fill is made as usual.
-  bool DeferFill(QPainter& P, const QRect& Q, const QColor& Color) {
-    if (!Retained.Valid || Deferred.Valid || !Lazy.Parts.empty() || !WritesPlainly(P)) return false;
-    const QRect A = Retained.At & QRect(QPoint(0, 0), External->size());
-    if (A.isEmpty() || !Q.contains(A)) return false;
-    const QBrush& B = BrushOf(Color);
-    const QRect Parts[] = {QRect(QPoint(Q.left(), Q.top()), QPoint(Q.right(), A.top() - 1)),
-                           QRect(QPoint(Q.left(), A.bottom() + 1), QPoint(Q.right(), Q.bottom())),
-                           QRect(QPoint(Q.left(), A.top()), QPoint(A.left() - 1, A.bottom())),
-                           QRect(QPoint(A.right() + 1, A.top()), QPoint(Q.right(), A.bottom()))};
-    for (const QRect& Part : Parts)
-      if (Part.isValid()) {
-        OpaqueDamage(Part);
-        P.fillRect(Part, B);
-      }
-    Deferred.Rect = A;
-    Deferred.Color = Color.rgb();
-    Deferred.Valid = true;
-    Deferred.Done.clear();
-    return true;
-  }
-
-  // Draws the kept bitmap again where only the places drawn over since need its pixels.
-  bool DrawKept(QPainter& P, int32_t X, int32_t Y, const TBitmap& B) {
-    if (!Retained.Valid || Retained.Source != &B || Retained.Version != B.Version() ||
-        Retained.At != QRect(X, Y, B.Width(), B.Height()) || !WritesPlainly(P))
-      return false;
-    const QRect Q = Retained.At & QRect(QPoint(0, 0), External->size());
-    if (Deferred.Valid && Q.contains(Deferred.Rect)) {  // covered
-      Deferred.Valid = false;
-      Deferred.Done.clear();
-    }
-    if (Lazy.Source != &B) CopyLazy();
-    Touch(Q);
-    Lazy.Source = &B;
-    Lazy.X = X;
-    Lazy.Y = Y;
-    for (const QRect& D : Retained.Damage)
-      if (const QRect Part = D & Q; !Part.isEmpty()) Lazy.Parts.push_back(Part);
-    if (!Lazy.Parts.empty()) Watch();
-    Retained.Damage.clear();
-    Plain.Add(Q);
-    Recent.Add(Q);
-    return true;
-  }
-
-  // Draws a smaller bitmap again where only the places drawn over since need its pixels.
-  bool DrawPlaced(QPainter& P, int32_t X, int32_t Y, const TBitmap& B) {
-    if (!WritesPlainly(P)) return false;
-    const QRect At(X, Y, B.Width(), B.Height());
-    auto It = std::find_if(Opaque.begin(), Opaque.end(), [&](const TPlacedBitmap& O) {
-      return O.At == At && O.Source == &B && O.Version == B.Version();
-    });
-    if (It == Opaque.end()) return false;
-    Cover(At);
-    Touch(At);  // copies and fills that cross the edge count as drawn over it
-    Plain.Add(At);
-    Recent.Add(At);
-    Retained.Add(At);
-    OpaqueDamage(At, &*It);
-    for (const QRect& D : It->Damage) CopyBitmap(P, X, Y, B, D);
-    It->Damage.clear();
-    return true;
-  }
-
-  // Part (in target coordinates) of B drawn at (X, Y), opaque: the rows of a 24-bit bitmap are
-  // converted straight into the back buffer, as drawImage would after converting the whole
-  // bitmap in a new image; a device bitmap is drawn by the painter.
-  void CopyBitmap(QPainter& P, int32_t X, int32_t Y, const TBitmap& B, const QRect& Part) {
-    if (Part.isEmpty()) return;
-    if (B.PixelFormat() == pf24bit) {
-      for (int Row = Part.top(); Row <= Part.bottom(); ++Row)
-        ExpandPixels(B.ScanLine(Row - Y) + size_t(Part.left() - X) * 3,
-                     External->scanLine(Row) + size_t(Part.left()) * 4, size_t(Part.width()));
-      return;
-    }
-    P.drawImage(Part.topLeft(), WrapPixels(B), Part.translated(-X, -Y));
-  }
-
-  // After B was drawn whole at (X, Y): a bitmap covering a good part of the image is kept.
-  void Drew(const QPainter& P, int32_t X, int32_t Y, const TBitmap& B) {
-    if (!WritesPlainly(P) || B.PixelFormat() == pf32bit) return;
-    const QRect At(X, Y, B.Width(), B.Height());
-    const QRect Q = At & QRect(QPoint(0, 0), External->size());
-    if (int64_t{Q.width()} * Q.height() * 4 < int64_t{External->width()} * External->height()) {
-      if (Q != At) return;  // wholly inside the image only
-      std::erase_if(Opaque, [&](const TPlacedBitmap& O) { return O.At == At; });
-      if (Opaque.size() >= MaxOpaque) Opaque.erase(Opaque.begin());
-      Opaque.push_back(TPlacedBitmap{&B, B.Version(), At, {}});
-      return;
-    }
-    Retained.Forget();
-    Retained.Source = &B;
-    Retained.Version = B.Version();
-    Retained.At = At;
-    Retained.Valid = true;
-  }
-
-  // Called when a primitive finishes.
-  void Done() {
-    if (!KeepsPainter) End();
-  }
+  // ---- The caches ----------------------------------------------------------------------------
 
   TFontEntry& Font() {
     TFont& F = *Owner.Font();
@@ -793,7 +493,6 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
             std::find_if(Fonts.begin(), Fonts.end(), [](const auto& E) { return !E->Drawn; });
         Fonts.erase(Victim != Fonts.end() ? Victim : Fonts.begin());
         PainterFont = nullptr;  // its entry may be the one just freed
-        Placed.Clear();         // and so may the font of a kept text
       }
       Fonts.push_back(MakeFont(F));
     }
@@ -808,15 +507,112 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     return std::make_unique<TFontEntry>(F.Name(), F.Height(), F.Style().Bits(), ToQFont(F));
   }
 
-  // Whether P draws texts on a back buffer of whole pixels, where their pixels may be kept.
-  bool KeepsTextPixels(const QPainter& P) const {
-    return External && External->format() == QImage::Format_RGB32 &&
-           P.device()->devicePixelRatio() == 1 && P.transform().isIdentity();
+  // Before and after each text primitive, never inside one (its references stay valid): past
+  // the budget every cache drops its older half, and the rest becomes older.
+  void Trim() {
+    if (!Caching) {
+      for (auto& F : Fonts) F->Clear();
+      return;
+    }
+    size_t Total = 0;
+    for (const auto& F : Fonts) Total += F->Weight();
+    if (Total <= CacheBudget) return;
+    for (auto& F : Fonts) F->TurnOver();
   }
-  // Whether a text in E may be copied from its kept pixels instead of drawn: there, in glyphs
-  // that Qt draws from its glyph cache (see DoDrawText).
-  bool CopiesText(const QPainter& P, const TFontEntry& E) const {
-    return E.Font.pixelSize() < 64 && KeepsTextPixels(P);
+
+  const QString& Convert(TFontEntry& F, const String& S) {
+    if (const QString* Kept = F.Converted.Find(S)) {
+      ++Counts.Strings.Hits;
+      return *Kept;
+    }
+    ++Counts.Strings.Misses;
+    QString Q = QString::fromStdString(S);
+    const size_t Bytes = EntryBytes + BytesOf(S) + BytesOf(Q);
+    return F.Converted.Insert(S, std::move(Q), Bytes);
+  }
+
+  const TShapedText& Shape(TFontEntry& F, const QString& S) {
+    if (const TShapedText* Kept = F.Shaped.Find(S)) {
+      ++Counts.Shapes.Hits;
+      return *Kept;
+    }
+    ++Counts.Shapes.Misses;
+    TShapedText T = TFontEntry::ShapeText(S, F.Font, F.Metrics);
+    const size_t Bytes = EntryBytes + BytesOf(S) + BytesOf(T);
+    return F.Shaped.Insert(S, std::move(T), Bytes);
+  }
+
+  // Lines of Text as DrawText lays them out in R, at most as many as start inside R's height
+  // (but at least one).
+  const std::vector<TTextLine>& CachedLayout(const String& Text, const TRect& R, uint32_t Format,
+                                             TFontEntry& F) {
+    const TLayoutKeyView Key{Text, RectWidth(R), (Format & DT_SINGLELINE) ? 0 : RectHeight(R),
+                             Format};
+    if (const std::vector<TTextLine>* Kept = F.Layouts.Find(Key)) {
+      ++Counts.Layouts.Hits;
+      return *Kept;
+    }
+    ++Counts.Layouts.Misses;
+    std::vector<TTextLine> Lines =
+        LayoutText(Text, R, Format, F, [&](const QString& S) { return Shape(F, S).Width; });
+    const size_t Bytes = EntryBytes + BytesOf(Text) + BytesOf(Lines);
+    return F.Layouts.Insert(TLayoutKey{Text, Key.Width, Key.Height, Format}, std::move(Lines),
+                            Bytes);
+  }
+
+  // Whether P fills the glyphs of Shaped in F as outlines that a coverage mask can stand for:
+  // glyphs above the size of Qt's glyph cache (64 pixels), antialiased, drawn by a painter
+  // that moves them onto its device by whole pixels only and blends as a plain fill does. The
+  // whole text must lie in the drawing area, within a bounded size: Qt fills only what its clip
+  // shows, a mask would hold all of it.
+  static constexpr qreal MaxMaskPixels = 1 << 20;
+  bool MasksGlyphs(const QPainter& P, const TFontEntry& F, const TShapedText& Shaped,
+                   QPointF Baseline) const {
+    const QTransform T = P.deviceTransform();
+    const QRectF Ink = Shaped.Ink.translated(Baseline);
+    return Caching && F.Font.pixelSize() > 64 && !Shaped.Decorated && !Shaped.Ink.isEmpty() &&
+           Ink.width() * Ink.height() <= MaxMaskPixels && QRectF(Area).contains(Ink) &&
+           T.type() <= QTransform::TxTranslate && T.dx() == std::floor(T.dx()) &&
+           T.dy() == std::floor(T.dy()) && P.opacity() == 1 &&
+           P.compositionMode() == QPainter::CompositionMode_SourceOver &&
+           P.testRenderHint(QPainter::TextAntialiasing) &&
+           !(F.Font.styleStrategy() & QFont::NoAntialias);
+  }
+
+  TGlyphMask& Mask(TFontEntry& F, const TMaskKey& Key, const TShapedText& Shaped) {
+    if (TGlyphMask* Kept = F.Masks.Find(Key)) {
+      ++Counts.GlyphMasks.Hits;
+      return *Kept;
+    }
+    ++Counts.GlyphMasks.Misses;
+    TGlyphMask M = TFontEntry::MakeMask(Shaped, Key.Baseline, Key.Offset);
+    const size_t Bytes = EntryBytes + BytesOf(Key.Text) + M.Bytes();
+    return F.Masks.Insert(Key, std::move(M), Bytes);
+  }
+
+  // Shaped's glyphs with the baseline at Baseline, in Fore: through the glyph cache or filled
+  // as outlines by Qt, or blended from their coverage where that stores the same.
+  void DrawGlyphs(QPainter& P, TFontEntry& F, const QString& Text, const TShapedText& Shaped,
+                  QPointF Baseline, QRgb Fore) {
+    if (MasksGlyphs(P, F, Shaped, Baseline)) {
+      const QTransform T = P.deviceTransform();
+      const TMaskKey Key{Text, Baseline, QPoint(int(T.dx()), int(T.dy()))};
+      TGlyphMask& M = Mask(F, Key, Shaped);
+      if (!M.Coverage.isNull()) {
+        if (M.Coloured.isNull() || M.ColouredIn != Fore) {
+          const size_t Before = M.Bytes();
+          Colour(M.Coverage, Fore, M.Coloured);
+          M.ColouredIn = Fore;
+          F.Masks.AddWeight(Key, M.Bytes() - Before);
+        }
+        // Through the painter, so that its clip holds; at the mask's place on the device.
+        P.drawImage(M.At - Key.Offset, M.Coloured);
+        return;
+      }
+    }
+    ApplyFont(P, F);
+    P.setPen(TextPenOf(QColor::fromRgb(Fore)));
+    for (const QGlyphRun& Run : Shaped.Runs) P.drawGlyphRun(Baseline, Run);
   }
 
   void ApplyFont(QPainter& P, const TFontEntry& E) {
@@ -825,22 +621,13 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     PainterFont = &E;
   }
 
-  // A pen line from From up to, not including, To: pixel i of n (n = the longer axis) lies at
-  // From + i * (To - From) / n, rounded half up. Only the pixels near the target are visited.
-  // The pixels of a solid one-pixel line along an axis, which Line fills as one span; false for
-  // any other line (its pixels are then only known to lie near it).
-  bool SpanOf(QPainter& P, TPoint From, TPoint To, QRect& Q) const {
-    TPen& Pen = *Owner.Pen();
-    if (Pen.Style() != psSolid || Pen.Width() > 1 || (From.X != To.X && From.Y != To.Y) ||
-        P.device()->devicePixelRatio() != std::floor(P.device()->devicePixelRatio()))
-      return false;
-    const int64_t FX = From.X, FY = From.Y, TX = To.X, TY = To.Y;
-    const int W = P.device()->width(), H = P.device()->height();
-    Q = FX == TX ? ClipToImage(FX, std::min(FY, TY + 1), FX + 1, std::max(FY + 1, TY), W, H)
-                 : ClipToImage(std::min(FX, TX + 1), FY, std::max(FX + 1, TX), FY + 1, W, H);
-    return true;
-  }
+  std::string CheckCaches();
 
+  // ---- Drawing -------------------------------------------------------------------------------
+
+  // A pen line from From up to, not including, To: pixel i of n (n = the longer axis) lies at
+  // From + i * (To - From) / n, rounded half up. Only the pixels near the drawing area are
+  // visited.
   void Line(QPainter& P, TPoint From, TPoint To) {
     TPen& Pen = *Owner.Pen();
     if (Pen.Style() == psClear) return;
@@ -849,16 +636,14 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     const int64_t DX = int64_t{To.X} - From.X, DY = int64_t{To.Y} - From.Y;
     const int64_t N = std::max(std::abs(DX), std::abs(DY));
     if (N == 0) return;
-    const QSize Size = P.device() ? QSize(P.device()->width(), P.device()->height()) : QSize();
     const std::vector<int> Dashes = W == 1 ? DashPattern(Pen.Style()) : std::vector<int>{};
 
     if (Dashes.empty() && W == 1 && (DX == 0 || DY == 0)) {
       // From..To-1 (or To+1..From when going back) as one span.
       const int64_t FX = From.X, FY = From.Y, TX = To.X, TY = To.Y;
-      const QRect Q = DX == 0 ? ClipToImage(FX, std::min(FY, TY + 1), FX + 1, std::max(FY + 1, TY),
-                                            Size.width(), Size.height())
-                              : ClipToImage(std::min(FX, TX + 1), FY, std::max(FX + 1, TX), FY + 1,
-                                            Size.width(), Size.height());
+      const QRect Q = DX == 0
+                          ? ClipTo(FX, std::min(FY, TY + 1), FX + 1, std::max(FY + 1, TY), Area)
+                          : ClipTo(std::min(FX, TX + 1), FY, std::max(FX + 1, TX), FY + 1, Area);
       if (!Q.isEmpty()) FillSpan(P, Q, DX == 0, Color);
       return;
     }
@@ -876,8 +661,8 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
       T0 = std::max(T0, A);
       T1 = std::min(T1, B);
     };
-    ClipAxis(From.X, double(DX), -Margin, Size.width() + Margin);
-    ClipAxis(From.Y, double(DY), -Margin, Size.height() + Margin);
+    ClipAxis(From.X, double(DX), Area.left() - Margin, Area.right() + 1 + Margin);
+    ClipAxis(From.Y, double(DY), Area.top() - Margin, Area.bottom() + 1 + Margin);
     if (T1 < T0) return;
     const int64_t First = std::max<int64_t>(0, int64_t(std::floor(T0 * double(N))) - 1);
     const int64_t Last = std::min<int64_t>(N - 1, int64_t(std::ceil(T1 * double(N))) + 1);
@@ -952,35 +737,23 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     return true;
   }
 
-  // Part of an opaque image (a text's kept pixels) with its top-left corner at To, its rows
-  // copied into the back buffer: what drawImage stores for an opaque source, without its set-up
-  // (a paint copies some eighty small images). False when the painter must draw it.
-  bool CopyImage(QPainter& P, const QPoint& To, const QImage& From, const QRect& Part) {
-    if (From.format() != QImage::Format_RGB32 || !WritesPlainly(P) || !From.rect().contains(Part) ||
-        !External->rect().contains(QRect(To, Part.size())))
-      return false;
-    const qsizetype Stride = External->bytesPerLine(), FromStride = From.bytesPerLine();
-    uchar* Row = External->bits() + To.y() * Stride + qsizetype(To.x()) * 4;
-    const uchar* FromRow = From.constBits() + Part.top() * FromStride + qsizetype(Part.left()) * 4;
-    const size_t Bytes = size_t(Part.width()) * 4;
-    for (int Y = 0; Y < Part.height(); ++Y, Row += Stride, FromRow += FromStride)
-      std::memcpy(Row, FromRow, Bytes);
-    return true;
+  // Part (in target coordinates) of B drawn at (X, Y), opaque: the rows of a 24-bit bitmap are
+  // converted straight into the image, as drawImage would after converting the whole bitmap in
+  // a new image; a device bitmap is drawn by the painter.
+  void CopyBitmap(QPainter& P, int32_t X, int32_t Y, const TBitmap& B, const QRect& Part) {
+    if (B.PixelFormat() == pf24bit) {
+      for (int Row = Part.top(); Row <= Part.bottom(); ++Row)
+        ExpandPixels(B.ScanLine(Row - Y) + size_t(Part.left() - X) * 3,
+                     External->scanLine(Row) + size_t(Part.left()) * 4, size_t(Part.width()));
+      return;
+    }
+    P.drawImage(Part.topLeft(), WrapPixels(B), Part.translated(-X, -Y));
   }
 
-  // Lines of Text as DrawText lays them out in R, at most as many as start inside R's height
-  // (but at least one).
-  const std::vector<TTextLine>& CachedLayout(const String& Text, const TRect& R, uint32_t Format,
-                                             TFontEntry& F) {
-    const TLayoutKeyView Key{Text, RectWidth(R), (Format & DT_SINGLELINE) ? 0 : RectHeight(R),
-                             Format};
-    if (const std::vector<TTextLine>* Kept = F.Layouts.Find(Key)) return *Kept;
-    return F.Layouts.Insert(TLayoutKey{Text, Key.Width, Key.Height, Format},
-                            LayoutText(Text, R, Format, F));
-  }
-
-  std::vector<TTextLine> LayoutText(const String& Text, const TRect& R, uint32_t Format,
-                                    TFontEntry& F) {
+  // Widths come from Advance(line), the shaped width of a line.
+  template <class TAdvance>
+  static std::vector<TTextLine> LayoutText(const String& Text, const TRect& R, uint32_t Format,
+                                           const TFontEntry& F, TAdvance&& Advance) {
     QString S = QString::fromStdString(Text);
     if (!(Format & DT_NOPREFIX)) S = StripPrefixes(S);
     const QFontMetrics& M = F.Metrics;
@@ -989,10 +762,10 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     // A line is shaped once, and kept for drawing it; only a line too long is elided (which
     // leaves a line that fits as it is).
     auto Fit = [&](const QString& Line) {
-      const int Advance = F.Shape(Line).Width;
-      if (!Ellipsis || Advance <= Width) return TTextLine{Line, Advance};
+      const int Wide = Advance(Line);
+      if (!Ellipsis || Wide <= Width) return TTextLine{Line, Wide};
       const QString Shown = M.elidedText(Line, Qt::ElideRight, Width);
-      return TTextLine{Shown, F.Shape(Shown).Width};
+      return TTextLine{Shown, Advance(Shown)};
     };
 
     if (Format & DT_SINGLELINE) {
@@ -1051,8 +824,6 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   }
 };
 
-thread_local std::vector<TRasterCanvas::Impl*> TRasterCanvas::Impl::Watching;
-
 TRasterCanvas::TRasterCanvas(QImage* Target) : FImpl(std::make_unique<Impl>(*this)) {
   FImpl->External = Target;
 }
@@ -1070,22 +841,18 @@ std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap) {
   return Canvas;
 }
 
-void TRasterCanvas::SetPainter(QPainter* Painter) {
-  SetTarget(nullptr);
-  FImpl->Borrowed = Painter;
-}
-
 void TRasterCanvas::SetTarget(QImage* Target) {
   FImpl->End();
-  FImpl->Borrowed = nullptr;
-  FImpl->PainterFont = nullptr;
-  FImpl->Forget();
-  FImpl->Retained.Forget();
-  FImpl->Opaque.clear();
   FImpl->External = Target;
+  FImpl->Handed = nullptr;
   FImpl->Bitmap = nullptr;
   FImpl->KeepsPainter = true;
   FImpl->BitmapImage = QImage();
+}
+
+void TRasterCanvas::SetPainter(QPainter* Painter) {
+  SetTarget(nullptr);
+  FImpl->Handed = Painter;
 }
 
 QImage* TRasterCanvas::Image() { return FImpl->Target(); }
@@ -1094,34 +861,31 @@ void TRasterCanvas::Flush() { FImpl->End(); }
 
 QPainter* TRasterCanvas::LendPainter() {
   QPainter* P = FImpl->Begin();
-  if (!P) return nullptr;
-  FImpl->CopyLazy();
-  FImpl->FillDeferred();
-  FImpl->Forget();
-  FImpl->Retained.Forget();
-  FImpl->Opaque.clear();
   FImpl->PainterFont = nullptr;
   return P;
+}
+
+TRasterCanvas::TCacheReport TRasterCanvas::Caches() const {
+  TCacheReport R = FImpl->Counts;
+  R.Bytes = 0;
+  for (const auto& F : FImpl->Fonts) R.Bytes += F->Weight();
+  return R;
+}
+
+std::string TRasterCanvas::CheckCaches() { return FImpl->CheckCaches(); }
+
+void TRasterCanvas::SetCaching(bool On) {
+  FImpl->Caching = On;
+  FImpl->Trim();
 }
 
 void TRasterCanvas::DoFillRect(const TRect& R) {
   if (Brush()->Style() == bsClear) return;
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  const QRect Q = ClipToImage(R, P->device()->width(), P->device()->height());
-  if (!Q.isEmpty()) {
+  if (const QRect Q = ClipTo(R, FImpl->Area); !Q.isEmpty()) {
     const QColor Color = ToQColor(Brush()->Color());
-    if (!FImpl->Unchanging(Q, Color.rgb())) {
-      if (!FImpl->DeferFill(*P, Q, Color)) {
-        FImpl->Touch(Q);
-        if (!FImpl->Refill(*P, Q, Color) && !FImpl->FillPixels(*P, Q, Color))
-          P->fillRect(Q, FImpl->BrushOf(Color));
-        FImpl->Wrote(Q);
-      }
-      FImpl->Filled(Q, Color.rgb());
-    } else {
-      FImpl->Recent.Start(Q, Color.rgb());
-    }
+    if (!FImpl->FillPixels(*P, Q, Color)) P->fillRect(Q, FImpl->BrushOf(Color));
   }
   FImpl->Done();
 }
@@ -1129,10 +893,11 @@ void TRasterCanvas::DoFillRect(const TRect& R) {
 void TRasterCanvas::DoRectangle(const TRect& R) {
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  const int W = P->device()->width(), H = P->device()->height();
-  FImpl->Damage(ClipToImage(R, W, H));  // every pen stays inside the rectangle
+  const QRect& Area = FImpl->Area;
+  // Every pen stays inside the rectangle.
+  if (ClipTo(R, Area).isEmpty()) return FImpl->Done();
   if (Brush()->Style() == bsSolid) {
-    const QRect Q = ClipToImage(R, W, H);
+    const QRect Q = ClipTo(R, Area);
     if (!Q.isEmpty()) P->fillRect(Q, FImpl->BrushOf(ToQColor(Brush()->Color())));
   }
   const int PenWidth = Pen()->Width();
@@ -1149,7 +914,7 @@ void TRasterCanvas::DoRectangle(const TRect& R) {
          {Rect(R.Left, R.Top, R.Right, R.Top + TH), Rect(R.Left, R.Bottom - TH, R.Right, R.Bottom),
           Rect(R.Left, R.Top, R.Left + TW, R.Bottom),
           Rect(R.Right - TW, R.Top, R.Right, R.Bottom)}) {
-      const QRect Q = ClipToImage(Edge, W, H);
+      const QRect Q = ClipTo(Edge, Area);
       if (!Q.isEmpty()) P->fillRect(Q, FImpl->BrushOf(C));
     }
   }
@@ -1186,9 +951,10 @@ void TRasterCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t El
   if (!P) return;
   {
     const int64_t Spread = std::max(Pen()->Width(), 1);  // a wide pen's outline is centred
-    FImpl->Damage(ClipToImage(int64_t{R.Left} - Spread, int64_t{R.Top} - Spread,
-                              int64_t{R.Right} + Spread, int64_t{R.Bottom} + Spread,
-                              P->device()->width(), P->device()->height()));
+    if (ClipTo(int64_t{R.Left} - Spread, int64_t{R.Top} - Spread, int64_t{R.Right} + Spread,
+               int64_t{R.Bottom} + Spread, FImpl->Area)
+            .isEmpty())
+      return FImpl->Done();
   }
   const int64_t W64 = int64_t{R.Right} - R.Left, H64 = int64_t{R.Bottom} - R.Top;
   const bool NoPen = Pen()->Style() == psClear;
@@ -1197,14 +963,13 @@ void TRasterCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t El
     // Drawn row by row from one table of insets, so the shape is symmetric both ways.
     const int W = int(W64), H = int(H64);
     const std::vector<int> Insets = RoundedInsets(W, H, EllipseWidth, EllipseHeight);
-    const int DW = P->device()->width(), DH = P->device()->height();
     const bool Filled = Brush()->Style() == bsSolid;
     if (NoPen && !Filled) return FImpl->Done();
     // Copies (no allocation): a second lookup may empty the kept brushes.
     const QBrush Fill = FImpl->BrushOf(ToQColor(Brush()->Color()));
     const QBrush Outline = NoPen ? Fill : FImpl->BrushOf(ToQColor(Pen()->Color()));
     auto Span = [&](int64_t From, int64_t To, int64_t Y, const QBrush& B) {
-      const QRect Q = ClipToImage(From, Y, To, Y + 1, DW, DH);
+      const QRect Q = ClipTo(From, Y, To, Y + 1, FImpl->Area);
       if (!Q.isEmpty()) P->fillRect(Q, B);
     };
     for (int Y = 0; Y < H; ++Y) {
@@ -1242,72 +1007,49 @@ void TRasterCanvas::DoRoundRect(const TRect& R, int32_t EllipseWidth, int32_t El
 void TRasterCanvas::DoLine(TPoint From, TPoint To) {
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  if (QRect Span; FImpl->SpanOf(*P, From, To, Span)) {
-    // Exactly its pixels: a line drawn again where it was needs nothing copied back under it.
-    if (FImpl->WritesPlainly(*P)) FImpl->Cover(Span);
-    FImpl->Damage(Span);
-  } else {
-    const int64_t Spread = std::max(Pen()->Width(), 1) + 1;
-    FImpl->Damage(ClipToImage(std::min(From.X, To.X) - Spread, std::min(From.Y, To.Y) - Spread,
-                              int64_t{std::max(From.X, To.X)} + Spread,
-                              int64_t{std::max(From.Y, To.Y)} + Spread, P->device()->width(),
-                              P->device()->height()));
-  }
-  FImpl->Line(*P, From, To);
+  const int64_t Spread = std::max(Pen()->Width(), 1) + 1;
+  if (!ClipTo(std::min(From.X, To.X) - Spread, std::min(From.Y, To.Y) - Spread,
+              int64_t{std::max(From.X, To.X)} + Spread, int64_t{std::max(From.Y, To.Y)} + Spread,
+              FImpl->Area)
+           .isEmpty())
+    FImpl->Line(*P, From, To);
   FImpl->Done();
 }
 
 void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
   TFontEntry& F = FImpl->Font();
   F.Drawn = true;
+  FImpl->Trim();
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  const QString& S = F.Convert(Text);
-  const TShapedText& Shaped = F.Shape(S);
-  // A text with no pixel on the image draws nothing; far enough away, its baseline would not
-  // even fit the painter's coordinates.
-  const QRect Image(0, 0, P->device()->width(), P->device()->height());
+  const QString& S = FImpl->Convert(F, Text);
+  const TShapedText& Shaped = FImpl->Shape(F, S);
+  // A text with no pixel in the drawing area draws nothing; far enough away, its baseline would
+  // not even fit the painter's coordinates.
   const QRectF Reach = QRectF(X, Y, Shaped.Width, F.LineHeight) |
                        Shaped.Ink.translated(double(X), double(Y) + F.Ascent);
-  if (!Reach.intersects(Image)) return FImpl->Done();
-  const bool Solid = Brush()->Style() == bsSolid;
-  const QColor Back = ToQColor(Brush()->Color());
-  const QPoint Baseline(X, Y + F.Ascent);
-  // A text drawn before is copied from its kept pixels when all under its ink is one colour
-  // (the brush's, over a solid brush), as DrawText does; the backing is filled either way.
-  QRect Box, Shown;
-  QRgb Under = 0;
-  bool Copy = false;
-  if (FImpl->CopiesText(*P, F) && !Shaped.Ink.isEmpty() && Shaped.Drawings++ > 0) {
-    Box = Shaped.Ink.translated(Baseline).toAlignedRect();
-    Shown = Box & Image;
-    Copy = !Shown.isEmpty() && FImpl->PlainUnder(Shown, Under) && (!Solid || Under == Back.rgb());
-  }
-  FImpl->Damage(QRectF(X, Y, Shaped.Width, F.LineHeight) | Shaped.Ink.translated(Baseline));
-  if (Solid) P->fillRect(QRectF(X, Y, Shaped.Width, F.LineHeight), FImpl->BrushOf(Back));
-  if (Copy) {
-    const QImage& Pixels = F.TextImage(S, Shaped, ToQColor(Font()->Color()).rgb(), Under,
-                                       Box.translated(-Baseline), FImpl->Scratch);
-    if (!FImpl->CopyImage(*P, Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft())))
-      P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
-  } else {
-    FImpl->ApplyFont(*P, F);
-    P->setPen(FImpl->TextPenOf(ToQColor(Font()->Color())));
-    for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
+  if (Reach.intersects(FImpl->Area)) {
+    if (Brush()->Style() == bsSolid)
+      P->fillRect(QRectF(X, Y, Shaped.Width, F.LineHeight),
+                  FImpl->BrushOf(ToQColor(Brush()->Color())));
+    FImpl->DrawGlyphs(*P, F, S, Shaped, QPointF(X, Y + F.Ascent), ToQColor(Font()->Color()).rgb());
   }
   FImpl->Done();
+  FImpl->Trim();
 }
 
 TSize TRasterCanvas::DoTextExtent(const String& Text) {
   TFontEntry& F = FImpl->Font();
+  FImpl->Trim();
+  const QString& S = FImpl->Convert(F, Text);
   // The same advance the shaped text keeps; a font only measured keeps no shapes.
-  if (!F.Drawn) return TSize{F.Metrics.horizontalAdvance(F.Convert(Text)), F.LineHeight};
-  return TSize{F.Shape(F.Convert(Text)).Width, F.LineHeight};
+  return TSize{F.Drawn ? FImpl->Shape(F, S).Width : F.Metrics.horizontalAdvance(S), F.LineHeight};
 }
 
 int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t Format) {
   TFontEntry& F = FImpl->Font();
   F.Drawn = true;
+  FImpl->Trim();
   const std::vector<TTextLine>& Lines = FImpl->CachedLayout(Text, R, Format, F);
   const int LineHeight = F.LineHeight;
   const int BlockHeight = LineHeight * int(Lines.size());
@@ -1318,15 +1060,15 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
     Top = R.Top + (int64_t{RectHeight(R)} - BlockHeight) / 2;
 
   QPainter* P = FImpl->Begin();
-  if (!P) return BlockHeight;
-  const QRect Clip = ClipToImage(R, P->device()->width(), P->device()->height());
+  if (!P) {
+    FImpl->Trim();
+    return BlockHeight;
+  }
+  const QRect Clip = ClipTo(R, FImpl->Area);
   if (!Clip.isEmpty()) {
-    FImpl->Touch(Clip);  // every pixel drawn lies inside the rectangle
+    // Before any clip is saved: a restored painter keeps the font it had.
     FImpl->ApplyFont(*P, F);
     const bool Solid = Brush()->Style() == bsSolid;
-    // Looked up when a line needs them: a line copied from kept pixels needs neither.
-    auto Back = [&]() -> const QBrush& { return FImpl->BrushOf(ToQColor(Brush()->Color())); };
-    auto Fore = [&]() -> const QPen& { return FImpl->TextPenOf(ToQColor(Font()->Color())); };
     auto LineX = [&](const TTextLine& L) -> double {
       if (Format & DT_CENTER) return R.Left + (RectWidth(R) - L.Width) / 2;
       if (Format & DT_RIGHT) return double(R.Right) - L.Width;
@@ -1338,94 +1080,37 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
     double Y = double(Top);
     for (const TTextLine& L : Lines) {
       const double X = LineX(L);
-      const QRectF Ink = F.Shape(L.Text).Ink.translated(X, Y + F.Ascent);
+      const QRectF Ink = FImpl->Shape(F, L.Text).Ink.translated(X, Y + F.Ascent);
       Inside = Inside && Bounds.contains(Ink) &&
                (!Solid || Bounds.contains(QRectF(X, Y, L.Width, LineHeight)));
       Y += LineHeight;
     }
-    // Kept text pixels need a plain background under whole-pixel glyph positions, and glyphs
-    // that Qt draws from its glyph cache (below 64 pixels): those blend the same at any whole-
-    // pixel offset, while larger ones are filled as outlines, whose rasterisation depends on
-    // the absolute position by a shade here and there. Over a solid brush the background must
-    // be the brush's colour: the backing is filled as drawing fills it, and the ink goes on it.
-    const bool Copies = FImpl->CopiesText(*P, F);
-    // Larger ones are kept for their exact place instead, over a clear brush.
-    const bool Places = !Solid && F.Font.pixelSize() >= 64 && FImpl->KeepsTextPixels(*P);
-    const QRgb ForeColor = ToQColor(Font()->Color()).rgb();
-    const QRgb BrushColor = ToQColor(Brush()->Color()).rgb();
+    const QRgb Fore = ToQColor(Font()->Color()).rgb();
     bool Clipped = false;
     Y = double(Top);
     for (const TTextLine& L : Lines) {
       const double X = LineX(L);
       const QPointF Baseline(X, Y + F.Ascent);
-      const TShapedText& Shaped = F.Shape(L.Text);
+      const TShapedText& Shaped = FImpl->Shape(F, L.Text);
       Y += LineHeight;
       // The line's backing (filled over a solid brush) and its ink, where it is drawn.
       const QRectF LineBox(X, Baseline.y() - F.Ascent, L.Width, LineHeight);
-      const QRectF Ink = Shaped.Ink.translated(Baseline);
-      // A line with no pixel inside the rectangle's part of the image draws nothing; far
+      // A line with no pixel inside the rectangle's part of the drawing area draws nothing; far
       // enough away, its box would not even fit the painter's coordinates.
-      if (!(LineBox | Ink).intersects(Bounds)) continue;
-      const QRect Box = Ink.toAlignedRect();
-      const QRect Shown = Box & Clip;
-      QRgb BackColor = 0;
-      // A line drawn for the first time is drawn as it is, unless it leaves the rectangle: a
-      // clip costs more than making its pixels at once and copying the part inside.
-      const bool LineInside = Bounds.contains(QRectF(Box)) && (!Solid || Bounds.contains(LineBox));
-      if (Copies && Baseline == Baseline.toPoint() && !Shaped.Ink.isEmpty() &&
-          (Shaped.Drawings++ > 0 || !LineInside)) {
-        if (Shown.isEmpty()) {
-          if (!Solid) continue;  // no ink inside the rectangle
-        } else if (FImpl->PlainUnder(Shown, BackColor) && (!Solid || BackColor == BrushColor)) {
-          if (Solid) {
-            const QRectF Backing = LineBox & Bounds;
-            P->fillRect(Backing, Back());
-            FImpl->Damage(Backing);
-          }
-          const QImage& Pixels = F.TextImage(L.Text, Shaped, ForeColor, BackColor,
-                                             Box.translated(-Baseline.toPoint()), FImpl->Scratch);
-          if (!FImpl->CopyImage(*P, Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft())))
-            P->drawImage(Shown.topLeft(), Pixels, Shown.translated(-Box.topLeft()));
-          FImpl->Damage(Shown);
-          continue;
-        }
-      }
-      // A text Qt fills as outlines is copied from the pixels its drawing left at this very
-      // baseline, over the same colour; the pixel around the ink box on each side is taken
-      // too, so that the copy shows that the ink stayed inside.
-      const QRect Around = Box.adjusted(-1, -1, 1, 1);
-      const bool Placed = Places && !Shaped.Ink.isEmpty() && !Shaped.Decorated &&
-                          Clip.contains(Around) && FImpl->PlainUnder(Around, BackColor);
-      bool Keeps = Placed;
-      const TPlacedTextImages::TKey PlacedKey{&F, Placed ? L.Text : QString(), Baseline, ForeColor,
-                                              BackColor};
-      if (Placed) {
-        if (const QImage* Kept = FImpl->Placed.Find(PlacedKey, FImpl->External->size())) {
-          if (!Kept->isNull()) {
-            P->drawImage(Around.topLeft(), *Kept);
-            FImpl->Damage(Around);
-            continue;
-          }
-          Keeps = false;  // refused before: drawn every time
-        }
-      }
+      if (!(LineBox | Shaped.Ink.translated(Baseline)).intersects(Bounds)) continue;
       if (!Inside && !Clipped) {
-        P->setClipRect(Clip);
+        // Within the clip a handed painter may have.
+        P->save();
+        P->setClipRect(Clip, Qt::IntersectClip);
         Clipped = true;
       }
-      QRectF Drawn = Ink;
-      if (Solid) {
-        P->fillRect(LineBox, Back());
-        Drawn |= LineBox;
-      }
-      FImpl->Damage(Drawn & Bounds);
-      P->setPen(Fore());
-      for (const QGlyphRun& Run : Shaped.Runs) P->drawGlyphRun(Baseline, Run);
-      if (Keeps) FImpl->Placed.Keep(PlacedKey, *FImpl->External, Around);
+      if (Solid) P->fillRect(LineBox, FImpl->BrushOf(ToQColor(Brush()->Color())));
+      FImpl->DrawGlyphs(*P, F, L.Text, Shaped, Baseline, Fore);
     }
-    if (Clipped) P->setClipping(false);
+    if (Clipped) P->restore();
   }
   FImpl->Done();
+  FImpl->Trim();
   return BlockHeight;
 }
 
@@ -1436,22 +1121,15 @@ void TRasterCanvas::DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) {
   if (&B == FImpl->Bitmap) Source = WrapPixels(B).copy();
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  // A bitmap with no pixel on the target draws nothing; far enough away, its rectangle would
-  // not even fit the painter's coordinates.
-  const QRect Q = ClipToImage(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(),
-                              P->device()->width(), P->device()->height());
+  // A bitmap with no pixel in the drawing area draws nothing; far enough away, its rectangle
+  // would not even fit the painter's coordinates.
+  const QRect Q = ClipTo(X, Y, int64_t{X} + B.Width(), int64_t{Y} + B.Height(), FImpl->Area);
   if (Q.isEmpty()) return FImpl->Done();
   if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && B.PixelFormat() != pf32bit && FImpl->WritesPlainly(*P)) {
-    // An opaque bitmap onto the back buffer: drawn again from what is kept, or whole.
-    if (FImpl->DrawKept(*P, X, Y, B) || FImpl->DrawPlaced(*P, X, Y, B)) return FImpl->Done();
-    FImpl->Cover(Q);
-    FImpl->Damage(Q);
-    FImpl->CopyBitmap(*P, X, Y, B, Q);
-    FImpl->Drew(*P, X, Y, B);
+    FImpl->CopyBitmap(*P, X, Y, B, Q);  // opaque, onto the canvas's own image
     return FImpl->Done();
   }
   if (Source.isNull()) Source = WrapPixels(B);
-  FImpl->Damage(Q);
   P->drawImage(QPoint(X, Y), Source);
   FImpl->Done();
 }
@@ -1462,11 +1140,12 @@ void TRasterCanvas::DoStretchDraw(const TRect& R, const TGraphic& Graphic) {
   if (&B == FImpl->Bitmap) Source = Source.copy();
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  // Pictures are scaled smoothly; they are photographs more often than pixel art.
-  FImpl->Damage(ToQRectF(R));
-  P->setRenderHint(QPainter::SmoothPixmapTransform, true);
-  P->drawImage(ToQRectF(R), Source);
-  P->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  if (ToQRectF(R).intersects(FImpl->Area)) {
+    // Pictures are scaled smoothly; they are photographs more often than pixel art.
+    P->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    P->drawImage(ToQRectF(R), Source);
+    P->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  }
   FImpl->Done();
 }
 
@@ -1478,9 +1157,8 @@ void TRasterCanvas::DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& 
   if (!SourceImage || SourceImage->isNull()) return;
   // Only the part of SourceRect inside the source image is copied, to the matching part of
   // Dest; the copy also lets a canvas copy onto itself.
-  const QRect Inside = ClipToImage(SourceRect, SourceImage->width(), SourceImage->height());
+  const QRect Inside = ClipTo(SourceRect, SourceImage->rect());
   if (Inside.isEmpty()) return;
-  const QImage Part = SourceImage->copy(Inside);
   const double SX = double(RectWidth(Dest)) / RectWidth(SourceRect);
   const double SY = double(RectHeight(Dest)) / RectHeight(SourceRect);
   const QRectF Target(Dest.Left + (Inside.left() - double(SourceRect.Left)) * SX,
@@ -1488,11 +1166,107 @@ void TRasterCanvas::DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& 
                       Inside.height() * SY);
   QPainter* P = FImpl->Begin();
   if (!P) return;
-  FImpl->Damage(Target);
-  P->setCompositionMode(QPainter::CompositionMode_Source);
-  P->drawImage(Target, Part);
-  P->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (Target.intersects(FImpl->Area)) {
+    const QImage Part = SourceImage->copy(Inside);
+    P->setCompositionMode(QPainter::CompositionMode_Source);
+    P->drawImage(Target, Part);
+    P->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
   FImpl->Done();
+}
+
+// ---- The consistency check -----------------------------------------------------------------
+
+namespace {
+
+bool SameRuns(const QList<QGlyphRun>& A, const QList<QGlyphRun>& B) {
+  if (A.size() != B.size()) return false;
+  for (qsizetype I = 0; I < A.size(); ++I)
+    if (A[I].glyphIndexes() != B[I].glyphIndexes() || A[I].positions() != B[I].positions() ||
+        A[I].rawFont() != B[I].rawFont())
+      return false;
+  return true;
+}
+
+// Whether two fillings of the same outlines agree. Qt fills a large glyph from the FreeType
+// face it shares with every size of that face, whose hinting state follows the size that last
+// rasterised a new glyph: the same outline filled again can put an edge a little elsewhere, a
+// pixel's coverage up to some tens of levels apart. A stale coverage (another text, size or
+// place) is a whole edge off.
+bool SameCoverage(const QImage& A, const QImage& B) {
+  if (A.size() != B.size() || A.isNull() != B.isNull()) return false;
+  constexpr int Shade = 96;
+  for (int Y = 0; Y < A.height(); ++Y) {
+    const uchar *RowA = A.constScanLine(Y), *RowB = B.constScanLine(Y);
+    for (int X = 0; X < A.width(); ++X)
+      if (std::abs(int(RowA[X]) - int(RowB[X])) > Shade) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string TRasterCanvas::Impl::CheckCaches() {
+  std::string Wrong;
+  auto Fail = [&](const std::string& What, const std::string& Key) {
+    if (Wrong.size() < 4096) Wrong += What + " \"" + Key + "\"\n";
+  };
+  size_t Total = 0, Newer = 0;
+  for (const auto& Entry : Fonts) {
+    const TFontEntry& F = *Entry;
+    TFont Font;
+    Font.SetName(F.Name);
+    Font.SetHeight(F.Height);
+    Font.SetStyle(TFontStyles::FromBits(F.Style));
+    if (F.Font != ToQFont(Font)) Fail("font unlike its name, height and style", F.Name);
+    size_t Weight = 0;
+    F.Converted.ForEach([&](const String& Key, const QString& Value, size_t Bytes) {
+      if (Value != QString::fromStdString(Key)) Fail("stale string", Key);
+      if (Bytes != EntryBytes + BytesOf(Key) + BytesOf(Value)) Fail("miscounted string", Key);
+      Weight += Bytes;
+    });
+    F.Shaped.ForEach([&](const QString& Key, const TShapedText& Value, size_t Bytes) {
+      const TShapedText Fresh = TFontEntry::ShapeText(Key, F.Font, F.Metrics);
+      if (Value.Width != Fresh.Width || Value.Ink != Fresh.Ink ||
+          Value.Decorated != Fresh.Decorated || !SameRuns(Value.Runs, Fresh.Runs))
+        Fail("stale shape", Key.toStdString());
+      if (Bytes != EntryBytes + BytesOf(Key) + BytesOf(Value))
+        Fail("miscounted shape", Key.toStdString());
+      Weight += Bytes;
+    });
+    auto FreshWidth = [&](const QString& S) {
+      return TFontEntry::ShapeText(S, F.Font, F.Metrics).Width;
+    };
+    F.Layouts.ForEach(
+        [&](const TLayoutKey& Key, const std::vector<TTextLine>& Value, size_t Bytes) {
+          const TRect R = Rect(0, 0, Key.Width, Key.Height);
+          if (Value != LayoutText(Key.Text, R, Key.Format, F, FreshWidth))
+            Fail("stale layout", Key.Text);
+          if (Bytes != EntryBytes + BytesOf(Key.Text) + BytesOf(Value))
+            Fail("miscounted layout", Key.Text);
+          Weight += Bytes;
+        });
+    F.Masks.ForEach([&](const TMaskKey& Key, const TGlyphMask& Value, size_t Bytes) {
+      const TGlyphMask Fresh = TFontEntry::MakeMask(
+          TFontEntry::ShapeText(Key.Text, F.Font, F.Metrics), Key.Baseline, Key.Offset);
+      if (Value.At != Fresh.At || !SameCoverage(Value.Coverage, Fresh.Coverage))
+        Fail("stale glyph mask", Key.Text.toStdString());
+      if (!Value.Coloured.isNull()) {
+        QImage Coloured;
+        if (!Value.Coverage.isNull()) Colour(Value.Coverage, Value.ColouredIn, Coloured);
+        if (Coloured != Value.Coloured) Fail("stale coloured glyph mask", Key.Text.toStdString());
+      }
+      if (Bytes != EntryBytes + BytesOf(Key.Text) + Value.Bytes())
+        Fail("miscounted glyph mask", Key.Text.toStdString());
+      Weight += Bytes;
+    });
+    if (Weight != F.Weight()) Fail("cache weights unlike their entries'", F.Name);
+    Total += Weight;
+    Newer += F.NewerWeight();
+  }
+  // Past the budget only while the newest entries, made since the last turnover, alone are.
+  if (Total > CacheBudget && Newer > 0) Fail("past the byte budget", std::to_string(Total));
+  return Wrong;
 }
 
 }  // namespace mw

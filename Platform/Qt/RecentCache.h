@@ -38,6 +38,7 @@ class TRecentCache {
     auto Old = FOlder.find(Key);
     if (Old == FOlder.end()) return nullptr;
     auto Node = FOlder.extract(Old);
+    FOlderWeight -= Node.mapped().Weight;
     MakeRoom(1, Node.mapped().Weight);
     FNewerWeight += Node.mapped().Weight;
     return &FNewer.insert(std::move(Node)).position->second.Value;
@@ -64,10 +65,29 @@ class TRecentCache {
   void Clear() {
     FNewer.clear();
     FOlder.clear();
+    FNewerWeight = FOlderWeight = 0;
+  }
+
+  // Drops the older half; the newer one becomes the older. A budget shared by several caches
+  // turns them all over when their weights together pass it.
+  void TurnOver() {
+    FOlder = std::move(FNewer);  // the nodes move along: their values stay where they are
+    FNewer = TMap();
+    FOlderWeight = FNewerWeight;
     FNewerWeight = 0;
   }
 
   size_t Size() const { return FNewer.size() + FOlder.size(); }
+  // The weights of every value kept, and of those in the newer half.
+  size_t Weight() const { return FNewerWeight + FOlderWeight; }
+  size_t NewerWeight() const { return FNewerWeight; }
+
+  // Visit(Key, Value, Weight) for every entry, without changing what is recent.
+  template <class F>
+  void ForEach(F&& Visit) const {
+    for (const TMap* Half : {&FNewer, &FOlder})
+      for (const auto& [Key, Entry] : *Half) Visit(Key, Entry.Value, Entry.Weight);
+  }
 
  private:
   struct TEntry {
@@ -80,15 +100,9 @@ class TRecentCache {
     if (FNewer.size() + Count > FHalfCount || FNewerWeight + Weight > FHalfWeight) TurnOver();
   }
 
-  void TurnOver() {
-    FOlder = std::move(FNewer);  // the nodes move along: their values stay where they are
-    FNewer = TMap();
-    FNewerWeight = 0;
-  }
-
   size_t FHalfCount, FHalfWeight;
   TMap FNewer, FOlder;
-  size_t FNewerWeight = 0;
+  size_t FNewerWeight = 0, FOlderWeight = 0;
 };
 
 }  // namespace mw

@@ -9,7 +9,6 @@
 
 #include <monthweave/DateUtils.h>
 
-#include "../../Source/MonthweaveDamage.h"
 #include "MonthweaveFixture.h"
 
 namespace mw {
@@ -108,15 +107,19 @@ TEST_F(DamageTest, APartialRepaintCoversWhatTheChangeTouched) {
   }
 }
 
+TDateTime GClock = 0;
+TDateTime ReadTestClock() { return GClock; }
+
 TEST_F(DamageTest, APaintOnAnotherDayRepaintsEverythingOnceMore) {
-  TMonthweaveDamage Damage(*MW);
-  Damage.SetOn(true);
+  GClock = EncodeDate(2003, 8, 6) + 0.5;
+  const TClockReader SystemClock = SetClockReader(ReadTestClock);
+  MW->SetPartialRepaint(true);
   Window().PaintNow();
-  Damage.Painting(EncodeDate(2003, 8, 6));
-  Damage.Painting(EncodeDate(2003, 8, 6));
-  EXPECT_TRUE(Window().Damage().empty()) << "the same day";
-  Damage.Painting(EncodeDate(2003, 8, 7));
-  EXPECT_EQ(Window().Damage(), std::vector{Whole()});
+  EXPECT_TRUE(DamageOf([] {}).empty()) << "the same day";
+  GClock = EncodeDate(2003, 8, 7) + 0.5;
+  EXPECT_EQ(DamageOf([] {}), std::vector{Whole()});
+  EXPECT_TRUE(DamageOf([] {}).empty()) << "once";
+  SetClockReader(SystemClock);
 }
 
 }  // namespace

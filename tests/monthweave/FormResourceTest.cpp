@@ -259,19 +259,20 @@ TEST_F(FormResourceTest, ValuesPastWhatThePropertyTakesAreErrorsNamingTheLineAnd
   };
   const TCase Cases[] = {
       {"Left = 2147483647",
-       "Line 3: Value 2147483647 out of range (-16777215 to 16777215)"
+       "Line 3: Value 2147483647 out of range (-16777216 to 16777216)"
        " (property Left)"},
       {"Width = 2147483647",
-       "Line 3: Value 2147483647 out of range (0 to 16777215)"
+       "Line 3: Value 2147483647 out of range (0 to 32767)"
        " (property Width)"},
-      {"Height = -1", "Line 3: Value -1 out of range (0 to 16777215) (property Height)"},
+      {"Height = -1", "Line 3: Value -1 out of range (0 to 32767) (property Height)"},
+      {"Width = 32768", "Line 3: Value 32768 out of range (0 to 32767) (property Width)"},
       {"BorderWidth = 1073741824",
-       "Line 3: Value 1073741824 out of range (0 to 16777215)"
+       "Line 3: Value 1073741824 out of range (0 to 32767)"
        " (property BorderWidth)"},
       {"Font.Height = -2147483648",
        "Line 3: Value -2147483648 out of range (-32767 to 32767)"
        " (property Font.Height)"},
-      {"Constraints.MaxWidth = 16777216", "(property Constraints.MaxWidth)"},
+      {"Constraints.MaxWidth = 32768", "(property Constraints.MaxWidth)"},
       {"Header.Height = 2147483647", "(property Header.Height)"},
       {"WeekBar.Width = -5", "(property WeekBar.Width)"},
       {"Cursor = 40000", "Line 3: Value 40000 out of range (-32768 to 32767) (property Cursor)"},
@@ -297,10 +298,9 @@ TEST_F(FormResourceTest, ValuesPastWhatThePropertyTakesAreErrorsNamingTheLineAnd
       EXPECT_NE(E.Message().find(C.Message), String::npos) << E.Message();
     }
   }
-  // The ends of each range are taken; a width past the largest window a control has is
-  // brought down to it by the control itself.
-  Read("    Left = -16777215\n    Width = 16777215\n    Font.Height = -32767\n");
-  EXPECT_EQ(MW->Left(), -16777215);
+  // The ends of each range are taken.
+  Read("    Left = -16777216\n    Width = 32767\n    Font.Height = -32767\n");
+  EXPECT_EQ(MW->Left(), -MaxControlOffset);
   EXPECT_EQ(MW->Width(), MaxControlExtent);
   EXPECT_EQ(MW->Font()->Height(), -32767);
 }

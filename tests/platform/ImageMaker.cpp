@@ -153,6 +153,23 @@ TBytes Os2Bmp(const QImage& Image, int Bits) {
   return D;
 }
 
+TBytes PngIcon(const QImage& Image) {
+  const TBytes Png = WithQt(Image, "png");
+  TBytes D;
+  Word16(D, 0);
+  Word16(D, 1);
+  Word16(D, 1);
+  D.push_back(uint8_t(Image.width()));
+  D.push_back(uint8_t(Image.height()));
+  D.insert(D.end(), {0, 0});
+  Word16(D, 1);
+  Word16(D, 32);
+  Word32(D, uint32_t(Png.size()));
+  Word32(D, 6 + 16);
+  D.insert(D.end(), Png.begin(), Png.end());
+  return D;
+}
+
 TBytes Gif(const QImage& Image, const TGifOptions& Options) {
   const int W = Image.width(), H = Image.height();
   TBytes D = {'G', 'I', 'F', '8', '9', 'a'};

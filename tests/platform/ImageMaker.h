@@ -30,6 +30,8 @@ TBytes Gif(const QImage& Image, const TGifOptions& Options = {});
 
 // Format "png" (Interlaced: Adam7) or "ico"; Image's format decides the PNG colour type.
 TBytes WithQt(const QImage& Image, const char* Format, bool Interlaced = false);
+// An icon file of one icon stored as a PNG file (Qt's writer stores bitmaps).
+TBytes PngIcon(const QImage& Image);
 
 struct TJpegOptions {
   int Quality = 90;

@@ -279,6 +279,7 @@ std::vector<TSample> Samples() {
       {"png gray", WithQt(Gray, "png")},
       {"png interlaced", WithQt(P, "png", /*Interlaced=*/true)},
       {"ico", WithQt(A.scaled(32, 32), "ico")},
+      {"ico holding a png", PngIcon(A)},
       {"jpeg", Jpeg(P)},
       {"jpeg progressive", Jpeg(P, {.Progressive = true})},
       {"jpeg restarts", Jpeg(P, {.Subsampled = true, .RestartRows = 1})},

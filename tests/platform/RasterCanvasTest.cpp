@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "GuiApp.h"
 #include <monthweave/qt/RasterCanvas.h>
@@ -37,6 +38,17 @@ int PixelsDiffering(const QImage& Image, const QImage& Reference) {
   int Count = 0;
   for (int Y = 0; Y < Image.height(); ++Y)
     for (int X = 0; X < Image.width(); ++X) Count += Image.pixel(X, Y) != Reference.pixel(X, Y);
+  return Count;
+}
+// How many pixels of Image differ from Reference's by more than Shade in a channel.
+int PixelsApart(const QImage& Image, const QImage& Reference, int Shade) {
+  int Count = 0;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X) {
+      const QRgb A = Image.pixel(X, Y), B = Reference.pixel(X, Y);
+      Count += std::abs(qRed(A) - qRed(B)) > Shade || std::abs(qGreen(A) - qGreen(B)) > Shade ||
+               std::abs(qBlue(A) - qBlue(B)) > Shade;
+    }
   return Count;
 }
 int PixelsDiffering(const QImage& Image, TBitmap& Reference) {
@@ -272,9 +284,9 @@ TEST_F(RasterCanvasTest, LinesHaveOneThicknessAtAFractionalScale) {
   }
 }
 
-// On a window's back buffer a fill that cannot change a pixel is left out; whatever was drawn
-// over the first fill since must still be covered by a later fill of the same colour, in the
-// same paint or the next.
+// Whatever was drawn over a fill must be covered by a later fill of the same colour, in the same
+// paint or the next: a canvas that guessed the pixels beneath from its own drawing would leave
+// some out.
 TEST(RasterCanvasBackBufferTest, AFillOfTheSameColourCoversWhatWasDrawnSince) {
   EnsureGuiApp();
   TBitmap Picture;
@@ -331,7 +343,8 @@ TEST(RasterCanvasBackBufferTest, AFillOfTheSameColourCoversWhatWasDrawnSince) {
 }
 
 // What the canvas knows of a back buffer's pixels lasts from one paint to the next only while
-// nothing else has drawn on the image: a fill of the client must cover whatever was.
+// nothing else has drawn on the image: a fill of the client must cover whatever was, also when a
+// flush that drew nothing came between.
 TEST(RasterCanvasBackBufferTest, AFillCoversWhatWasDrawnOnTheImageBetweenPaints) {
   EnsureGuiApp();
   struct Case {
@@ -354,26 +367,27 @@ TEST(RasterCanvasBackBufferTest, AFillCoversWhatWasDrawnOnTheImageBetweenPaints)
          I.setPixel(20, 20, qRgb(255, 0, 0));
        }},
   };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    QImage Image(40, 40, QImage::Format_RGB32);
-    Image.fill(Qt::black);
-    TRasterCanvas Canvas(&Image);
-    Canvas.Brush()->SetColor(clWhite);
-    for (int Paint = 0; Paint < 2; ++Paint) {
-      Canvas.FillRect(Rect(0, 0, 40, 40));
-      Canvas.Flush();
-      if (Paint == 0) C.Touch(Image);
+  for (const Case& C : Cases)
+    for (const bool EmptyFlush : {false, true}) {
+      SCOPED_TRACE(std::string(C.Name) + (EmptyFlush ? ", then an empty flush" : ""));
+      QImage Image(40, 40, QImage::Format_RGB32);
+      Image.fill(Qt::black);
+      TRasterCanvas Canvas(&Image);
+      Canvas.Brush()->SetColor(clWhite);
+      for (int Paint = 0; Paint < 2; ++Paint) {
+        Canvas.FillRect(Rect(0, 0, 40, 40));
+        Canvas.Flush();
+        if (Paint > 0) continue;
+        C.Touch(Image);
+        if (EmptyFlush) Canvas.Flush();
+      }
+      EXPECT_EQ(PixelsOtherThan(Image, qRgb(255, 255, 255)), 0);
     }
-    EXPECT_EQ(PixelsOtherThan(Image, qRgb(255, 255, 255)), 0);
-  }
 }
 
-// On a back buffer a large picture drawn again at the same place, unchanged, is copied only
-// where something was drawn over it since (and only when something is drawn there, or at the
-// end), a fill under it waits for it, and a small opaque bitmap drawn again over it is copied
-// only where it was drawn over; each paint must still leave the pixels a paint on a fresh
-// buffer leaves.
+// A large picture drawn again at the same place paint after paint, with fills, texts, lines and
+// a small opaque bitmap over it, the picture changed or freed in between: each paint must leave
+// the pixels a paint on a fresh image leaves.
 TEST(RasterCanvasBackBufferTest, APictureDrawnAgainPaintsWhatAFreshPaintPaints) {
   EnsureGuiApp();
   enum TAfterDraw { adNothing, adChanged, adFreed };
@@ -526,8 +540,8 @@ TEST(RasterCanvasBackBufferTest, APictureDrawnAgainPaintsWhatAFreshPaintPaints) 
   }
 }
 
-// Many drawings since the first fill: each later fill of the first colour must find the one
-// beneath it, wherever it lies in the list of what was drawn.
+// Many drawings over the first fill: each later fill of the first colour covers the one beneath
+// it.
 TEST(RasterCanvasBackBufferTest, AFillFindsItsDrawingAmongMany) {
   EnsureGuiApp();
   QImage Image(64, 64, QImage::Format_RGB32);
@@ -545,9 +559,9 @@ TEST(RasterCanvasBackBufferTest, AFillFindsItsDrawingAmongMany) {
   EXPECT_EQ(PixelsOtherThan(Image, qRgb(255, 255, 255)), 0);  // no green left
 }
 
-// Texts on a plain background are copied from kept pixels on a back buffer; what they paint is
-// what drawing the glyphs paints (a bitmap's canvas, which keeps none), on the first paint and
-// the next, cut by their rectangle or not, on the client's colour or a cell's.
+// Texts drawn again from the shapes and layouts the canvas keeps paint what a fresh canvas
+// paints, on the first paint and the next, cut by their rectangle or not, on the client's colour
+// or a cell's, over a solid brush or a clear one.
 TEST(RasterCanvasBackBufferTest, KeptTextPixelsPaintWhatDrawingPaints) {
   EnsureGuiApp();
   auto PaintOn = [](TCanvas& C) {
@@ -588,7 +602,7 @@ TEST(RasterCanvasBackBufferTest, KeptTextPixelsPaintWhatDrawingPaints) {
   QImage Image(120, 80, QImage::Format_RGB32);
   TRasterCanvas Canvas(&Image);
   for (int Round = 0; Round < 2; ++Round) {
-    SCOPED_TRACE(Round == 0 ? "first paint" : "kept pixels");
+    SCOPED_TRACE(Round == 0 ? "first paint" : "kept shapes");
     Image.fill(Qt::black);
     PaintOn(Canvas);
     Canvas.Flush();
@@ -596,12 +610,13 @@ TEST(RasterCanvasBackBufferTest, KeptTextPixelsPaintWhatDrawingPaints) {
   }
 }
 
-// Texts above Qt's glyph-cache size are filled as outlines; on a back buffer their pixels are
-// kept where they were drawn and copied back. What that paints must be what filling paints
-// (a bitmap's canvas, which keeps none) from paint to paint: when a text moves by a pixel and
-// back (at 100 pixels, "27" rasterises apart at x = 91 and 92), changes colour, lies on another
-// colour or on something drawn before it, and where a copy would lose ink (cut by its rectangle
-// at the same baseline as uncut, cut by the image, underlined).
+// Texts above Qt's glyph-cache size, which Qt fills as outlines, are blended from the coverage
+// the canvas keeps for them. What that paints must be what filling paints (a canvas without its
+// caches) from paint to paint: when a text moves by a pixel and back (at 100 pixels, "27"
+// rasterises apart at x = 91 and 92), changes colour, lies on another colour, on a line or on
+// another text, and where coverage would lose ink (cut by its rectangle at the same baseline as
+// uncut, cut by the image, underlined). And the coverage is used: drawn again, a text is not
+// filled again.
 TEST(RasterCanvasBackBufferTest, LargeTextsPaintWhatFillingTheirOutlinesPaints) {
   EnsureGuiApp();
   constexpr int W = 480, H = 260;
@@ -609,13 +624,14 @@ TEST(RasterCanvasBackBufferTest, LargeTextsPaintWhatFillingTheirOutlinesPaints) 
     const char* Name;
     int Shift;
     TColor Fore, Back;
-    bool Crossed;  // a line under the text on the right
-    bool Cut;      // the text at the bottom left cut by its rectangle
-    bool Bold;     // the text at the top left in another font, at the same baseline
+    bool Crossed;           // a line under the text on the right
+    bool Cut;               // the text at the bottom left cut by its rectangle
+    bool Bold;              // the text at the top left in another font, at the same baseline
+    bool Overlaid = false;  // a text over the text at the top right
   };
   const TPaint Paints[] = {
       {"first paint", 0, clNavy, clSkyBlue, false, false, false},
-      {"kept pixels", 0, clNavy, clSkyBlue, false, false, false},
+      {"kept coverage", 0, clNavy, clSkyBlue, false, false, false},
       {"moved by a pixel", 1, clNavy, clSkyBlue, false, false, false},
       {"moved back", 0, clNavy, clSkyBlue, false, false, false},
       {"another colour", 0, clGreen, clSkyBlue, false, false, false},
@@ -623,7 +639,8 @@ TEST(RasterCanvasBackBufferTest, LargeTextsPaintWhatFillingTheirOutlinesPaints) 
       {"over a line", 0, clNavy, clSkyBlue, true, false, false},
       {"cut", 0, clNavy, clSkyBlue, false, true, false},
       {"bold", 0, clNavy, clSkyBlue, false, false, true},
-      {"kept pixels again", 0, clNavy, clSkyBlue, false, false, false},
+      {"over another text", 0, clNavy, clSkyBlue, false, false, false, true},
+      {"kept coverage again", 0, clNavy, clSkyBlue, false, false, false},
   };
   auto PaintOn = [](TCanvas& C, const TPaint& Paint) {
     C.Brush()->SetStyle(bsSolid);
@@ -645,6 +662,7 @@ TEST(RasterCanvasBackBufferTest, LargeTextsPaintWhatFillingTheirOutlinesPaints) 
     C.DrawText("27", Rect(91 + Shift, 0, 240, 120), DT_SINGLELINE | DT_VCENTER);
     C.Font()->SetStyle({});
     C.DrawText("6", Rect(240, Shift, W, 120 + Shift), Centred);
+    if (Paint.Overlaid) C.DrawText("8", Rect(250, 10, W, 130), Centred);
     C.Font()->SetColor(clRed);
     C.DrawText("31", Paint.Cut ? Rect(20, 130, 90, 180) : Rect(20, 130, 200, H), DT_SINGLELINE);
     C.DrawText("48", Rect(420 + Shift, 150, 560, H), DT_SINGLELINE);  // cut by the image
@@ -656,19 +674,27 @@ TEST(RasterCanvasBackBufferTest, LargeTextsPaintWhatFillingTheirOutlinesPaints) 
   TRasterCanvas Canvas(&Image);
   for (const TPaint& Paint : Paints) {
     SCOPED_TRACE(Paint.Name);
-    TBitmap Reference;
-    Reference.SetSize(W, H);
-    PaintOn(*Reference.Canvas(), Paint);
-    Reference.Canvas()->Flush();
+    QImage Reference(W, H, QImage::Format_RGB32);
+    {
+      TRasterCanvas Filling(&Reference);
+      Filling.SetCaching(false);
+      PaintOn(Filling, Paint);
+    }
     Image.fill(Qt::black);
+    const uint64_t Made = Canvas.Caches().GlyphMasks.Misses;
     PaintOn(Canvas, Paint);
     Canvas.Flush();
     EXPECT_EQ(PixelsDiffering(Image, Reference), 0);
+    if (std::string_view(Paint.Name).starts_with("kept")) {
+      EXPECT_EQ(Canvas.Caches().GlyphMasks.Misses, Made);
+    }
   }
+  EXPECT_GT(Canvas.Caches().GlyphMasks.Hits, 0u);
+  EXPECT_EQ(Canvas.CheckCaches(), "");
 }
 
-// Narrow fills and upright lines on a back buffer are written into its rows; they must paint
-// what the painter paints (a bitmap's canvas), cut at the image's edges.
+// Narrow fills and upright lines on an image of the canvas's own are written into its rows; they
+// must paint what the painter paints (a bitmap's canvas), cut at the image's edges.
 TEST(RasterCanvasBackBufferTest, NarrowFillsAndLinesPaintWhatThePainterPaints) {
   EnsureGuiApp();
   auto PaintOn = [](TCanvas& C) {
@@ -1226,3 +1252,235 @@ TEST(RasterCanvasImage, DrawsOnAnImageAndMeasuresWithoutOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every primitive once, a text of outline size among them, and a text cut by its rectangle.
+void DrawEveryPrimitive(TCanvas& C, const TBitmap& Picture) {
+  C.Brush()->SetStyle(bsSolid);
+  C.Brush()->SetColor(clWhite);
+  C.FillRect(Rect(0, 0, 120, 90));
+  C.Brush()->SetColor(clYellow);
+  C.FillRect(Rect(4, 4, 30, 20));
+  C.Pen()->SetColor(clNavy);
+  C.Rectangle(10, 30, 50, 60);
+  C.RoundRect(60, 5, 110, 40, 12, 12);
+  C.MoveTo(0, 70);
+  C.LineTo(119, 85);
+  C.MoveTo(5, 88);
+  C.LineTo(115, 88);
+  C.Draw(70, 50, &Picture);
+  C.StretchDraw(Rect(90, 60, 118, 80), &Picture);
+  C.Font()->SetColor(clMaroon);
+  C.TextOut(12, 34, "Wg");
+  C.Brush()->SetStyle(bsClear);
+  C.DrawText("cut text that leaves", Rect(2, 62, 40, 75), DT_SINGLELINE);
+  C.Font()->SetHeight(-80);
+  C.DrawText("28", Rect(20, -10, 120, 90), DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  C.Font()->SetHeight(-12);
+}
+
+}  // namespace
+
+// A painter the caller began (a widget's in its paintEvent) is drawn with as the canvas's own:
+// the same pixels where its clip lets them through, none elsewhere, at a device scale too, and
+// the painter's state as the caller left it once the canvas is flushed.
+TEST(RasterCanvasHandedPainter, PaintsWhatItsOwnPainterPaintsInsideTheClip) {
+  EnsureGuiApp();
+  TBitmap Picture;
+  Picture.SetSize(12, 9);
+  Picture.Canvas()->Brush()->SetColor(clTeal);
+  Picture.Canvas()->FillRect(Rect(0, 0, 12, 9));
+  Picture.Canvas()->Brush()->SetColor(clFuchsia);
+  Picture.Canvas()->FillRect(Rect(3, 2, 7, 6));
+  for (const qreal Scale : {1.0, 1.25, 1.5, 1.75}) {
+    SCOPED_TRACE(Scale);
+    const QSize Pixels(int(std::ceil(120 * Scale)), int(std::ceil(90 * Scale)));
+    QImage Own(Pixels, QImage::Format_RGB32);
+    Own.setDevicePixelRatio(Scale);
+    Own.fill(Qt::black);
+    {
+      TRasterCanvas Canvas(&Own);
+      DrawEveryPrimitive(Canvas, Picture);
+    }
+    // The handed painter's device is larger and the calendar sits at an offset in it, whole
+    // device pixels at either scale.
+    const QPoint Offset(8, 4);
+    QImage Window(Pixels + QSize(20, 10), QImage::Format_RGB32);
+    Window.setDevicePixelRatio(Scale);
+    Window.fill(Qt::black);
+    const QRegion Clip = QRegion(0, 0, 60, 40) + QRegion(40, 50, 80, 40);
+    QPainter P(&Window);
+    P.translate(Offset);
+    P.setClipRegion(Clip);
+    P.setRenderHint(QPainter::Antialiasing, true);
+    P.setPen(Qt::green);
+    TRasterCanvas Canvas;
+    Canvas.SetPainter(&P);
+    DrawEveryPrimitive(Canvas, Picture);
+    Canvas.Flush();
+    EXPECT_EQ(P.clipRegion(), Clip);
+    EXPECT_TRUE(P.testRenderHint(QPainter::Antialiasing));
+    EXPECT_EQ(P.pen().color(), QColor(Qt::green));
+    EXPECT_EQ(P.transform(), QTransform::fromTranslate(Offset.x(), Offset.y()));
+    P.end();
+    EXPECT_EQ(Canvas.Image(), nullptr);
+
+    const QRegion DeviceClip = QTransform::fromScale(Scale, Scale).map(Clip.translated(Offset));
+    int Wrong = 0, Inside = 0;
+    for (int Y = 0; Y < Window.height(); ++Y)
+      for (int X = 0; X < Window.width(); ++X) {
+        const QPoint D(X, Y);
+        const QPoint O = D - Offset * Scale;
+        if (!DeviceClip.contains(D)) {
+          Wrong += Window.pixel(D) != qRgb(0, 0, 0);
+        } else if (Own.rect().contains(O) && DeviceClip.contains(D + QPoint(1, 1)) &&
+                   DeviceClip.contains(D - QPoint(1, 1))) {
+          // Off its edge: a scaled clip may round either way there.
+          ++Inside;
+          Wrong += Window.pixel(D) != Own.pixel(O);
+        }
+      }
+    EXPECT_GT(Inside, 4000);
+    EXPECT_EQ(Wrong, 0);
+  }
+}
+
+// ---- The caches ------------------------------------------------------------------------------
+
+namespace {
+
+using TCounts = TRasterCanvas::TCacheCounts;
+using TPick = TCounts TRasterCanvas::TCacheReport::*;
+
+// A text of each kind the caches keep: measured and drawn with TextOut (a converted string and
+// a shape), laid out by DrawText, and large enough for Qt to fill as outlines.
+void DrawTexts(TCanvas& C, int Height, TColor Fore, int Shift = 0) {
+  C.Brush()->SetStyle(bsClear);
+  C.Font()->SetColor(Fore);
+  C.Font()->SetHeight(-12);
+  C.TextOut(4 + Shift, 4, "InfoText 7");
+  C.DrawText("a wrapped info text", Rect(4 + Shift, 20, 60, 60), DT_WORDBREAK | DT_END_ELLIPSIS);
+  C.Font()->SetHeight(Height);
+  C.DrawText("28", Rect(60 + Shift, 0, 200, 100), DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+}
+
+}  // namespace
+
+// Each cache serves the second drawing of what the first made: a cache that stopped being used
+// would miss again.
+TEST(RasterCanvasCaches, EachCacheServesWhatItMadeBefore) {
+  EnsureGuiApp();
+  QImage Image(200, 100, QImage::Format_RGB32);
+  TRasterCanvas Canvas(&Image);
+  DrawTexts(Canvas, -90, clBlack);
+  const TRasterCanvas::TCacheReport First = Canvas.Caches();
+  DrawTexts(Canvas, -90, clBlack);
+  const TRasterCanvas::TCacheReport Second = Canvas.Caches();
+  const std::pair<const char*, TPick> Caches[] = {
+      {"strings", &TRasterCanvas::TCacheReport::Strings},
+      {"shapes", &TRasterCanvas::TCacheReport::Shapes},
+      {"layouts", &TRasterCanvas::TCacheReport::Layouts},
+      {"glyph masks", &TRasterCanvas::TCacheReport::GlyphMasks}};
+  for (const auto& [Name, Pick] : Caches) {
+    SCOPED_TRACE(Name);
+    EXPECT_GT((First.*Pick).Misses, 0u);
+    EXPECT_EQ((Second.*Pick).Misses, (First.*Pick).Misses);
+    EXPECT_GT((Second.*Pick).Hits, (First.*Pick).Hits);
+  }
+  EXPECT_GT(Second.Bytes, 0u);
+  EXPECT_EQ(Canvas.CheckCaches(), "");
+}
+
+// Whatever changes between two drawings of the same texts (the font, the colour, the place, the
+// painter), the second paints what a canvas without caches paints, and the caches hold only what
+// computing afresh gives. Qt's own filling of a large glyph moves an edge by a little with the
+// size its face rasterised last (see CheckCaches), so pixels are compared within a shade of
+// that: a stale shape, place or colour is a whole edge off.
+TEST(RasterCanvasCaches, NoChangeIsServedAStaleResult) {
+  EnsureGuiApp();
+  constexpr int Shade = 96;
+  struct TChange {
+    const char* Name;
+    std::function<void(TCanvas&)> Apply;
+    int Height = -90;
+    TColor Fore = clBlack;
+    int Shift = 0;
+  };
+  const TChange Changes[] = {
+      {"nothing", [](TCanvas&) {}},
+      {"the size", [](TCanvas&) {}, -100},
+      {"below the glyph cache's size", [](TCanvas&) {}, -40},
+      {"the colour", [](TCanvas&) {}, -90, clRed},
+      {"the place by a pixel", [](TCanvas&) {}, -90, clBlack, 1},
+      {"bold", [](TCanvas& C) { C.Font()->SetStyle(TFontStyles{fsBold}); }},
+      {"underlined", [](TCanvas& C) { C.Font()->SetStyle(TFontStyles{fsUnderline}); }},
+      {"the face", [](TCanvas& C) { C.Font()->SetName("DejaVu Serif"); }},
+  };
+  QImage Image(200, 100, QImage::Format_RGB32);
+  TRasterCanvas Canvas(&Image);
+  for (const TChange& Change : Changes) {
+    SCOPED_TRACE(Change.Name);
+    Canvas.Font()->SetName("Tahoma");
+    Canvas.Font()->SetStyle(TFontStyles{});
+    Canvas.Brush()->SetStyle(bsSolid);
+    Canvas.Brush()->SetColor(clWhite);
+    Canvas.FillRect(Rect(0, 0, 200, 100));
+    DrawTexts(Canvas, -90, clBlack);
+    Canvas.Brush()->SetStyle(bsSolid);
+    Canvas.FillRect(Rect(0, 0, 200, 100));
+    Change.Apply(Canvas);
+    DrawTexts(Canvas, Change.Height, Change.Fore, Change.Shift);
+    Canvas.Flush();
+
+    QImage Reference(200, 100, QImage::Format_RGB32);
+    TRasterCanvas Fresh(&Reference);
+    Fresh.SetCaching(false);
+    Fresh.Font()->Assign(Canvas.Font());
+    Fresh.Brush()->SetColor(clWhite);
+    Fresh.FillRect(Rect(0, 0, 200, 100));
+    DrawTexts(Fresh, Change.Height, Change.Fore, Change.Shift);
+    Fresh.Flush();
+    EXPECT_EQ(PixelsApart(Image, Reference, Shade), 0);
+    EXPECT_EQ(Canvas.CheckCaches(), "");
+  }
+  // The same texts through a painter handed over at an offset: the coverage is the painter's.
+  QImage Window(260, 140, QImage::Format_RGB32), Reference(260, 140, QImage::Format_RGB32);
+  for (QImage* Target : {&Window, &Reference}) {
+    Target->fill(Qt::white);
+    QPainter P(Target);
+    P.translate(30, 20);
+    TRasterCanvas Fresh;
+    TRasterCanvas& C = Target == &Window ? Canvas : Fresh;
+    Fresh.SetCaching(false);
+    C.SetPainter(&P);
+    C.Font()->SetName("Tahoma");
+    C.Font()->SetStyle(TFontStyles{});
+    DrawTexts(C, -90, clBlack);
+    C.SetPainter(nullptr);
+  }
+  EXPECT_EQ(PixelsApart(Window, Reference, Shade), 0);
+  EXPECT_EQ(Canvas.CheckCaches(), "");
+}
+
+// All caches share one byte budget: however many large texts come, what they hold stays within
+// it, and a text drawn at every turn stays kept.
+TEST(RasterCanvasCaches, KeepToOneByteBudget) {
+  EnsureGuiApp();
+  QImage Image(600, 400, QImage::Format_RGB32);
+  TRasterCanvas Canvas(&Image);
+  Canvas.Brush()->SetStyle(bsClear);
+  Canvas.Font()->SetHeight(-300);
+  size_t Most = 0;
+  for (int I = 0; I < 400; ++I) {
+    Canvas.DrawText(std::to_string(I), Rect(I % 7, 0, 600, 400), DT_SINGLELINE);
+    Canvas.DrawText("8", Rect(0, 0, 600, 400), DT_SINGLELINE);
+    Most = std::max(Most, Canvas.Caches().Bytes);
+  }
+  EXPECT_GT(Most, TRasterCanvas::CacheBudget / 2);  // the budget was reached
+  EXPECT_LE(Most, TRasterCanvas::CacheBudget + TRasterCanvas::CacheBudget / 16);
+  const uint64_t Made = Canvas.Caches().GlyphMasks.Misses;
+  Canvas.DrawText("8", Rect(0, 0, 600, 400), DT_SINGLELINE);
+  EXPECT_EQ(Canvas.Caches().GlyphMasks.Misses, Made);
+  EXPECT_EQ(Canvas.CheckCaches(), "");
+}

@@ -28,14 +28,6 @@ class EReadError : public Exception {
   using Exception::Exception;
 };
 
-// The ranges of the numbers a resource gives for places and sizes on the screen: Qt's largest
-// widget (16777215 pixels a side), which no sum of two of them overflows, and a font's height
-// in pixels.
-// @{
-inline constexpr int32_t MaxResourceCoordinate = 16777215;
-inline constexpr int32_t MaxResourceFontPixels = 32767;
-// @}
-
 // One property value of a resource.
 struct TResourceValue {
   // What was written: a number with or without a fraction, a quoted string, an identifier, a
@@ -87,7 +79,7 @@ class TFormReader;
 // of an OnSelectDay one), and a method bound for one is still not a handler of the other.
 template <typename THandler>
 struct TEventType {
-  const char* Name;
+  const char* Name;  // as declared: "TMWFreeDayEvent"
 };
 
 // The platform's event types.

@@ -408,17 +408,6 @@ class TBitmap : public TGraphic {
 
   // A raster canvas over the pixels, created on first use and kept.
   TCanvas* Canvas();
-  // Changes (to a value no bitmap had before) whenever the pixels may change: a new size or
-  // format, Assign, and every writable ScanLine, which the canvas also takes before it draws.
-  // Equal versions of the same bitmap mean the same pixels.
-  uint64_t Version() const { return FVersion; }
-  // Told before the pixels of any bitmap change (the cases that change Version) or go with the
-  // bitmap: a back end that goes on reading a bitmap after the call that drew it (a canvas that
-  // copies parts of it later in the same paint) finishes with it first. One for the process.
-  using TPixelsWatcher = void (*)(const TBitmap& Bitmap);
-  // Installs the watcher above, in place of any before (nil: none).
-  static void SetPixelsWatcher(TPixelsWatcher Watcher);
-
   void Assign(TPersistent* Source) override;  // another TBitmap: size, format and pixels
   // The bitmap itself.
   const TBitmap& Pixels() const override { return *this; }
@@ -426,13 +415,11 @@ class TBitmap : public TGraphic {
 
  private:
   void Reallocate(int32_t Width, int32_t Height, TPixelFormat Format);
-  void Changing();  // tells the watcher and takes a new version
 
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   int32_t FStride = 0;
   TPixelFormat FPixelFormat = pfDevice;
-  uint64_t FVersion;
   std::vector<uint8_t> FPixels;
   std::unique_ptr<TCanvas> FCanvas;
 };

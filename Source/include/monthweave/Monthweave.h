@@ -134,7 +134,7 @@ struct TMonthGrid {
 };
 
 class TCustomMonthweave;
-class TMonthweaveDamage;
+class __attribute__((visibility("hidden"))) TMonthweaveDamage;  // the control's own
 class TTimer;
 
 // OnInitializeDay: a cell of the month shown is about to be painted and has no data yet; set

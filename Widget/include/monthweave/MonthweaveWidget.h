@@ -27,8 +27,9 @@ class QKeyEvent;
 
 namespace mw {
 
-class MonthweaveNavigationBar;
-class MonthweaveDateEditor;
+// The widget library's own parts, hidden from a shared library's exports.
+class __attribute__((visibility("hidden"))) MonthweaveNavigationBar;
+class __attribute__((visibility("hidden"))) MonthweaveDateEditor;
 
 // The calendar as a Qt widget. No call of its own throws: a date it cannot take is ignored or
 // clamped with a qWarning naming the date, as QCalendarWidget does.
@@ -321,8 +322,9 @@ class MonthweaveWidget : public QWidget {
     void operator()(TEmbeddedMonthweave* Control) const;
   };
   GridHost* m_gridHost = nullptr;
-  MonthweaveNavigationBar* m_navigationBar = nullptr;
-  MonthweaveDateEditor* m_dateEditor = nullptr;
+  // The bar and the editor, held as their Qt bases: the public class names no hidden type.
+  QWidget* m_navigationBar = nullptr;
+  QObject* m_dateEditor = nullptr;
   std::unique_ptr<TEmbeddedMonthweave, TFreeControl> m_control;
   std::pair<int, int> m_page;  // year and month last reported
   QList<QDate> m_selection;    // the selected days last reported, in order

@@ -1,11 +1,14 @@
-// The raster canvas: TCanvas drawn with QPainter on a QImage, either an image owned elsewhere
-// or the pixels of a TBitmap, or through a painter handed to it (a window's, in its paint). Shapes
-// are drawn without antialiasing so that pixels land exactly where the half-open rectangles say;
-// text goes through QFontMetrics and QTextLayout. Fonts and their metrics are kept between calls,
-// and one QPainter stays open until Flush, a rebind or the end of the canvas.
+// The raster canvas: TCanvas drawn with QPainter, on a QImage owned elsewhere, on the pixels of
+// a TBitmap, or through a painter the caller has begun (a widget's, in its paintEvent). Shapes are
+// drawn without antialiasing so that pixels land exactly where the half-open rectangles say; text
+// goes through QFontMetrics and QTextLayout. Fonts and their metrics are kept between calls, and
+// one QPainter stays open until Flush, a rebind or the end of the canvas.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include <monthweave/Graphics.h>
 
@@ -14,7 +17,7 @@ class QPainter;
 
 namespace mw {
 
-// A TCanvas drawn with QPainter: on a QImage, a TBitmap's pixels or a painter it is handed.
+// A TCanvas drawn with QPainter: on a QImage, a TBitmap's pixels, or a painter handed to it.
 class TRasterCanvas : public TCanvas {
  public:
   // A canvas drawing on Target (see SetTarget); nil draws nothing.
@@ -30,22 +33,47 @@ class TRasterCanvas : public TCanvas {
   // Draws on Target from now on (nil: nothing is drawn, texts are still measured). A target
   // image must not be reallocated while drawing is pending: Flush or rebind first.
   void SetTarget(QImage* Target);
-  // Draws through Painter from now on: a painter already begun on any device (a widget in its
-  // paint event, whose backing store it then writes). Its transform and clip stand (the paint
-  // event's region is its device's clip); the canvas keeps nothing of the device's pixels and
-  // leaves the painter open. Drawing goes through it until SetPainter(nil) or SetTarget, which
-  // must come before the painter ends. Nil draws nothing, as SetTarget(nil) does.
+  // Draws with Painter from now on (nil: nothing is drawn, as with SetTarget(nullptr)). The
+  // painter is the caller's, already begun on its device (a widget in its paintEvent, whose
+  // backing store it then writes, or an image) and possibly translated and clipped (to the paint
+  // event's region, say): its transform and clip stand, and the device's pixel ratio is honoured
+  // as on an image. Drawing that falls outside the painter's clip is left out before any work.
+  // The canvas keeps nothing of the device's pixels and never ends the painter; it saves the
+  // painter's state at its first drawing and restores it at Flush, SetPainter or SetTarget, one
+  // of which must come before the painter ends.
+  //   QPainter P(this);
+  //   P.setClipRegion(Event->region());
+  //   Canvas.SetPainter(&P);
+  //   Control.PaintWindow();
+  //   Canvas.SetPainter(nullptr);
   void SetPainter(QPainter* Painter);
   // The image drawn on; for a bitmap canvas, an image over the bitmap's current pixels; nil
-  // while drawing through a painter.
+  // while drawing with a handed painter.
   QImage* Image();
   void Flush() override;
-  // The canvas's own painter, for drawing of the caller's between canvas calls (a widget's
-  // paintCell); nil without a target. What the canvas has pending is drawn first, and it
-  // trusts nothing it knew of the pixels or of the painter's font from now on. The caller
-  // leaves the painter's state as it found it, and calls LendPainter once more after drawing
-  // so that the canvas forgets what it drew.
+  // The painter the canvas draws with, for drawing of the caller's between canvas calls (a
+  // widget's paintCell); nil without a target. The canvas trusts nothing it knew of the
+  // painter's font from now on; the caller leaves the painter's state as it found it, and calls
+  // LendPainter once more after drawing.
   QPainter* LendPainter();
+
+  // How often a cache had what was asked for, and how often it had to make it.
+  struct TCacheCounts {
+    uint64_t Hits = 0, Misses = 0;
+  };
+  // What the caches have done and hold, for tests and benchmarks.
+  struct TCacheReport {
+    TCacheCounts Strings, Shapes, Layouts, GlyphMasks;
+    size_t Bytes = 0;  // held by all caches together, by their own count
+  };
+  TCacheReport Caches() const;
+  // Every kept entry computed afresh and compared with what is kept, the bytes counted again
+  // and the budget checked: empty when all holds, otherwise a line for each fault. Slow.
+  std::string CheckCaches();
+  // Off, nothing is kept from one call to the next and glyphs are always drawn by Qt: a
+  // reference to compare the caches against. On by default.
+  void SetCaching(bool On);
+  static constexpr size_t CacheBudget = size_t{32} << 20;
 
  protected:
   void DoFillRect(const TRect& R) override;
