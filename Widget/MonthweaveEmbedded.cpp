@@ -66,6 +66,8 @@ void MonthweaveWidget::TEmbeddedMonthweave::MouseDown(TMouseButton Button, TShif
   const QDate Pressed = Cell ? dateOf(Cell) : QDate();
   TMonthweave::MouseDown(Button, Shift, X, Y);
   if (!Guard) return;
+  FWidget.keepSelectionInRange();
+  if (!Guard) return;
   FWidget.reportChanges();
   if (!Guard) return;
   if (Pressed.isValid() && Button == mbLeft) {
@@ -103,6 +105,8 @@ void MonthweaveWidget::TEmbeddedMonthweave::KeyDown(uint16_t& Key, TShiftState S
   } else {
     TMonthweave::KeyDown(Key, Shift);
   }
+  if (!Guard) return;
+  FWidget.keepSelectionInRange();
   if (!Guard) return;
   FWidget.reportChanges();
   if (!Guard) return;
@@ -154,7 +158,7 @@ void MonthweaveWidget::TEmbeddedMonthweave::DoGetText(PDayCell Cell, TMWTextType
   TMonthweave::DoGetText(Cell, TextType, Text);
   if (!Guard || !Text.empty()) return;
   const QVariant V =
-      FWidget.dayData(Date, TextType == ttStaticText ? StaticTextRole : Qt::DisplayRole);
+      FWidget.dayData(Date, TextType == ttStaticText ? int{StaticTextRole} : int{Qt::DisplayRole});
   if (Guard) Text = V.toString().toStdString();
 }
 
