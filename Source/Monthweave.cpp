@@ -21,6 +21,8 @@ TCustomMonthweave::TCustomMonthweave(TComponent* AOwner)
   FHeader = std::make_unique<TMonthweaveHeaderOption>(this);
   FWeekBar = std::make_unique<TMonthweaveWeekBarOption>(this);
   FSelection.SetCapacity(MaxCells);
+  FSelectionBefore.reserve(MaxCells);
+  FSelectionAfter.reserve(MaxCells);
   FBackgroundImage = std::make_unique<TPicture>();
   FBackgroundImage->SetOnChange([this](TObject* Sender) { BackgroundImageChanged(Sender); });
   FBackgroundImageColor = clWindow;

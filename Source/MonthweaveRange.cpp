@@ -11,12 +11,19 @@
 namespace mw {
 
 std::vector<TDate> TCustomMonthweave::SelectedDates() const {
-  if (KeepsDates()) return FKeptDates;
   std::vector<TDate> Dates;
-  Dates.reserve(static_cast<size_t>(FSelection.Count()));
-  for (int32_t I = 0; I < FSelection.Count(); ++I) Dates.push_back(FSelection.Items(I)->Date);
-  std::sort(Dates.begin(), Dates.end());
+  CollectSelectedDates(Dates);
   return Dates;
+}
+
+void TCustomMonthweave::CollectSelectedDates(std::vector<TDateTime>& Into) const {
+  if (KeepsDates()) {
+    Into.assign(FKeptDates.begin(), FKeptDates.end());
+    return;
+  }
+  Into.clear();
+  for (int32_t I = 0; I < FSelection.Count(); ++I) Into.push_back(FSelection.Items(I)->Date);
+  std::sort(Into.begin(), Into.end());
 }
 
 void TCustomMonthweave::SelectDates(TDate First, TDate Last) {

@@ -53,7 +53,7 @@ class TSelectionAction {
  public:
   explicit TSelectionAction(TCustomMonthweave* Control)
       : FSelf(Control), FOutermost(Control->FSelectionActions++ == 0) {
-    if (FOutermost) Control->FSelectionBefore = Control->SelectedDates();
+    if (FOutermost) Control->CollectSelectedDates(Control->FSelectionBefore);
   }
   ~TSelectionAction() {
     if (FSelf && !FDone) --FSelf->FSelectionActions;
@@ -65,7 +65,9 @@ class TSelectionAction {
     if (!FSelf || FDone) return;
     FDone = true;
     --FSelf->FSelectionActions;
-    if (FOutermost && FSelf->SelectedDates() != FSelf->FSelectionBefore) FSelf->DoSelectionChange();
+    if (!FOutermost) return;
+    FSelf->CollectSelectedDates(FSelf->FSelectionAfter);
+    if (FSelf->FSelectionAfter != FSelf->FSelectionBefore) FSelf->DoSelectionChange();
   }
 
  private:

@@ -175,6 +175,7 @@ TEST_F(FirstDayOfWeekTest, MondayFirstRebuildsTheMonthKeepingDateAndHandingTheDa
   PaintRecorded();
   EXPECT_EQ(HeaderTexts(Recording()),
             (std::vector<String>{"Sat", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri"}));
+  MW.reset();  // the handlers count into this test's locals, also at the control's end
 }
 
 TEST_F(FirstDayOfWeekTest, AWeekdayOutsideOneToSevenIsRefusedAndChangesNothing) {

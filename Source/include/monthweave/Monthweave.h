@@ -924,6 +924,8 @@ class TCustomMonthweave : public TCustomControl {
   friend class TSelectionAction;
   bool KeepsDates() const { return FOptions.Contains(moSelectionKeepsDates); }
   bool RangeSelect() const { return FMultiSelect && FOptions.Contains(moRangeSelect); }
+  // SelectedDates into a vector whose room is reused.
+  void CollectSelectedDates(std::vector<TDateTime>& Into) const;
   // The selection mirrored into the dates (moSelectionKeepsDates): added, removed, all dropped.
   // @{
   void KeepDate(TDateTime D);
@@ -1031,8 +1033,9 @@ class TCustomMonthweave : public TCustomControl {
     TDateTime From = 0, To = 0;
   };
   std::optional<TDrag> FDrag;
-  int32_t FSelectionActions = 0;            // nested actions that may change the selection
-  std::vector<TDateTime> FSelectionBefore;  // what the outermost action began with
+  int32_t FSelectionActions = 0;  // nested actions that may change the selection
+  // What the outermost action began and ended with; kept, so that a click allocates nothing.
+  std::vector<TDateTime> FSelectionBefore, FSelectionAfter;
   TDateTime FMinDate = 0;
   TDateTime FMaxDate = 0;
   std::array<bool, MaxCells> FDisabledAtPaint{};  // by cell: what its last paint found
