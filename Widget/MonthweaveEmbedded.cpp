@@ -66,6 +66,8 @@ void MonthweaveWidget::TEmbeddedMonthweave::MouseDown(TMouseButton Button, TShif
   const QDate Pressed = Cell ? dateOf(Cell) : QDate();
   TMonthweave::MouseDown(Button, Shift, X, Y);
   if (!Guard) return;
+  FWidget.keepSelectionInRange();
+  if (!Guard) return;
   FWidget.reportChanges();
   if (!Guard) return;
   if (Pressed.isValid() && Button == mbLeft) {
@@ -103,6 +105,8 @@ void MonthweaveWidget::TEmbeddedMonthweave::KeyDown(uint16_t& Key, TShiftState S
   } else {
     TMonthweave::KeyDown(Key, Shift);
   }
+  if (!Guard) return;
+  FWidget.keepSelectionInRange();
   if (!Guard) return;
   FWidget.reportChanges();
   if (!Guard) return;

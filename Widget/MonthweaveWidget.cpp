@@ -133,6 +133,9 @@ MonthweaveWidget::MonthweaveWidget(QWidget* parent) : QWidget(parent) {
   m_control.reset(new TEmbeddedMonthweave(*this));
   m_minimumDate = firstShowableDay(m_control->FirstDayOfWeek());
   m_maximumDate = lastShowableDay(m_control->FirstDayOfWeek());
+  // The control holds the range from the start: its keys stop there, not at the trailing days
+  // its grid shows before the first month.
+  guarded([&] { m_control->SetDateRange(FromQDate(m_minimumDate), FromQDate(m_maximumDate)); });
   m_page = {m_control->CurrentYear(), m_control->CurrentMonth()};
   m_selection = selectedDates();
   guarded([&] { m_control->HandleNeeded(); });
@@ -204,15 +207,18 @@ void MonthweaveWidget::followFont() {
 // it, as QCalendarWidget's first day does at every change of locale.
 void MonthweaveWidget::followLocale() {
   const QLocale L = locale();
+  const QPointer<MonthweaveWidget> Self(this);
   guarded([&] {
     try {
       m_control->SetLocale(L.name().toStdString());
     } catch (const EConvertError&) {
       m_control->SetLocale("");  // a locale the platform does not know by name: the user's
     }
-    m_control->SetWeekendDays(weekendOf(L));
+    if (Self) m_control->SetWeekendDays(weekendOf(L));
   });
+  if (!Self) return;
   applyFirstDayOfWeek(L.firstDayOfWeek());
+  if (!Self) return;
   updateNavigationBar();
   updateGeometry();
 }
@@ -338,13 +344,22 @@ void MonthweaveWidget::setSelectedDate(QDate date) {
 void MonthweaveWidget::selectDate(QDate date) {
   const QPointer<MonthweaveWidget> Self(this);
   guarded([&] {
-    // One day is the selection, as QCalendarWidget's setSelectedDate makes it.
+    // One day is the selection, as QCalendarWidget's setSelectedDate makes it. A handler of
+    // the change may delete the widget.
     if (m_control->MultiSelect() && m_control->SelectedCount() > 0 &&
         !(m_control->SelectedCount() == 1 && m_control->Date() == FromQDate(date)))
       m_control->UnselectAll();
-    m_control->SetDate(FromQDate(date));
+    if (Self) m_control->SetDate(FromQDate(date));
   });
   if (Self) reportChanges();
+}
+
+// The control keeps input inside its limits, but knows no limit at its day zero (30 December
+// 1899): a range ending there is kept here, after the input.
+void MonthweaveWidget::keepSelectionInRange() {
+  const QDate Selected = selectedDate();
+  const QDate Inside = std::clamp(Selected, m_minimumDate, m_maximumDate);
+  if (Inside != Selected) selectDate(Inside);
 }
 
 QDate MonthweaveWidget::minimumDate() const { return m_minimumDate; }
@@ -387,10 +402,7 @@ void MonthweaveWidget::setDateRange(QDate min, QDate max) {
   const QPointer<MonthweaveWidget> Self(this);
   guarded([&] { m_control->SetDateRange(FromQDate(m_minimumDate), FromQDate(m_maximumDate)); });
   if (!Self) return;
-  // The control knows no limit at its day zero (30 December 1899): the widget keeps it.
-  const QDate Selected = selectedDate();
-  const QDate Inside = std::clamp(Selected, m_minimumDate, m_maximumDate);
-  if (Inside != Selected) selectDate(Inside);
+  keepSelectionInRange();
   if (!Self) return;
   reportChanges();
   if (Self) updateNavigationBar();
@@ -489,8 +501,8 @@ void MonthweaveWidget::setSelectedDates(const QList<QDate>& dates) {
   guarded([&] {
     m_control->SelectDates(FromQDate(Runs.first().first), FromQDate(Runs.first().second));
     // The control adds single days of the month shown; the other runs need it to show them.
-    for (qsizetype I = 1; I < Runs.size(); ++I)
-      for (QDate D = Runs[I].first; D <= Runs[I].second; D = D.addDays(1))
+    for (qsizetype I = 1; I < Runs.size() && Self; ++I)
+      for (QDate D = Runs[I].first; D <= Runs[I].second && Self; D = D.addDays(1))
         if (PDayCell Cell = m_control->FindCell(FromQDate(D)))
           m_control->SelectCell(Cell);
         else
@@ -587,7 +599,7 @@ void MonthweaveWidget::setSelectionMode(SelectionMode mode) {
   guarded([&] {
     const bool Several = mode == ExtendedSelection || mode == ContiguousSelection;
     m_control->SetMultiSelect(Several);
-    switchOption(*m_control, moRangeSelect, Several);
+    if (Self) switchOption(*m_control, moRangeSelect, Several);
   });
   if (Self) reportChanges();
 }

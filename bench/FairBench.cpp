@@ -1,23 +1,16 @@
 // The fairer references: the pre-shaped QPainter frame, both calendars through QWidget::render,
 // the first paint after a month change with new texts and after a resize, every background
 // placement at 1920 x 1080 and 3840 x 2160, and start-up and peak memory paired run by run.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Bench.h"
 #include "Scenes.h"
-
-extern char** environ;
 
 using namespace mw;
 
@@ -96,51 +89,10 @@ void PaintPlacement(benchmark::State& State, TSceneOptions Options) {
 
 // ---- Start-up and peak memory, paired ------------------------------------------------------
 
-struct TRun {
-  double Seconds = 0;
-  long PeakKiB = 0;
-  std::string Error;
-};
-
 // Through run_measured, which times the program from its fork to its exit and reads its peak.
-TRun RunScreenshot(const std::string& Program, const std::string& File) {
-  TRun Run;
+TMeasuredRun RunScreenshot(const std::string& Program, const std::string& File) {
   std::remove(File.c_str());
-  const std::string Report = File + ".measured";
-  std::string Runner = MONTHWEAVE_RUN_MEASURED, Out = Report, Prog = Program, Flag = "--screenshot",
-              Target = File;
-  char* Argv[] = {Runner.data(), Out.data(), Prog.data(), Flag.data(), Target.data(), nullptr};
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t Pid = 0;
-  const int Started = posix_spawn(&Pid, Runner.c_str(), &Actions, nullptr, Argv, environ);
-  posix_spawn_file_actions_destroy(&Actions);
-  if (Started != 0) {
-    Run.Error = "cannot start " + Runner + ": " + std::strerror(Started);
-    return Run;
-  }
-  int Status = 0;
-  while (waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
-  }
-  long long Micros = 0;
-  if (FILE* In = std::fopen(Report.c_str(), "r")) {
-    if (std::fscanf(In, "%lld %ld", &Micros, &Run.PeakKiB) != 2) Run.PeakKiB = 0;
-    std::fclose(In);
-  }
-  std::remove(Report.c_str());
-  Run.Seconds = double(Micros) / 1e6;
-  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0 || Run.PeakKiB <= 0)
-    Run.Error = Program + " --screenshot failed (status " + std::to_string(Status) + ")";
-  return Run;
-}
-
-double Median(std::vector<double> V) {
-  std::sort(V.begin(), V.end());
-  return V.empty()      ? 0
-         : V.size() % 2 ? V[V.size() / 2]
-                        : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
+  return RunMeasured({Program, "--screenshot", File});
 }
 
 // The two programs in turn, 30 pairs (one when smoking); counters: the medians of each and of
@@ -153,8 +105,8 @@ void StartupPaired(benchmark::State& State, std::string Ours, std::string Theirs
     for (int I = 0; I < Pairs; ++I) {
       // Alternating which goes first, so neither always meets a warm cache.
       const bool OursFirst = I % 2 == 0;
-      TRun A = RunScreenshot(OursFirst ? Ours : Theirs, File);
-      TRun B = RunScreenshot(OursFirst ? Theirs : Ours, File);
+      TMeasuredRun A = RunScreenshot(OursFirst ? Ours : Theirs, File);
+      TMeasuredRun B = RunScreenshot(OursFirst ? Theirs : Ours, File);
       if (!OursFirst) std::swap(A, B);
       const std::string Error = !A.Error.empty() ? A.Error : B.Error;
       if (!Error.empty()) {

@@ -1,6 +1,8 @@
 // monthweave_bench: every figure beside its reference in one run, then one summary line of
-// ratios. Flags of its own: --smoke (one iteration of everything, for the test suite) and
-// --dump-images=DIR (writes the painted pictures of the paint figures as PNG files). Google
+// ratios. Flags of its own: --smoke (one iteration of everything, for the test suite),
+// --dump-images=DIR (writes the painted pictures of the headless paint figures as PNG files)
+// and --dump-windows=DIR (the same for the window figures, on the platform the program runs
+// on, so that offscreen and xcb pictures can be compared). Google
 // Benchmark's own flags (--benchmark_filter, --benchmark_repetitions, ...) work as usual.
 #include <QApplication>
 #include <QDir>
@@ -134,7 +136,7 @@ void PrintSummary(const TCollectingReporter& R) {
       "blend_vs_memcpy=%s startup_vs_qcalendar=%s paint_vs_preshaped=%s "
       "paint_vs_preshaped_1080p=%s render_vs_qcalendar=%s background_extra_ms_1080p=%s "
       "px_cost_4k_vs_1080p=%s month_first_paint_vs_steady=%s resize_first_paint_vs_steady=%s "
-      "paint_mallocs=%s month_mallocs=%s rss_vs_qcalendar=%s\n",
+      "paint_mallocs=%s month_mallocs=%s rss_vs_qcalendar=%s",
       Ratio(Paint, R.Seconds("Paint/QCalendarWidget")).c_str(),
       Ratio(Paint, R.Seconds("Paint/HandWritten")).c_str(),
       Number(R.Counter("Navigation/Monthweave/NextMonth", "allocs_per_call"), 3).c_str(),
@@ -152,6 +154,43 @@ void PrintSummary(const TCollectingReporter& R) {
       Number(R.Counter("Paint/Monthweave", "mallocs_per_paint"), 1).c_str(),
       Number(R.Counter("Navigation/Monthweave/NextMonth", "mallocs_per_call"), 3).c_str(),
       Number(R.Counter("Startup/Paired", "peak_ratio"), 3).c_str());
+  // The window figures: ours against each reference in the same run.
+  const std::pair<const char*, const char*> Sizes[] = {
+      {"503", "503x317"}, {"1080", "1920x1080"}, {"4k", "3840x2160"}};
+  auto Window = [&](const char* Path, const char* Size, const char* Counter) {
+    return R.Counter(std::string("Window/") + Path + "/" + Size, Counter);
+  };
+  std::string Line;
+  auto Add = [&](const std::string& Name, const std::string& Value) {
+    Line += " " + Name + "=" + Value;
+  };
+  for (const auto& [Short, Size] : Sizes)
+    Add(std::string("win_click_vs_qcal_") + Short, Number(Window("Click", Size, "ratio"), 3));
+  for (const auto& [Short, Size] : Sizes)
+    Add(std::string("win_repaint_vs_preshaped_") + Short,
+        Number(Window("Repaint", Size, "ratio"), 3));
+  for (const auto& [Short, Size] : Sizes)
+    Add(std::string("win_month_vs_qcal_") + Short, Number(Window("Month", Size, "ratio"), 3));
+  Add("month_first_vs_careful", Number(Window("Month", "503x317", "careful_ratio"), 3));
+  for (const auto& [Short, Size] : Sizes)
+    Add(std::string("win_resize_vs_preshaped_") + Short,
+        Number(Window("Resize", Size, "ratio"), 3));
+  Add("win_background_extra_ms_1080", Number(Window("Background", "1920x1080", "extra_ms"), 3));
+  Add("win_px_cost_4k_vs_1080", Ratio(Window("Repaint", "3840x2160", "ours_ns_per_px"),
+                                      Window("Repaint", "1920x1080", "ours_ns_per_px")));
+  for (const char* Size : {"503x317", "1920x1080"}) {
+    const std::string Short = Size[0] == '5' ? "503" : "1080";
+    const std::string Name = std::string("Startup/Window/") + Size;
+    Add("win_startup_vs_qcal_" + Short, Number(R.Counter(Name, "time_ratio"), 3));
+  }
+  for (const char* Size : {"503x317", "1920x1080"}) {
+    const std::string Short = Size[0] == '5' ? "503" : "1080";
+    Add("win_rss_vs_qcal_" + Short,
+        Number(R.Counter(std::string("Startup/Window/") + Size, "peak_ratio"), 3));
+  }
+  Add("win_repaint_mallocs_1080", Number(Window("Repaint", "1920x1080", "extra_mallocs"), 1));
+  Add("win_click_mallocs_1080", Number(Window("Click", "1920x1080", "extra_mallocs"), 1));
+  std::printf("%s\n", Line.c_str());
   std::fflush(stdout);
 }
 
@@ -311,17 +350,20 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication App(argc, argv);
 
-  std::string DumpFolder;
+  std::string DumpFolder, WindowFolder;
   std::vector<char*> Rest{argv[0]};
   for (int I = 1; I < argc; ++I) {
     if (std::strcmp(argv[I], "--smoke") == 0)
       Settings.Smoke = true;
     else if (std::strncmp(argv[I], "--dump-images=", 14) == 0)
       DumpFolder = argv[I] + 14;
+    else if (std::strncmp(argv[I], "--dump-windows=", 15) == 0)
+      WindowFolder = argv[I] + 15;
     else
       Rest.push_back(argv[I]);
   }
   if (!DumpFolder.empty()) return DumpImages(DumpFolder);
+  if (!WindowFolder.empty()) return DumpWindows(WindowFolder);
 
   int Count = static_cast<int>(Rest.size());
   benchmark::Initialize(&Count, Rest.data());
@@ -333,6 +375,8 @@ int main(int argc, char** argv) {
   RegisterBlendBenchmarks();
   RegisterStartupBenchmarks();
   RegisterFairBenchmarks();
+  RegisterWindowBenchmarks();
+  RegisterWindowStartupBenchmarks();
 
   const bool FairReference = CheckHandWritten() >= MinSharedPixels &&
                              CheckPreShaped(TSceneSize{DemoClientWidth, DemoClientHeight}) == 1.0 &&

@@ -25,18 +25,56 @@ QFont FontOf(const TFont& F, int PixelHeight, bool Bold) {
 
 int PixelHeightOf(const TFont& F) { return F.Height() == 0 ? 11 : std::abs(F.Height()); }
 
-constexpr std::array<TWeek, 7> Columns{7, 1, 2, 3, 4, 5, 6};  // Sunday first
-constexpr std::array<const char*, 8> Names{"", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+// A paragraph's lines in a width as the raster canvas breaks it: Qt's word wrap, at most MaxLines
+// lines, what is left over cut with an ellipsis into the last line when Ellipsis.
+QStringList Wrap(const QString& Text, const QFont& Font, int Width, int MaxLines, bool Ellipsis) {
+  const QFontMetrics M(Font);
+  auto Fit = [&](const QString& Line) {
+    return Ellipsis ? M.elidedText(Line, Qt::ElideRight, Width) : Line;
+  };
+  QTextLayout Layout(Text, Font);
+  QTextOption Option;
+  Option.setWrapMode(QTextOption::WordWrap);
+  Layout.setTextOption(Option);
+  Layout.beginLayout();
+  std::vector<std::pair<qsizetype, qsizetype>> Spans;
+  while (Spans.size() <= size_t(MaxLines)) {
+    QTextLine L = Layout.createLine();
+    if (!L.isValid()) break;
+    L.setLineWidth(Width);
+    Spans.emplace_back(L.textStart(), L.textLength());
+  }
+  Layout.endLayout();
+  QStringList Lines;
+  qsizetype LastStart = 0;
+  for (const auto& [Start, Length] : Spans) {
+    if (Lines.size() == MaxLines) {
+      if (Ellipsis) Lines.back() = Fit(Text.mid(LastStart).simplified());
+      break;
+    }
+    QString L = Text.mid(Start, Length);
+    while (!L.isEmpty() && L.back().isSpace()) L.chop(1);
+    Lines << Fit(L);
+    LastStart = Start;
+  }
+  return Lines;
+}
 
 }  // namespace
 
-struct TPreShapedFrame::TShaped {
-  QList<QGlyphRun> Runs;  // baseline at y = 0
-  int Width = 0;
-  QRectF Ink;
-};
+// QFont::key writes out every attribute: made once per font of the frame.
+const QString& TPreShapedFrame::KeyOf(const QFont& Font) {
+  for (const auto& [F, Key] : FFontKeys)
+    if (F == Font) return Key;
+  return FFontKeys.emplace_back(Font, Font.key()).second;
+}
 
 TPreShapedFrame::TShaped TPreShapedFrame::Shape(const QString& S, const QFont& Font) {
+  QString Key;
+  if (FMemo) {
+    Key = KeyOf(Font) + QChar(0) + S;
+    if (auto It = FMemo->Shaped.constFind(Key); It != FMemo->Shaped.constEnd()) return *It;
+  }
   TShaped T;
   QTextLayout Layout(S, Font);
   Layout.beginLayout();
@@ -57,6 +95,7 @@ TPreShapedFrame::TShaped TPreShapedFrame::Shape(const QString& S, const QFont& F
     if (!T.Ink.isEmpty()) T.Ink.adjust(-1, -1, 1, 1);
   }
   T.Width = QFontMetrics(Font).horizontalAdvance(S);
+  if (FMemo) FMemo->Shaped.insert(Key, T);
   return T;
 }
 
@@ -83,29 +122,14 @@ void TPreShapedFrame::Text(const QString& Text, const QRect& R, bool Single, boo
   } else {
     const int LineHeight = std::max(M.height(), 1);
     const int MaxLines = std::max((std::max(R.height(), 0) + LineHeight - 1) / LineHeight, 1);
-    QTextLayout Layout(Text, Font);
-    QTextOption Option;
-    Option.setWrapMode(QTextOption::WordWrap);
-    Layout.setTextOption(Option);
-    Layout.beginLayout();
-    std::vector<std::pair<qsizetype, qsizetype>> Spans;
-    while (Spans.size() <= size_t(MaxLines)) {
-      QTextLine L = Layout.createLine();
-      if (!L.isValid()) break;
-      L.setLineWidth(Width);
-      Spans.emplace_back(L.textStart(), L.textLength());
-    }
-    Layout.endLayout();
-    qsizetype LastStart = 0;
-    for (const auto& [Start, Length] : Spans) {
-      if (Lines.size() == MaxLines) {
-        if (Ellipsis) Lines.back() = Fit(Text.mid(LastStart).simplified());
-        break;
-      }
-      QString L = Text.mid(Start, Length);
-      while (!L.isEmpty() && L.back().isSpace()) L.chop(1);
-      Lines << Fit(L);
-      LastStart = Start;
+    const QString Key = FMemo ? KeyOf(Font) + QChar(0) + QString::number(Width) + QChar(0) +
+                                    QString::number(MaxLines) + QChar(Ellipsis ? 'e' : 'c') + Text
+                              : QString();
+    if (FMemo && FMemo->Wrapped.contains(Key)) {
+      Lines = FMemo->Wrapped.value(Key);
+    } else {
+      Lines = Wrap(Text, Font, Width, MaxLines, Ellipsis);
+      if (FMemo) FMemo->Wrapped.insert(Key, Lines);
     }
   }
   const int LineHeight = M.height();
@@ -133,7 +157,7 @@ void TPreShapedFrame::Text(const QString& Text, const QRect& R, bool Single, boo
   FSteps.push_back(S);
 }
 
-TPreShapedFrame::TPreShapedFrame(TBenchMonthweave& Control) {
+TPreShapedFrame::TPreShapedFrame(TCustomMonthweave& Control, TMemo* Memo) : FMemo(Memo) {
   const TFont& F = *Control.Font();
   const QFont Plain = FontOf(F, PixelHeightOf(F), false);
   const QFont Bold = FontOf(F, PixelHeightOf(F), Control.Header()->Bold());
@@ -149,17 +173,17 @@ TPreShapedFrame::TPreShapedFrame(TBenchMonthweave& Control) {
   const int32_t CW = Control.CellWidth(), CH = Control.CellHeight(), Rows = Control.RowCount();
   if (Control.WeekBar()->Visible()) {
     const TRect Bar = Control.WeekBarRect();
-    Control.DoGetWeekbarColor(ctBackgroundColor, C);
+    TBenchMonthweave::WeekbarColor(Control, ctBackgroundColor, C);
     Fill(ToQRect(Bar), ToQColor(C));
     const int Inner = Control.WeekBar()->Flat() ? 2 : 3;
-    Fill(QRect(Bar.Right - Inner, Bar.Top, 1, RectHeight(Bar)), ToQColor(clWhite));
+    Fill(QRect(Bar.Right - Inner, Bar.Top, 1, RectHeight(Bar)),
+         EdgeColorOf(Control, clWhite, clBtnHighlight));
     if (!Control.WeekBar()->Flat())
-      Fill(QRect(Bar.Right - 1, Bar.Top, 1, RectHeight(Bar)), ToQColor(clGray));
-    Control.DoGetWeekbarColor(ctForegroundColor, C);
-    const TMonthGrid& Grid = Control.Grid();
-    const int First = int((Grid.MonthStart - StartOfTheYear(Grid.MonthStart)) / 7) + 1;
+      Fill(QRect(Bar.Right - 1, Bar.Top, 1, RectHeight(Bar)),
+           EdgeColorOf(Control, clGray, clBtnShadow));
+    TBenchMonthweave::WeekbarColor(Control, ctForegroundColor, C);
     for (int Row = 0; Row < Rows; ++Row)
-      Text(QString::number(First + Row),
+      Text(QString::number(Control.WeekNumber(Row)),
            QRect(Bar.Left, Days.Top + Row * CH, Bar.Right - Inner - Bar.Left, CH), true, true,
            false, false, Plain, ToQColor(C));
   }
@@ -168,10 +192,11 @@ TPreShapedFrame::TPreShapedFrame(TBenchMonthweave& Control) {
     const QFontMetrics M(Bold);
     for (int I = 0; I < 7; ++I) {
       const QRect R(Header.Left + I * CW, Header.Top, CW, RectHeight(Header));
-      Control.DoGetHeaderColor(Columns[I], ctBackgroundColor, C);
+      const TWeek Day = Control.Grid().DayOfColumn(I);
+      TBenchMonthweave::HeaderColor(Control, Day, ctBackgroundColor, C);
       Fill(R, ToQColor(C));
-      Control.DoGetHeaderColor(Columns[I], ctForegroundColor, C);
-      const QString Name = QString::fromLatin1(Names[Columns[I]]);
+      TBenchMonthweave::HeaderColor(Control, Day, ctForegroundColor, C);
+      const QString Name = QString::fromStdString(Control.HeaderText(Day));
       const TShaped Shaped = Shape(Name, Bold);
       TStep S;
       S.Pen = QPen(ToQColor(C));
@@ -180,14 +205,15 @@ TPreShapedFrame::TPreShapedFrame(TBenchMonthweave& Control) {
       for (const QGlyphRun& Run : Shaped.Runs) S.Glyphs.emplace_back(Baseline, Run);
       FSteps.push_back(S);
       if (I < 6 && Control.Header()->Flat())
-        Fill(QRect(R.right(), R.top() + 3, 1, R.height() - 6), ToQColor(clWindow));
+        Fill(QRect(R.right(), R.top() + 3, 1, R.height() - 6),
+             EdgeColorOf(Control, clWindow, clWindow));
     }
   }
   for (int32_t I = 0; I < Control.CellCount(); ++I) {
     PDayCell Cell = Control.Cells(I);
     TRect R = Cell->CellRect;
     InflateRect(R, -1, -1);
-    Control.DoGetColor(Cell, ctBackgroundColor, C);
+    TBenchMonthweave::Color(Control, Cell, ctBackgroundColor, C);
     Fill(ToQRect(R), ToQColor(C));
     if (Cell == Control.FocusedCell()) {
       const QColor Frame = ToQColor(TCustomMonthweave::FocusFrameColor);
@@ -196,7 +222,7 @@ TPreShapedFrame::TPreShapedFrame(TBenchMonthweave& Control) {
       Fill(QRect(R.Left, R.Top, 1, RectHeight(R)), Frame);
       Fill(QRect(R.Right - 1, R.Top, 1, RectHeight(R)), Frame);
     }
-    Control.DoGetColor(Cell, ctForegroundColor, C);
+    TBenchMonthweave::Color(Control, Cell, ctForegroundColor, C);
     Text(QString::number(DayOf(Cell->Date)), ToQRect(Cell->DayRect), true, true, false, false, Day,
          ToQColor(C));
     String Info;
@@ -204,7 +230,7 @@ TPreShapedFrame::TPreShapedFrame(TBenchMonthweave& Control) {
     if (!Info.empty()) {
       TRect T = Cell->InfoRect;
       InflateRect(T, -2, -2);
-      Control.DoGetColor(Cell, ctInfoColor, C);
+      TBenchMonthweave::Color(Control, Cell, ctInfoColor, C);
       Text(QString::fromStdString(Info), ToQRect(T), false, false, false, true, Plain, ToQColor(C));
     }
   }
@@ -220,6 +246,10 @@ TPreShapedFrame::TPreShapedFrame(TBenchMonthweave& Control) {
 
 void TPreShapedFrame::Paint(QImage& Target) const {
   QPainter P(&Target);
+  Paint(P);
+}
+
+void TPreShapedFrame::Paint(QPainter& P) const {
   for (const TStep& S : FSteps) {
     if (!S.Fill.isEmpty()) {
       P.fillRect(S.Fill, S.Brush);

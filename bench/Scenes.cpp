@@ -38,9 +38,6 @@ QFont QFontOf(const TFont& F, int PointSize) {
   return QFontOf(Sized, false);
 }
 
-constexpr std::array<TWeek, 7> HeaderDays{7, 1, 2, 3, 4, 5, 6};  // Sunday first
-constexpr std::array<const char*, 8> DayNames{"", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-
 }  // namespace
 
 const std::vector<TSceneSize>& ScalingSizes() {
@@ -177,7 +174,7 @@ void TQCalendarScene::Paint() { FWidget.render(&FImage); }
 
 // ---- THandWrittenFrame -------------------------------------------------------------------------
 
-THandWrittenFrame::THandWrittenFrame(TBenchMonthweave& Control)
+THandWrittenFrame::THandWrittenFrame(TCustomMonthweave& Control)
     : FFont(QFontOf(*Control.Font(), false)),
       FBold(QFontOf(*Control.Font(), true)),
       FDayFont(QFontOf(*Control.Font(), Control.DayFontSize())),
@@ -189,29 +186,32 @@ THandWrittenFrame::THandWrittenFrame(TBenchMonthweave& Control)
 
   TColor C;
   FWeekBar = ToQRect(Control.WeekBarRect());
-  Control.DoGetWeekbarColor(ctBackgroundColor, C);
+  TBenchMonthweave::WeekbarColor(Control, ctBackgroundColor, C);
   FWeekBarBack = ToQColor(C);
-  Control.DoGetWeekbarColor(ctForegroundColor, C);
+  TBenchMonthweave::WeekbarColor(Control, ctForegroundColor, C);
   FWeekBarFore = ToQColor(C);
+  FEdgeLight = EdgeColorOf(Control, clWhite, clBtnHighlight);
+  FEdgeShadow = EdgeColorOf(Control, clGray, clBtnShadow);
   FDays = ToQRect(Control.DaysRect());
   FCellWidth = Control.CellWidth();
   FCellHeight = Control.CellHeight();
   FRows = Control.RowCount();
-  for (int Row = 0; Row < FRows; ++Row)
+  for (int Row = 0; Row < FRows; ++Row) {
     FWeekRows.emplace_back(FWeekBar.left(), FDays.top() + Row * FCellHeight, FWeekBar.width() - 3,
                            FCellHeight);
-  const QDate Shown = QDate(1899, 12, 30).addDays(static_cast<qint64>(Control.StartDate()) + 6);
-  FFirstWeek = (QDate(Shown.year(), Shown.month(), 1).dayOfYear() - 1) / 7 + 1;
+    FWeekNumbers.push_back(QString::number(Control.WeekNumber(Row)));
+  }
 
   const TRect Header = Control.HeaderRect();
   for (int I = 0; I < 7; ++I) {
     TColumn Column;
     Column.Rect = QRect(Header.Left + I * FCellWidth, Header.Top, FCellWidth, RectHeight(Header));
-    Control.DoGetHeaderColor(HeaderDays[I], ctBackgroundColor, C);
+    const TWeek Day = Control.Grid().DayOfColumn(I);
+    TBenchMonthweave::HeaderColor(Control, Day, ctBackgroundColor, C);
     Column.Back = ToQColor(C);
-    Control.DoGetHeaderColor(HeaderDays[I], ctForegroundColor, C);
+    TBenchMonthweave::HeaderColor(Control, Day, ctForegroundColor, C);
     Column.Fore = ToQColor(C);
-    Column.Name = QString::fromLatin1(DayNames[HeaderDays[I]]);
+    Column.Name = QString::fromStdString(Control.HeaderText(Day));
     FColumns.push_back(Column);
   }
 
@@ -221,11 +221,11 @@ THandWrittenFrame::THandWrittenFrame(TBenchMonthweave& Control)
     TRect R = Source->CellRect;
     InflateRect(R, -1, -1);
     Cell.Fill = ToQRect(R);
-    Control.DoGetColor(Source, ctBackgroundColor, C);
+    TBenchMonthweave::Color(Control, Source, ctBackgroundColor, C);
     Cell.Back = ToQColor(C);
     Cell.Focused = Source == Control.FocusedCell();
     Cell.DayRect = ToQRect(Source->DayRect);
-    Control.DoGetColor(Source, ctForegroundColor, C);
+    TBenchMonthweave::Color(Control, Source, ctForegroundColor, C);
     Cell.DayColor = ToQColor(C);
     Cell.Day = DayOf(Source->Date);
     String Info;
@@ -234,7 +234,7 @@ THandWrittenFrame::THandWrittenFrame(TBenchMonthweave& Control)
       TRect Text = Source->InfoRect;
       InflateRect(Text, -2, -2);
       Cell.InfoRect = ToQRect(Text);
-      Control.DoGetColor(Source, ctInfoColor, C);
+      TBenchMonthweave::Color(Control, Source, ctInfoColor, C);
       Cell.InfoColor = ToQColor(C);
       Cell.Info = QString::fromStdString(Info);
     }
@@ -276,15 +276,13 @@ void THandWrittenFrame::Paint(QImage& Target) const {
 
   // The week bar: fill, a white and a grey edge line, the week numbers.
   P.fillRect(FWeekBar, FWeekBarBack);
-  P.fillRect(QRect(FWeekBar.right() + 1 - 3, FWeekBar.top(), 1, FWeekBar.height()),
-             ToQColor(clWhite));
-  P.fillRect(QRect(FWeekBar.right() + 1 - 1, FWeekBar.top(), 1, FWeekBar.height()),
-             ToQColor(clGray));
+  P.fillRect(QRect(FWeekBar.right() + 1 - 3, FWeekBar.top(), 1, FWeekBar.height()), FEdgeLight);
+  P.fillRect(QRect(FWeekBar.right() + 1 - 1, FWeekBar.top(), 1, FWeekBar.height()), FEdgeShadow);
   P.setFont(FFont);
   P.setPen(FWeekBarFore);
   for (int Row = 0; Row < FRows; ++Row) {
     const QRect& R = FWeekRows[static_cast<size_t>(Row)];
-    const QString Number = QString::number(FFirstWeek + Row);
+    const QString& Number = FWeekNumbers[static_cast<size_t>(Row)];
     P.drawText(R.left() + (R.width() - FFontMetrics.horizontalAdvance(Number)) / 2,
                R.top() + (R.height() - FFontMetrics.height()) / 2 + FFontMetrics.ascent(), Number);
   }

@@ -7,6 +7,9 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QHash>
+#include <QPainter>
+#include <QStringList>
 #include <QPen>
 #include <QBrush>
 #include <QImage>
@@ -41,7 +44,27 @@ class TBenchMonthweave : public TMonthweave {
   using TCustomMonthweave::DoGetHeaderColor;
   using TCustomMonthweave::DoGetWeekbarColor;
   using TMonthweave::TMonthweave;
+
+  // The same hooks of any calendar, a widget's own control among them: a pointer to a protected
+  // member named through a descendant may be applied to any object of the base.
+  // @{
+  static void Color(TCustomMonthweave& C, PDayCell Cell, TMWColorType Type, TColor& Out) {
+    (C.*&TBenchMonthweave::DoGetColor)(Cell, Type, Out);
+  }
+  static void HeaderColor(TCustomMonthweave& C, TWeek Day, TMWColorType Type, TColor& Out) {
+    (C.*&TBenchMonthweave::DoGetHeaderColor)(Day, Type, Out);
+  }
+  static void WeekbarColor(TCustomMonthweave& C, TMWColorType Type, TColor& Out) {
+    (C.*&TBenchMonthweave::DoGetWeekbarColor)(Type, Out);
+  }
+  // @}
 };
+
+// A bar's edge or separator as the control colours it: Fixed, or with PaletteColors the system
+// colour System.
+inline QColor EdgeColorOf(const TCustomMonthweave& Control, TColor Fixed, TColor System) {
+  return QtHost::ToQColor(Control.PaletteColors() ? System : Fixed);
+}
 
 // A client size of the scaled scenes, and its name in figures and files ("1920x1080").
 struct TSceneSize {
@@ -120,10 +143,10 @@ class TQCalendarScene {
 // for the wrapped info texts).
 class THandWrittenFrame {
  public:
-  explicit THandWrittenFrame(TBenchMonthweave& Control);
+  explicit THandWrittenFrame(TCustomMonthweave& Control);
   void Paint(QImage& Target) const;
 
- private:
+ protected:
   struct TCell {
     QRect Fill;  // the cell less one pixel on every side
     QColor Back;
@@ -147,8 +170,9 @@ class THandWrittenFrame {
   QColor FClientColor;
   QRect FWeekBar;
   QColor FWeekBarBack, FWeekBarFore;
+  QColor FEdgeLight, FEdgeShadow;  // the week bar's edge lines
   std::vector<QRect> FWeekRows;
-  int FFirstWeek = 0;
+  std::vector<QString> FWeekNumbers;  // by row
   std::vector<TColumn> FColumns;
   std::vector<TCell> FCells;
   QRect FDays;
@@ -164,11 +188,26 @@ class THandWrittenFrame {
 // pixels equal the control's (checked before the run).
 class TPreShapedFrame {
  public:
-  explicit TPreShapedFrame(TBenchMonthweave& Control);
+  struct TShaped {
+    QList<QGlyphRun> Runs;  // baseline at y = 0
+    int Width = 0;
+    QRectF Ink;
+  };
+  // What a frame made again (at a new size) takes from the one before: each line's shaping by
+  // text and font, and each paragraph's lines by text, font, width and line count; the new size
+  // re-wraps and re-shapes only what it changes.
+  struct TMemo {
+    QHash<QString, TShaped> Shaped;
+    QHash<QString, QStringList> Wrapped;
+  };
+
+  // The frame of Control's picture as it is now (its client area, origin at 0, 0), shaping
+  // through Memo when given.
+  explicit TPreShapedFrame(TCustomMonthweave& Control, TMemo* Memo = nullptr);
   void Paint(QImage& Target) const;
+  void Paint(QPainter& P) const;
 
  private:
-  struct TShaped;
   struct TStep {
     QRect Fill;  // a fill when not empty, otherwise glyph runs
     QBrush Brush;
@@ -176,11 +215,14 @@ class TPreShapedFrame {
     QRect Clip;  // empty: none
     std::vector<std::pair<QPointF, QGlyphRun>> Glyphs;
   };
-  static TShaped Shape(const QString& S, const QFont& Font);
+  TShaped Shape(const QString& S, const QFont& Font);
+  const QString& KeyOf(const QFont& Font);
   void Fill(const QRect& R, const QColor& Color);
   void Text(const QString& Text, const QRect& R, bool Single, bool Center, bool Right,
             bool Ellipsis, const QFont& Font, const QColor& Color);
 
+  TMemo* FMemo;
+  std::vector<std::pair<QFont, QString>> FFontKeys;
   QRect FClient;
   std::vector<TStep> FSteps;
 };

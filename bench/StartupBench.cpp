@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Bench.h"
 
@@ -59,7 +61,75 @@ void Startup(benchmark::State& State, std::string Program) {
   std::remove(File.c_str());
 }
 
+// The time from fork to first frame of Program at Size, and its peak resident memory.
+struct TFirstFrame {
+  double Seconds = 0;
+  long PeakKiB = 0;
+  std::string Error;
+};
+
+TFirstFrame FirstFrame(const std::string& Program, const std::string& Size) {
+  const std::string File = "/tmp/monthweave_bench_" + std::to_string(getpid()) + "_frame";
+  std::remove(File.c_str());
+  const TMeasuredRun Run = RunMeasured({Program, "--size", Size, "--first-frame", File});
+  TFirstFrame Frame{0, Run.PeakKiB, Run.Error};
+  long long PaintedNs = 0;
+  if (FILE* In = std::fopen(File.c_str(), "r")) {
+    if (std::fscanf(In, "%lld", &PaintedNs) != 1) PaintedNs = 0;
+    std::fclose(In);
+  }
+  std::remove(File.c_str());
+  if (Frame.Error.empty() && PaintedNs <= Run.ForkedNs)
+    Frame.Error = Program + " reported no frame";
+  Frame.Seconds = double(PaintedNs - Run.ForkedNs) / 1e9;
+  return Frame;
+}
+
+// Our widget's program and QCalendarWidget's in turn (which goes first alternates), 20 pairs
+// (one when smoking); counters: the medians of each and of the per-pair ratios.
+void WindowStartup(benchmark::State& State, std::string Size) {
+  const int Pairs = BenchSettings().Smoke ? 1 : 20;
+  std::vector<double> TimeRatio, PeakRatio, Ours, Theirs, OurPeaks, TheirPeaks;
+  for (auto _ : State) {
+    for (int I = 0; I < Pairs; ++I) {
+      const bool OursFirst = I % 2 == 0;
+      TFirstFrame A =
+          FirstFrame(OursFirst ? MONTHWEAVE_FIRST_FRAME_OURS : MONTHWEAVE_FIRST_FRAME_QCAL, Size);
+      TFirstFrame B =
+          FirstFrame(OursFirst ? MONTHWEAVE_FIRST_FRAME_QCAL : MONTHWEAVE_FIRST_FRAME_OURS, Size);
+      if (!OursFirst) std::swap(A, B);
+      if (const std::string& Error = !A.Error.empty() ? A.Error : B.Error; !Error.empty()) {
+        State.SkipWithError(Error.c_str());
+        return;
+      }
+      TimeRatio.push_back(A.Seconds / B.Seconds);
+      PeakRatio.push_back(double(A.PeakKiB) / double(B.PeakKiB));
+      Ours.push_back(A.Seconds * 1e3);
+      Theirs.push_back(B.Seconds * 1e3);
+      OurPeaks.push_back(A.PeakKiB / 1024.0);
+      TheirPeaks.push_back(B.PeakKiB / 1024.0);
+    }
+    State.SetIterationTime(Median(Ours) / 1e3);
+  }
+  State.counters["pairs"] = double(TimeRatio.size());
+  State.counters["ours_ms"] = Median(Ours);
+  State.counters["qcal_ms"] = Median(Theirs);
+  State.counters["time_ratio"] = Median(TimeRatio);
+  State.counters["ours_peak_MiB"] = Median(OurPeaks);
+  State.counters["qcal_peak_MiB"] = Median(TheirPeaks);
+  State.counters["peak_ratio"] = Median(PeakRatio);
+}
+
 }  // namespace
+
+void RegisterWindowStartupBenchmarks() {
+  for (const char* Size : {"503x317", "1920x1080"})
+    Configure(benchmark::RegisterBenchmark((std::string("Startup/Window/") + Size).c_str(),
+                                           WindowStartup, std::string(Size)),
+              0, ckManualTime)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
 
 void RegisterStartupBenchmarks() {
 #ifdef MONTHWEAVE_DEMO_PROGRAM

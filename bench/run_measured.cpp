@@ -1,9 +1,11 @@
 // run_measured OUT PROGRAM ARGS...: runs PROGRAM and writes to OUT its wall time from fork to
-// exit (microseconds) and its peak resident memory (KiB), then exits with its status. The
+// exit (microseconds), its peak resident memory (KiB) and the moment of the fork
+// (CLOCK_MONOTONIC, nanoseconds), then exits with its status. The
 // benchmark spawns this small program rather than the measured one, since a process spawned
 // straight from the benchmark's large address space reports that space as its peak.
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: run_measured OUT PROGRAM [ARGS...]\n");
     return 2;
   }
+  timespec Forked{};
+  clock_gettime(CLOCK_MONOTONIC, &Forked);
   const auto Start = std::chrono::steady_clock::now();
   const pid_t Pid = fork();
   if (Pid < 0) return 2;
@@ -30,7 +34,8 @@ int main(int argc, char** argv) {
                           std::chrono::steady_clock::now() - Start)
                           .count();
   if (FILE* Out = std::fopen(argv[1], "w")) {
-    std::fprintf(Out, "%lld %ld\n", static_cast<long long>(Micros), Usage.ru_maxrss);
+    std::fprintf(Out, "%lld %ld %lld\n", static_cast<long long>(Micros), Usage.ru_maxrss,
+                 static_cast<long long>(Forked.tv_sec) * 1000000000LL + Forked.tv_nsec);
     std::fclose(Out);
   }
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : 1;

@@ -243,9 +243,11 @@ class TSession {
         }
         break;
       case 4: C.setSelectionMode(MonthweaveWidget::SelectionMode(In.Byte() % 6)); break;
-      case 5: C.setFirstDayOfWeek(Qt::DayOfWeek(In.Byte() % 9)); break;
+      // 0 is no day; Qt's enum holds no value past 7.
+      case 5: C.setFirstDayOfWeek(Qt::DayOfWeek(In.Byte() % 8)); break;
       case 6:
         C.setHorizontalHeaderFormat(MonthweaveWidget::HorizontalHeaderFormat(In.Byte() % 5));
+        if (!FCalendar) break;
         C.setVerticalHeaderFormat(MonthweaveWidget::VerticalHeaderFormat(In.Byte() % 6));
         break;
       case 7: {
@@ -265,6 +267,7 @@ class TSession {
                                                       QLocale::Arabic,   QLocale::Hebrew,
                                                       QLocale::Japanese, QLocale::C};
         C.setLocale(QLocale(Languages[In.Byte() % std::size(Languages)]));
+        if (!FCalendar) break;  // a handler of what the new locale changed deleted it
         C.setLayoutDirection(In.Byte() & 1 ? Qt::RightToLeft : Qt::LeftToRight);
         break;
       }
@@ -294,6 +297,7 @@ class TSession {
         if (In.Byte() & 1) F.setForeground(QColor(In.Byte(), In.Byte(), In.Byte()));
         if (In.Byte() & 1) F.setFontWeight(QFont::Bold);
         C.setDateTextFormat(DateArg(In), F);
+        if (!FCalendar) break;
         C.setWeekdayTextFormat(Qt::DayOfWeek(1 + In.Byte() % 7), F);
         break;
       }

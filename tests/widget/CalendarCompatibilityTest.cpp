@@ -410,3 +410,27 @@ TEST_F(WidgetBeyondQCalendarTest, ADigitOpensTheDateEditorAndItsDateIsTakenAfter
   EXPECT_FALSE(Editor->isVisible());
   EXPECT_EQ(C.selectedDate(), QDate(2024, 5, 25));
 }
+
+// The keys stop at the default range's ends too, where the grid still shows days before them.
+TEST_F(WidgetBeyondQCalendarTest, KeysStopAtTheEndsOfTheDefaultRange) {
+  MonthweaveWidget C;
+  C.setFirstDayOfWeek(Qt::Sunday);
+  C.resize(500, 400);
+  C.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&C));
+  C.setFocus();
+  for (const auto& [From, Key] :
+       {std::pair{C.minimumDate(), Qt::Key_Left}, std::pair{C.maximumDate(), Qt::Key_Right}}) {
+    C.setSelectedDate(From);
+    QTest::keyClick(QApplication::focusWidget(), Key);
+    EXPECT_EQ(C.selectedDate(), From);
+  }
+  // A range ending at the platform's day zero, which the control cannot hold as a limit.
+  C.setDateRange(QDate(1899, 11, 1), QDate(1899, 12, 30));
+  C.setSelectedDate(QDate(1899, 12, 30));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  EXPECT_EQ(C.selectedDate(), QDate(1899, 12, 30));
+  C.setDateRange(QDate(1899, 12, 30), QDate(1900, 2, 1));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  EXPECT_EQ(C.selectedDate(), QDate(1899, 12, 30));
+}

@@ -324,6 +324,8 @@ class MonthweaveWidget : public QWidget {
   // The date clamped into the range, or an invalid date (with a qWarning) for an invalid one.
   QDate acceptedDate(QDate date, const char* caller) const;
   void selectDate(QDate date);
+  // Moves the selected date into the range when it is outside.
+  void keepSelectionInRange();
   void showPage(int year, int month);
   void daySelectedOn(TDateTime date);
   void painted();
