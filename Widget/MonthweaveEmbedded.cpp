@@ -158,7 +158,7 @@ void MonthweaveWidget::TEmbeddedMonthweave::DoGetText(PDayCell Cell, TMWTextType
   TMonthweave::DoGetText(Cell, TextType, Text);
   if (!Guard || !Text.empty()) return;
   const QVariant V =
-      FWidget.dayData(Date, TextType == ttStaticText ? StaticTextRole : Qt::DisplayRole);
+      FWidget.dayData(Date, TextType == ttStaticText ? int{StaticTextRole} : int{Qt::DisplayRole});
   if (Guard) Text = V.toString().toStdString();
 }
 

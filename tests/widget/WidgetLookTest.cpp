@@ -25,18 +25,18 @@ namespace {
 QPalette DarkPalette() {
   QPalette P;
   const QColor Window(45, 45, 48), Base(30, 30, 30), Text(235, 235, 235);
-  for (const auto [Role, C] : {std::pair{QPalette::Window, Window},
-                               {QPalette::Base, Base},
-                               {QPalette::AlternateBase, Window},
-                               {QPalette::Button, Window},
-                               {QPalette::WindowText, Text},
-                               {QPalette::Text, Text},
-                               {QPalette::ButtonText, Text},
-                               {QPalette::Light, QColor(70, 70, 74)},
-                               {QPalette::Mid, QColor(80, 80, 84)},
-                               {QPalette::Dark, QColor(20, 20, 20)},
-                               {QPalette::Highlight, QColor(38, 110, 190)},
-                               {QPalette::HighlightedText, QColor(Qt::white)}})
+  for (const auto& [Role, C] : {std::pair{QPalette::Window, Window},
+                                {QPalette::Base, Base},
+                                {QPalette::AlternateBase, Window},
+                                {QPalette::Button, Window},
+                                {QPalette::WindowText, Text},
+                                {QPalette::Text, Text},
+                                {QPalette::ButtonText, Text},
+                                {QPalette::Light, QColor(70, 70, 74)},
+                                {QPalette::Mid, QColor(80, 80, 84)},
+                                {QPalette::Dark, QColor(20, 20, 20)},
+                                {QPalette::Highlight, QColor(38, 110, 190)},
+                                {QPalette::HighlightedText, QColor(Qt::white)}})
     P.setColor(Role, C);
   P.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
   return P;
