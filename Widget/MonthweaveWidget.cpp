@@ -160,7 +160,6 @@ void MonthweaveWidget::applyQtDefaults() {
   m_control->SetTabStop(true);
   // A click or a key repaints the days it changed; updateCell and updateCells tell the rest.
   m_control->SetPartialRepaint(true);
-  m_control->SetPartialRepaint(true);  // a click repaints the days it changed, as Qt's own do
   // Palette and language: the system colours from the application's QPalette (for the whole
   // process: the frame follows it), the calendar's colours from the widget's own palette, made
   // readable, and the locale's day names.
@@ -173,6 +172,7 @@ void MonthweaveWidget::applyQtDefaults() {
   Options.Include(moHint);   // the provider's tooltips
   // The selection is a set of dates in every mode: paging keeps it, and ranges span months.
   Options.Include(moSelectionKeepsDates);
+  Options.Include(moWatchToday);  // today's colours move at midnight while the widget is shown
   m_control->SetOptions(Options);
   guarded([&] {
     m_control->SetWeekNumberRule(ruleOf(m_verticalHeaderFormat));

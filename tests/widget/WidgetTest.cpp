@@ -533,3 +533,30 @@ TEST_F(WidgetTest, PlainDeleteFromAnySignalOrInputHandlerIsSafe) {
   Click(*Calendar, EncodeDate(2003, 8, 20));
   EXPECT_EQ(Calendar->selectedDate(), QDate(2003, 8, 20));
 }
+
+namespace {
+TDateTime GWidgetClock = 0;
+TDateTime ReadWidgetClock() { return GWidgetClock; }
+}  // namespace
+
+// A shown widget watches the local date, as a form's calendar does only with moWatchToday:
+// at midnight it repaints and tells OnTodayChange, with no call of the application's.
+TEST_F(WidgetTest, AShownWidgetNoticesMidnight) {
+  GWidgetClock = EncodeDate(2026, 12, 31) + (86400 - 0.2) / 86400;  // 23:59:59.8
+  const TClockReader SystemClock = SetClockReader(ReadWidgetClock);
+  {
+    MonthweaveWidget Calendar;
+    int Changes = 0;
+    Calendar.control()->SetOnTodayChange([&](TCustomMonthweave*) { ++Changes; });
+    Calendar.resize(400, 300);
+    Calendar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Calendar));
+    Calendar.repaint();
+    GWidgetClock = EncodeDate(2027, 1, 1) + 1.0 / 86400;
+    QElapsedTimer Clock;
+    Clock.start();
+    while (Changes == 0 && Clock.elapsed() < 3000) QTest::qWait(20);
+    EXPECT_EQ(Changes, 1);
+  }
+  SetClockReader(SystemClock);
+}
