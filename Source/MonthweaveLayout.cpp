@@ -1,5 +1,7 @@
 // The layout: the week bar, header and day grid regions, the cell size, each cell's four
 // rectangles (computed lazily) and the font size of the day numbers.
+#include <string>
+
 #include <monthweave/Monthweave.h>
 
 #include "MonthweaveWatch.h"
@@ -103,13 +105,20 @@ void TCustomMonthweave::ComputeCellRects(PDayCell Cell) {
     Cell->InfoRect = EmptyRect;
   } else {
     const int32_t D = Min(RectHeight(R) / 3, RectWidth(R) / 3);
-    Cell->DayRect = Rect(R.Left, R.Top, Add(R.Left, D), Add(R.Top, D));
-    Cell->StaticRect = Rect(Add(R.Left, D), R.Top, R.Right, Add(R.Top, D));
-    if (FCellHeight < int64_t{2} * FDigitExtent.cy)
-      Cell->InfoRect = EmptyRect;
-    else
-      Cell->InfoRect = Rect(R.Left, Add(R.Top, D), R.Right, R.Bottom);
-    if (RightToLeft()) {  // the day number at the top right, the static text left of it
+    const bool Info = FCellHeight >= int64_t{2} * FDigitExtent.cy;
+    if (FDayNumberAlignment == daCenter) {
+      // Three strips across the cell: the static text, the number in the middle, the info text.
+      const int32_t Top = Add(R.Top, (int64_t{RectHeight(R)} - D) / 2);
+      Cell->DayRect = Rect(R.Left, Top, R.Right, Add(Top, D));
+      Cell->StaticRect = Rect(R.Left, R.Top, R.Right, Add(R.Top, D));
+      Cell->InfoRect = Info ? Rect(R.Left, Add(Top, D), R.Right, R.Bottom) : EmptyRect;
+    } else {
+      Cell->DayRect = Rect(R.Left, R.Top, Add(R.Left, D), Add(R.Top, D));
+      Cell->StaticRect = Rect(Add(R.Left, D), R.Top, R.Right, Add(R.Top, D));
+      Cell->InfoRect = Info ? Rect(R.Left, Add(R.Top, D), R.Right, R.Bottom) : EmptyRect;
+    }
+    if (RightToLeft() && FDayNumberAlignment == daTopLeft) {
+      // The day number at the top right, the static text left of it.
       Cell->DayRect = Mirrored(Cell->DayRect, R);
       if (!IsRectEmpty(Cell->StaticRect)) Cell->StaticRect = Mirrored(Cell->StaticRect, R);
     }
@@ -151,6 +160,15 @@ void TCustomMonthweave::CalcDayFontSize(const TRect& DayRect) {
     FDayFontSize = CanvasFont->Size() - 1;
   }
   FDayFontDirty = false;
+}
+
+void TCustomMonthweave::SetDayNumberAlignment(TDayNumberAlignment Value) {
+  if (Value > daCenter)
+    throw EConvertError("DayNumberAlignment " + std::to_string(int(Value)) + " is no alignment");
+  if (FDayNumberAlignment == Value) return;
+  FDayNumberAlignment = Value;
+  CalcLayout();
+  Invalidate();
 }
 
 void TCustomMonthweave::CreateWnd() {

@@ -65,7 +65,9 @@ bool TCustomMonthweave::BackgroundVisible() const {
          int64_t{Max(Width(), 0)} * Max(Height(), 0) * 4 <= MaxDecodedImageBytes;
 }
 
-bool TCustomMonthweave::LinesVisible() const { return FOptions.Contains(moLines); }
+bool TCustomMonthweave::LinesVisible() const {
+  return FOptions.Contains(moLines) || FOptions.Contains(moGridLines);
+}
 
 bool TCustomMonthweave::AlphaBlendSelection() const {
   return FOptions.Contains(moAlphaBlendingSelection);
@@ -257,6 +259,7 @@ void TCustomMonthweave::PaintLines(TCanvas* ACanvas, const TRect& D) {
   Pen->SetStyle(psSolid);
   Pen->SetWidth(1);
   Pen->SetColor(FColors->Line());
+  if (FOptions.Contains(moGridLines)) return PaintGridLines(ACanvas, D);
   const int32_t HW = FCellWidth / 2;
   const int32_t HH = FCellHeight / 2;
   int64_t Y = D.Top;
@@ -271,6 +274,28 @@ void TCustomMonthweave::PaintLines(TCanvas* ACanvas, const TRect& D) {
     X += FCellWidth;
     ACanvas->MoveTo(ClampToInt32(X), Add(D.Top, HH));
     ACanvas->LineTo(ClampToInt32(X), Add(D.Bottom, -int64_t{HH}));
+  }
+}
+
+// Every cell's edge: a line on each cell's first column and row, and on the last column and row
+// of the last cells, so the grid is closed all round. The cells' fills leave these pixels free.
+void TCustomMonthweave::PaintGridLines(TCanvas* ACanvas, const TRect& D) {
+  const int64_t Width = int64_t{7} * FCellWidth;
+  const int64_t Height = int64_t{FGrid.RowCount} * FCellHeight;
+  if (Width <= 0 || Height <= 0) return;
+  const int64_t Left = RightToLeft() ? D.Right - Width : D.Left;
+  const int64_t Top = D.Top;
+  const int32_t X0 = ClampToInt32(Left), X1 = ClampToInt32(Left + Width);
+  const int32_t Y0 = ClampToInt32(Top), Y1 = ClampToInt32(Top + Height);
+  for (int32_t I = 0; I <= FGrid.RowCount; ++I) {
+    const int32_t Y = ClampToInt32(I < FGrid.RowCount ? Top + int64_t{I} * FCellHeight : Y1 - 1);
+    ACanvas->MoveTo(X0, Y);
+    ACanvas->LineTo(X1, Y);
+  }
+  for (int32_t I = 0; I <= 7; ++I) {
+    const int32_t X = ClampToInt32(I < 7 ? Left + int64_t{I} * FCellWidth : X1 - 1);
+    ACanvas->MoveTo(X, Y0);
+    ACanvas->LineTo(X, Y1);
   }
 }
 
@@ -413,7 +438,7 @@ void TCustomMonthweave::BlendCell(TCanvas* C, TColor Color, const TRect& R, bool
 
 void TCustomMonthweave::FrameCell(TCanvas* C, const TRect& R) {
   C->Brush()->SetStyle(bsClear);
-  C->Pen()->SetColor(FocusFrameColor);
+  C->Pen()->SetColor(FPaletteColors ? FColors->Selectday()->BackgroundColor() : FocusFrameColor);
   if (FSelectionEllipse > 0)
     C->RoundRect(R.Left, R.Top, R.Right, R.Bottom, FSelectionEllipse, FSelectionEllipse);
   else

@@ -25,7 +25,8 @@ const char* const OptionNames[] = {"moTrailingDays",
                                    "moClickTrailingDay",
                                    "moRangeSelect",
                                    "moSelectionKeepsDates",
-                                   "moWatchToday"};
+                                   "moWatchToday",
+                                   "moGridLines"};
 const char* const DisplayNames[] = {"dsLeftTop", "dsLeftBottom", "dsRightTop", "dsRightBottom",
                                     "dsCenter",  "dsTile",       "dsStretch"};
 const char* const BorderStyleNames[] = {"bsNone", "bsSingle"};
@@ -34,6 +35,7 @@ const char* const WeekDayNames[] = {"",           "wdMonday", "wdTuesday",  "wdW
                                     "wdThursday", "wdFriday", "wdSaturday", "wdSunday"};
 const char* const WeekNumberRuleNames[] = {"wrCountFromJanuary", "wrIso8601",
                                            "wrWeekOfJanuaryFirst", "wrLocale"};
+const char* const DayNumberAlignmentNames[] = {"daTopLeft", "daCenter"};
 
 using TMW = TCustomMonthweave;
 using TValue = TResourceValue;
@@ -79,6 +81,10 @@ const TProperty Properties[] = {
     {"WeekNumberRule",
      [](TMW& C, const TValue& V) {
        C.SetWeekNumberRule(static_cast<TWeekNumberRule>(V.AsEnum(WeekNumberRuleNames)));
+     }},
+    {"DayNumberAlignment",
+     [](TMW& C, const TValue& V) {
+       C.SetDayNumberAlignment(static_cast<TDayNumberAlignment>(V.AsEnum(DayNumberAlignmentNames)));
      }},
     {"MinDate", [](TMW& C, const TValue& V) { C.SetMinDate(V.AsFloat()); }},
     {"MaxDate", [](TMW& C, const TValue& V) { C.SetMaxDate(V.AsFloat()); }},
@@ -171,6 +177,7 @@ void RegisterMonthweave() {
                                     "FirstDayOfWeek",
                                     "WeekendDays",
                                     "WeekNumberRule",
+                                    "DayNumberAlignment",
                                     "MinDate",
                                     "MaxDate",
                                     "OnInitializeDay",

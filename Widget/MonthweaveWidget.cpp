@@ -174,7 +174,10 @@ void MonthweaveWidget::applyQtDefaults() {
   Options.Include(moSelectionKeepsDates);
   Options.Include(moWatchToday);  // today's colours move at midnight while the widget is shown
   m_control->SetOptions(Options);
-  guarded([&] { m_control->SetWeekNumberRule(ruleOf(m_verticalHeaderFormat)); });
+  guarded([&] {
+    m_control->SetWeekNumberRule(ruleOf(m_verticalHeaderFormat));
+    m_control->SetDayNumberAlignment(daCenter);  // as QCalendarWidget's numbers
+  });
   followFont();
   followLocale();
   followLayoutDirection();
@@ -538,10 +541,34 @@ void MonthweaveWidget::applyFirstDayOfWeek(Qt::DayOfWeek dayOfWeek) {
   if (Self) reportChanges();
 }
 
-bool MonthweaveWidget::isGridVisible() const { return m_control->Options().Contains(moLines); }
+bool MonthweaveWidget::isGridVisible() const { return m_control->Options().Contains(moGridLines); }
 
 void MonthweaveWidget::setGridVisible(bool show) {
-  guarded([&] { switchOption(*m_control, moLines, show); });
+  guarded([&] { switchOption(*m_control, moGridLines, show); });
+}
+
+Qt::Alignment MonthweaveWidget::dayNumberAlignment() const {
+  return m_control->DayNumberAlignment() == daCenter ? Qt::Alignment(Qt::AlignCenter)
+                                                     : (Qt::AlignTop | Qt::AlignLeft);
+}
+
+void MonthweaveWidget::setDayNumberAlignment(Qt::Alignment alignment) {
+  // Qt's left is the leading side: right to left, the control mirrors its corner itself.
+  const Qt::Alignment Horizontal = alignment & Qt::AlignHorizontal_Mask;
+  const Qt::Alignment Vertical = alignment & Qt::AlignVertical_Mask;
+  TDayNumberAlignment Value;
+  if (Horizontal == Qt::AlignHCenter && Vertical == Qt::AlignVCenter)
+    Value = daCenter;
+  else if (Horizontal == Qt::AlignLeft && Vertical == Qt::AlignTop)
+    Value = daTopLeft;
+  else {
+    qWarning(
+        "MonthweaveWidget::setDayNumberAlignment: 0x%x is neither Qt::AlignCenter nor "
+        "Qt::AlignTop | Qt::AlignLeft",
+        unsigned(alignment));
+    return;
+  }
+  guarded([&] { m_control->SetDayNumberAlignment(Value); });
 }
 
 bool MonthweaveWidget::trailingDaysVisible() const {

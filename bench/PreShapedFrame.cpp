@@ -216,7 +216,9 @@ TPreShapedFrame::TPreShapedFrame(TCustomMonthweave& Control, TMemo* Memo) : FMem
     TBenchMonthweave::Color(Control, Cell, ctBackgroundColor, C);
     Fill(ToQRect(R), ToQColor(C));
     if (Cell == Control.FocusedCell()) {
-      const QColor Frame = ToQColor(TCustomMonthweave::FocusFrameColor);
+      const QColor Frame =
+          ToQColor(Control.PaletteColors() ? Control.Colors()->Selectday()->BackgroundColor()
+                                           : TCustomMonthweave::FocusFrameColor);
       Fill(QRect(R.Left, R.Top, RectWidth(R), 1), Frame);
       Fill(QRect(R.Left, R.Bottom - 1, RectWidth(R), 1), Frame);
       Fill(QRect(R.Left, R.Top, 1, RectHeight(R)), Frame);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include <monthweave/Forms.h>
+#include <monthweave/qt/QtBackend.h>
 #include <monthweave/qt/QtWindowHost.h>
 
 namespace mw {
@@ -32,8 +33,13 @@ void Report(const std::exception& E) {
 
 }  // namespace
 
-void DrawBorder(QPainter& P, int W, int H, int Border) {
+void DrawBorder(QPainter& P, int W, int H, int Border, const QPalette* Palette) {
   if (Border <= 0 || W <= 0 || H <= 0) return;
+  TSystemColorTable Own{};
+  if (Palette) QtPaletteColors(*Palette, Own);
+  const auto ToQColor = [&](TColor C) {
+    return QtHost::ToQColor(Palette ? Own[static_cast<size_t>(C & 0xFFFFFF)] : C);
+  };
   if (Border == 1) {
     const QColor Frame = ToQColor(clWindowFrame);
     P.fillRect(0, 0, W, 1, Frame);
@@ -135,7 +141,8 @@ void TQtWindow::DrawFrame(QPainter& P, TColor Color) const {
   if (!FWidget || FBorder <= 0) return;
   const int W = FWidget->width(), H = FWidget->height();
   const int Style = StyleBorderOf(FParams);
-  DrawBorder(P, W, H, Style);
+  // With the system colours from the palette, the window's own (a widget's, inherited).
+  DrawBorder(P, W, H, Style, SystemColorsFromPalette() ? &FWidget->palette() : nullptr);
   const int Band = FBorder - Style;
   if (Band <= 0 || W <= 2 * Style || H <= 2 * Style) return;
   const QColor C = ToQColor(Color);

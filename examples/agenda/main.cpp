@@ -97,6 +97,8 @@ int main(int argc, char* argv[]) {
   layout->addWidget(title);
   layout->addWidget(editor);
   window.setWindowTitle("Agenda");
+  // The number in the corner leaves the notes two thirds of each day, not one.
+  calendar->setDayNumberAlignment(Qt::AlignTop | Qt::AlignLeft);
 
   // The first line of a note in the cell, the whole note as its tooltip, a dot for a day with one.
   calendar->setDayDataProvider([&agenda](QDate day, int role) -> QVariant {

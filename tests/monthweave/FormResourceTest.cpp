@@ -174,6 +174,21 @@ TEST_F(FormResourceTest, TheDefaultsAreThePlatformsOwn) {
   EXPECT_EQ(MW->FrameWidth(), 2);
 }
 
+TEST_F(FormResourceTest, TheCentredNumberAndTheWholeGridAreRead) {
+  Read("    DayNumberAlignment = daCenter\n    Options = [moTrailingDays, moGridLines]\n");
+  ASSERT_NE(MW, nullptr);
+  EXPECT_EQ(MW->DayNumberAlignment(), daCenter);
+  EXPECT_EQ(MW->Options(), (TMonthweaveOptions{moTrailingDays, moGridLines}));
+  TFormRoot Fresh(nullptr);
+  TFormReader Reader(Fresh);
+  try {
+    Reader.Read(Resource("    DayNumberAlignment = daMiddle\n"));
+    ADD_FAILURE() << "no error";
+  } catch (const EReadError& E) {
+    EXPECT_NE(E.Message().find("daMiddle"), String::npos) << E.Message();
+  }
+}
+
 TEST_F(FormResourceTest, DateLimitsAndDisabledDaysApplyBeforeDate) {
   TFormReader Reader(Root);
   Reader.BindField("MW", MW);

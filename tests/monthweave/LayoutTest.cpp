@@ -139,6 +139,63 @@ INSTANTIATE_TEST_SUITE_P(
                                 "(27,22,91,67)", Empty, Empty}),
     [](const ::testing::TestParamInfo<SplitCase>& Info) { return String(Info.param.Name); });
 
+// Centred, the number takes a strip of the same height as the corner square across the middle
+// of the cell, the static text a strip above it and the info text the rest below, all as wide as
+// the cell; the thresholds still decide which texts get room. The mirrored layout is the same.
+struct CentredCase {
+  const char* Name;
+  int32_t ClientWidth, ClientHeight;
+  bool Mirrored;
+  const char* DayRect;  // cell 8 of a six-row month
+  const char* StaticRect;
+  const char* InfoRect;
+};
+
+void PrintTo(const CentredCase& C, std::ostream* OS) { *OS << C.Name; }
+
+class LayoutCentredTest : public LayoutTest, public ::testing::WithParamInterface<CentredCase> {};
+
+TEST_P(LayoutCentredTest, TheNumberIsCentredBetweenTheStaticAndInfoTexts) {
+  const CentredCase& C = GetParam();
+  Window().Resize(C.ClientWidth + Edge, C.ClientHeight + Edge);
+  MW->SetBiDiMode(C.Mirrored ? bdRightToLeft : bdLeftToRight);
+  Paint();
+  const int32_t CornerFontSize = MW->DayFontSize();
+  const String Corner = Str(MW->Cells(8)->DayRect);
+  MW->SetDayNumberAlignment(daCenter);
+  Paint();
+  const TDayCell& Cell = *MW->Cells(8);
+  EXPECT_EQ(Str(Cell.DayRect), C.DayRect);
+  EXPECT_EQ(Str(Cell.StaticRect), C.StaticRect);
+  EXPECT_EQ(Str(Cell.InfoRect), C.InfoRect);
+  EXPECT_EQ(MW->DayFontSize(), CornerFontSize);
+  MW->SetDayNumberAlignment(daTopLeft);  // and back to the corner
+  Paint();
+  EXPECT_EQ(Str(MW->Cells(8)->DayRect), Corner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LayoutCentredTest,
+    ::testing::Values(
+        // Cell 8 is (93, 69, 161, 118), inside (95, 71, 159, 116): a third of 45 is 15.
+        CentredCase{"ExampleSize", 503, 317, false, "(95,86,159,101)", "(95,71,159,86)",
+                    "(95,101,159,116)"},
+        CentredCase{"ExampleSizeMirrored", 503, 317, true, "(344,86,408,101)", "(344,71,408,86)",
+                    "(344,101,408,116)"},
+        // Cells 36 x 25: too low for the info text; the number strip is 7 high.
+        CentredCase{"HeightOneBelowTwoDigitHeights", 25 + 7 * 36, 20 + 6 * 25, false,
+                    "(63,54,95,61)", "(63,47,95,54)", Empty},
+        // Cells 35 wide: the number alone, over the whole inner cell, as in the corner layout.
+        CentredCase{"WidthOneBelowThreeDigitWidths", 25 + 7 * 35, 317, false, "(62,71,93,116)",
+                    Empty, Empty}),
+    [](const ::testing::TestParamInfo<CentredCase>& Info) { return String(Info.param.Name); });
+
+TEST_F(LayoutTest, AnAlignmentThatIsNoneIsRefusedWithNothingChanged) {
+  MW->SetDayNumberAlignment(daCenter);
+  EXPECT_THROW(MW->SetDayNumberAlignment(static_cast<TDayNumberAlignment>(2)), EConvertError);
+  EXPECT_EQ(MW->DayNumberAlignment(), daCenter);
+}
+
 // ---- Bars ---------------------------------------------------------------------------------------
 
 struct BarCase {

@@ -411,6 +411,25 @@ TEST_F(PaintPixelsTest, FocusedCellIsFramedInTheFocusColour) {
   }
 }
 
+// With the palette's colours the frame is the selection's colour, set or taken from the palette;
+// the cell's own fill (here from OnGetColor) stays inside it.
+TEST_F(PaintPixelsTest, WithPaletteColoursTheFocusFrameIsTheSelectionColour) {
+  MW->SetOptions({});
+  MW->SetOnGetColor([](TCustomMonthweave*, PDayCell, TMWColorType Type, TColor& Color) {
+    if (Type == ctBackgroundColor) Color = clYellow;
+  });
+  MW->SetPaletteColors(true);
+  for (const TColor Selection : {MW->Colors()->Selectday()->BackgroundColor(), clFuchsia}) {
+    SCOPED_TRACE(Hex(Selection));
+    MW->Colors()->Selectday()->SetBackgroundColor(Selection);
+    Paint();
+    ExpectPixels({{263, 70, Selection}, {230, 93, Selection}, {263, 71, clYellow}});
+  }
+  MW->SetPaletteColors(false);
+  Paint();
+  ExpectPixels({{263, 70, FocusFrame}});
+}
+
 // Cells 8 (4 August) and 9 are neighbours in a row, 8 and 15 in a column; each fill is its cell
 // shrunk by one pixel, so two pixels stay between them, and a grid line covers the second.
 // On a display scaled by a fraction every grid line is one device pixel thick, as on a display

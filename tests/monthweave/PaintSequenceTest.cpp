@@ -478,6 +478,55 @@ TEST_F(PaintSequenceTest, GridLinesRunBetweenTheCellsAndStopHalfACellShortOfTheE
               }).empty());
 }
 
+// With moGridLines every cell edge is drawn, the outer ones on the outermost cells' last pixels,
+// so the grid is closed; with both options the whole grid wins. Mirrored, the columns end at the
+// grid's right edge.
+TEST_F(PaintSequenceTest, WholeGridLinesCloseEveryCellOutToTheGridsEdges) {
+  struct Case {
+    const char* Name;
+    TDateTime Date;
+    bool AlsoShortLines;
+    bool Mirrored;
+    int32_t Rows, CellHeight;
+  };
+  const Case Cases[] = {
+      {"four rows", Day(2009, 2, 11), false, false, 4, 74},
+      {"six rows, moLines too", Aug6_2003, true, false, 6, 49},
+      {"six rows, mirrored", Aug6_2003, false, true, 6, 49},
+  };
+  MW->Colors()->SetLine(clFuchsia);
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    MW->SetDate(C.Date);
+    SetOption(moLines, C.AlsoShortLines);
+    SetOption(moGridLines, true);
+    MW->SetBiDiMode(C.Mirrored ? bdRightToLeft : bdLeftToRight);
+    PaintRecorded();
+    ASSERT_EQ(MW->CellHeight(), C.CellHeight);
+    const auto Drawn =
+        Where([](const TCanvasRecord& R) { return R.Op == coLine && R.PenColor == clFuchsia; });
+    ASSERT_FALSE(Drawn.empty());
+    EXPECT_EQ(Drawn.back(), &Recording().Records().back());
+    // The 7 columns of 68 pixels: (25..501) from the left, (2..478) from the right mirrored.
+    const int32_t Left = C.Mirrored ? 503 - 25 - 7 * 68 : 25, Right = Left + 7 * 68;
+    const int32_t Top = 20, Bottom = Top + C.Rows * C.CellHeight;
+    const auto Line = [](int32_t X0, int32_t Y0, int32_t X1, int32_t Y1) {
+      return "Line (" + IntToStr(X0) + "," + IntToStr(Y0) + ")-(" + IntToStr(X1) + "," +
+             IntToStr(Y1) + ") pen=$00FF00FF w1";
+    };
+    std::vector<String> Want;
+    for (int32_t I = 0; I <= C.Rows; ++I) {
+      const int32_t Y = I < C.Rows ? Top + I * C.CellHeight : Bottom - 1;
+      Want.push_back(Line(Left, Y, Right, Y));
+    }
+    for (int32_t I = 0; I <= 7; ++I) {
+      const int32_t X = I < 7 ? Left + I * 68 : Right - 1;
+      Want.push_back(Line(X, Top, X, Bottom));
+    }
+    EXPECT_EQ(Lines(Drawn), Want);
+  }
+}
+
 // ---- Cells --------------------------------------------------------------------------------------
 
 // August 2003: cells 0 to 4 are July, 36 to 41 September.

@@ -49,7 +49,7 @@ TEST(DesignerTest, ThePluginLoadsAndPutsTheWidgetUnderMonthweave) {
        {"selectedDate", "minimumDate", "maximumDate", "firstDayOfWeek", "gridVisible",
         "selectionMode", "horizontalHeaderFormat", "verticalHeaderFormat", "navigationBarVisible",
         "dateEditEnabled", "dateEditAcceptDelay", "selectedDates", "trailingDaysVisible",
-        "autoFontSize"})
+        "autoFontSize", "dayNumberAlignment"})
     EXPECT_GE(W->metaObject()->indexOfProperty(Name), 0) << Name;
   EXPECT_TRUE(W->setProperty("gridVisible", true));
   EXPECT_TRUE(W->property("gridVisible").toBool());

@@ -4,10 +4,13 @@
 // also written there as a PNG to look at (beside QCalendarWidget for the side-by-side ones).
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <monthweave/MonthweaveWidget.h>
@@ -114,6 +117,13 @@ TEST_F(WidgetLookTest, TheNavigationBarFollowsThePaletteAndRespectsTheRange) {
               Pair.palette().color(QPalette::Light).rgb());
     EXPECT_EQ(ControlPixel(*Ours, QPoint(Bar2.Right - 1, Y)).rgb(),
               Pair.palette().color(QPalette::Mid).rgb());
+    // And the sunken edge round the grid: its outer ring is Mid at the top left, Light at the
+    // bottom right, from the widget's palette, not the application's.
+    const QImage Frame = TQtWindowHost::WidgetOf(*Ours->control())->grab().toImage();
+    EXPECT_EQ(Frame.pixelColor(Frame.width() / 2, 0).rgb(),
+              Pair.palette().color(QPalette::Mid).rgb());
+    EXPECT_EQ(Frame.pixelColor(Frame.width() - 1, Frame.height() / 2).rgb(),
+              Pair.palette().color(QPalette::Light).rgb());
     Save(Pair, Dark ? "widget-beside-qcalendar-dark" : "widget-beside-qcalendar-light");
 
     // At the end of the range the buttons that would leave it are disabled.
@@ -206,4 +216,83 @@ TEST_F(WidgetLookTest, RightToLeftMirrorsTheBarAndTellsTheControl) {
   auto* Next = W.findChild<QWidget*>("monthweave_nextmonth");
   EXPECT_GT(Prev->x(), Next->x()) << "the previous month is at the right";
   Save(W, "widget-rtl-arabic");
+}
+
+// Centred numbers by default, as QCalendarWidget's; the corner on request. The whole grid of
+// lines, out to its edges, with gridVisible, in the palette's line colour.
+TEST_F(WidgetLookTest, DayNumbersAreCentredAndTheGridIsClosedAllRound) {
+  MonthweaveWidget W;
+  W.setPalette(DarkPalette());
+  W.setSelectedDate(QDate(2024, 5, 14));
+  Show(W);
+  TMonthweave& C = *W.control();
+  EXPECT_EQ(W.dayNumberAlignment(), Qt::AlignCenter);
+  EXPECT_EQ(C.DayNumberAlignment(), daCenter);
+  const TRect Eighth = C.FindCell(EncodeDate(2024, 5, 8))->CellRect;
+  const TRect Day = C.FindCell(EncodeDate(2024, 5, 8))->DayRect;
+  EXPECT_EQ(Day.Left + Day.Right, Eighth.Left + Eighth.Right);
+  EXPECT_NEAR(Day.Top + Day.Bottom, Eighth.Top + Eighth.Bottom, 1);
+
+  EXPECT_TRUE(W.setProperty("dayNumberAlignment",
+                            QVariant::fromValue(Qt::Alignment(Qt::AlignTop | Qt::AlignLeft))));
+  EXPECT_EQ(C.DayNumberAlignment(), daTopLeft);
+  EXPECT_EQ(W.property("dayNumberAlignment").value<Qt::Alignment>(), Qt::AlignTop | Qt::AlignLeft);
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("setDayNumberAlignment: 0x22 is neither"));
+  W.setDayNumberAlignment(Qt::AlignRight | Qt::AlignBottom);
+  EXPECT_EQ(C.DayNumberAlignment(), daTopLeft);
+  W.setDayNumberAlignment(Qt::AlignCenter);
+
+  // The grid's outer edges: the first cell's left and top pixel, the last cell's right and
+  // bottom one, in the palette's Mid (the control's line colour).
+  const QColor Line = DarkPalette().color(QPalette::Mid),
+               Base = DarkPalette().color(QPalette::Base);
+  const TRect First = C.Cells(0)->CellRect, Last = C.Cells(C.CellCount() - 1)->CellRect;
+  const std::vector<QPoint> Edges{
+      QPoint(First.Left, Centre(First).y()), QPoint(Centre(First).x(), First.Top),
+      QPoint(Last.Right - 1, Centre(Last).y()), QPoint(Centre(Last).x(), Last.Bottom - 1)};
+  for (const QPoint P : Edges) EXPECT_NE(ControlPixel(W, P), Line) << P.x() << "," << P.y();
+  W.setGridVisible(true);
+  EXPECT_TRUE(C.Options().Contains(moGridLines));
+  EXPECT_FALSE(C.Options().Contains(moLines));
+  QCoreApplication::processEvents();
+  for (const QPoint P : Edges) EXPECT_EQ(ControlPixel(W, P), Line) << P.x() << "," << P.y();
+  EXPECT_EQ(ControlPixel(W, Centre(Eighth) + QPoint(0, 12)), Base);
+  Save(W, "widget-grid-dark");
+}
+
+// At the minimum size no two header names touch, in any header format or language: each name,
+// measured in the header's font, fits inside its column with a pixel to spare on either side.
+TEST_F(WidgetLookTest, TheMinimumSizeKeepsTheHeaderNamesApart) {
+  using H = MonthweaveWidget;
+  for (const QLocale::Language Language :
+       {QLocale::English, QLocale::German, QLocale::Russian, QLocale::Portuguese}) {
+    for (const H::HorizontalHeaderFormat Format :
+         {H::SingleLetterDayNames, H::ShortDayNames, H::LongDayNames}) {
+      const QLocale Locale(Language);
+      SCOPED_TRACE(Locale.name().toStdString() + " format " + std::to_string(int(Format)));
+      MonthweaveWidget W;
+      W.setLocale(Locale);
+      W.setHorizontalHeaderFormat(Format);
+      W.setMinimumSize(W.minimumSizeHint());
+      Show(W, W.minimumSizeHint());
+      TMonthweave& C = *W.control();
+      ASSERT_EQ(W.size(), W.minimumSizeHint());
+      QFont Font = W.font();
+      Font.setBold(C.Header()->Bold());
+      const QFontMetrics Metrics(Font);
+      int PreviousRight = INT_MIN;
+      for (int Column = 0; Column < 7; ++Column) {
+        const TRect R = C.HeaderColumnRect(Column);
+        const QString Name =
+            QString::fromStdString(C.HeaderText(TWeek((C.FirstDayOfWeek() - 1 + Column) % 7 + 1)));
+        const int Width =
+            std::max(Metrics.horizontalAdvance(Name), Metrics.boundingRect(Name).width());
+        const int Left = R.Left + (RectWidth(R) - Width) / 2;
+        EXPECT_GT(Left, PreviousRight) << Name.toStdString();
+        EXPECT_GT(Left, R.Left) << Name.toStdString();
+        EXPECT_LT(Left + Width, R.Right) << Name.toStdString();
+        PreviousRight = Left + Width;
+      }
+    }
+  }
 }

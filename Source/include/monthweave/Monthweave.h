@@ -70,7 +70,8 @@ enum TMonthweaveOption : uint8_t {
   moRangeSelect,             // with MultiSelect: Shift+click, Shift+keys, a drag and a press on
                              // a week number select ranges of days
   moSelectionKeepsDates,     // the selection is a set of dates: it lasts across months
-  moWatchToday               // while shown, a new local date repaints and fires OnTodayChange
+  moWatchToday,              // while shown, a new local date repaints and fires OnTodayChange
+  moGridLines                // lines on every cell edge, out to the grid's edges, in Colors->Line()
 };
 // The options of the control; moTrailingDays, moLines, moAutoFontSize and moClickTrailingDay by
 // default.
@@ -86,6 +87,12 @@ enum TMonthweaveBackgroundDisplay : uint8_t {
   dsCenter,       // centred; a picture larger than the grid is cut at the right and bottom
   dsTile,         // repeated from the top left corner
   dsStretch       // scaled to the whole grid
+};
+
+// Where a day cell puts its number (TCustomMonthweave::DayNumberAlignment).
+enum TDayNumberAlignment : uint8_t {
+  daTopLeft,  // a square in the top left corner, the static text beside it, the info text below
+  daCenter    // centred in the cell, the static text in a strip above it, the info text below
 };
 
 // How the week bar numbers its rows (TCustomMonthweave::WeekNumberRule).
@@ -267,7 +274,8 @@ class TMonthweaveColors : public TPersistent {
   // Copies Line (silently) and the six sets from another TMonthweaveColors.
   void Assign(TPersistent* Source) override;
 
-  // The colour of the grid lines (moLines). A change repaints only while the lines are drawn.
+  // The colour of the grid lines (moLines, moGridLines). A change repaints only while lines are
+  // drawn.
   TColor Line() const { return FLine; }
   void SetLine(TColor Value);
 
@@ -412,7 +420,8 @@ class TCustomMonthweave : public TCustomControl {
   static constexpr int MaxCells = 42;
   // The most months one wheel event moves, however far it turned.
   static constexpr int MaxWheelMonths = 12;
-  // The frame of the focused day: a mid blue (red 0x31, green 0x69, blue 0xC6).
+  // The frame of the focused day: a mid blue (red 0x31, green 0x69, blue 0xC6); with
+  // PaletteColors the selection's background (Colors->Selectday()) instead.
   static constexpr TColor FocusFrameColor = 0xC66931;
 
   // Builds today's month and selects today (SetDate), and sets the font, whose change
@@ -679,6 +688,13 @@ class TCustomMonthweave : public TCustomControl {
   String CellName(PDayCell Cell) const;
   // A cell's static and info texts (from OnGetText), one a line; empty with moDayOnly.
   String CellDescription(PDayCell Cell);
+
+  // Where each day's number lies; daTopLeft by default (mirrored: top right). Either way the
+  // number's rectangle is a third of the cell's shorter side high, so its font size is the same,
+  // and the static and info texts keep rectangles of their own. A change lays the cells out
+  // again and repaints; EConvertError for a value that is no alignment, with nothing changed.
+  TDayNumberAlignment DayNumberAlignment() const { return FDayNumberAlignment; }
+  void SetDayNumberAlignment(TDayNumberAlignment Value);
 
   // The corner size in pixels of the focused day's rounded fill and frame; 0 (the default) or
   // less gives square corners.
@@ -954,6 +970,7 @@ class TCustomMonthweave : public TCustomControl {
   void PaintHeader(TCanvas* ACanvas);
   void PaintBackground(TCanvas* ACanvas, const TRect& D);
   void PaintLines(TCanvas* ACanvas, const TRect& D);
+  void PaintGridLines(TCanvas* ACanvas, const TRect& D);
   bool BackgroundVisible() const;
   bool LinesVisible() const;
   bool AlphaBlendSelection() const;
@@ -1034,6 +1051,7 @@ class TCustomMonthweave : public TCustomControl {
   String FLocale;
   TWeekDays FWeekendDays{6, 7};
   TWeekNumberRule FWeekNumberRule = wrCountFromJanuary;
+  TDayNumberAlignment FDayNumberAlignment = daTopLeft;
   TSlot<TMWGetWeekNumberEvent> FOnGetWeekNumber;
 
   // Re-entry: handlers may free the control, build another month or ask for a paint while a

@@ -57,7 +57,7 @@ class MonthweaveWidget : public QWidget {
   Q_PROPERTY(QDate maximumDate READ maximumDate WRITE setMaximumDate)
   // The weekday of the grid's first column.
   Q_PROPERTY(Qt::DayOfWeek firstDayOfWeek READ firstDayOfWeek WRITE setFirstDayOfWeek)
-  // Lines between the days; off by default.
+  // Lines round every day, out to the grid's edges; off by default.
   Q_PROPERTY(bool gridVisible READ isGridVisible WRITE setGridVisible)
   // How many days the user may select; SingleSelection by default.
   Q_PROPERTY(SelectionMode selectionMode READ selectionMode WRITE setSelectionMode)
@@ -80,6 +80,8 @@ class MonthweaveWidget : public QWidget {
   Q_PROPERTY(bool trailingDaysVisible READ trailingDaysVisible WRITE setTrailingDaysVisible)
   // The day number grows with its cell; on by default.
   Q_PROPERTY(bool autoFontSize READ autoFontSize WRITE setAutoFontSize)
+  // Where a day's number lies: Qt::AlignCenter (the default) or the top left corner.
+  Q_PROPERTY(Qt::Alignment dayNumberAlignment READ dayNumberAlignment WRITE setDayNumberAlignment)
 
  public:
   // The enums have int as their type, so that any number set through the meta-object is a value
@@ -150,7 +152,8 @@ class MonthweaveWidget : public QWidget {
   Qt::DayOfWeek firstDayOfWeek() const;
   void setFirstDayOfWeek(Qt::DayOfWeek dayOfWeek);
 
-  // Lines between the days (the control's moLines); setGridVisible is a slot.
+  // Lines round every day, out to the grid's edges (the control's moGridLines); setGridVisible is
+  // a slot.
   bool isGridVisible() const;
   // NoSelection: clicks and keys select nothing (the bar and paging keys page); Single: one
   // day; Extended: several days and ranges; Contiguous: one span. A value outside the enum is
@@ -186,6 +189,15 @@ class MonthweaveWidget : public QWidget {
   // The day number grows with its cell; on by default.
   bool autoFontSize() const;
   void setAutoFontSize(bool on);
+
+  // Where a day's number lies: Qt::AlignCenter (the default, as QCalendarWidget's), the static
+  // text above it and the info text below; or Qt::AlignTop | Qt::AlignLeft (Qt::AlignLeading
+  // for left), the number in the corner with the static text beside it, mirrored right to left
+  // like the rest of the grid. Another alignment is refused with a qWarning.
+  // @{
+  Qt::Alignment dayNumberAlignment() const;
+  void setDayNumberAlignment(Qt::Alignment alignment);
+  // @}
 
   // The month and the year on the grid.
   // @{

@@ -29,8 +29,10 @@ namespace mw {
 
 namespace QtHost {
 
-// The frame of the window styles around a W x H window: BorderWidthOf(Params) pixels.
-void DrawBorder(QPainter& Painter, int Width, int Height, int Border);
+// The frame of the window styles around a W x H window: BorderWidthOf(Params) pixels, in the
+// system colours, or in Palette's when one is given.
+void DrawBorder(QPainter& Painter, int Width, int Height, int Border,
+                const QPalette* Palette = nullptr);
 
 // Marks Qt delivering an event to one of the host's widgets while the scope lasts.
 class TDispatchScope {
