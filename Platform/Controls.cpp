@@ -643,6 +643,12 @@ void TControlCanvas::DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect&
   D->CopyRect(Dest, From, SourceRect);
 }
 
+TRect TControlCanvas::DoClipRect() {
+  // The device's own clip; its drawing state does not matter here.
+  TWindow* W = FControl.Window();
+  return W ? W->DeviceCanvas().ClipRect() : EmptyRect;
+}
+
 // ---- TCustomControl ----------------------------------------------------------------------------
 
 TCustomControl::TCustomControl(TComponent* AOwner)

@@ -96,17 +96,24 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
     FPrivate->Damage.Painting(FPrivate->PaintToday);
     [&] {
       if (!FLayoutValid) CalcLayout();
+      // With partial repaints a bar or a cell the canvas's clip does not reach is left out, and
+      // its hooks are not asked; without, every part is painted whatever the clip.
+      const bool Partial = PartialRepaint();
+      const TRect Clip = Partial ? C->ClipRect() : EmptyRect;
+      const auto Reaches = [&](const TRect& R) { return !Partial || RectsIntersect(R, Clip); };
       C->Brush()->SetColor(Color());
       C->FillRect(ClientRect());
-      if (WeekBarVisible()) PaintWeekBar(C);
+      if (WeekBarVisible() && Reaches(FWeekBarRect)) PaintWeekBar(C);
       if (Watch.Interrupted()) return;
-      if (HeaderVisible()) PaintHeader(C);
+      if (HeaderVisible() && Reaches(FHeaderRect)) PaintHeader(C);
       if (Watch.Interrupted()) return;
       if (BackgroundVisible()) PaintBackground(C, FDaysRect);
       PrepareCells();
       if (Watch.Interrupted()) return;
       for (int32_t I = 0; I < FGrid.CellCount; ++I) {
-        DoPaintCell(C, &FCells[static_cast<size_t>(I)]);
+        const PDayCell Cell = &FCells[static_cast<size_t>(I)];
+        if (!Reaches(CellPaintArea(Cell))) continue;
+        DoPaintCell(C, Cell);
         if (Watch.Interrupted()) return;
       }
       if (LinesVisible()) PaintLines(C, FDaysRect);
@@ -300,6 +307,14 @@ void TCustomMonthweave::PaintGridLines(TCanvas* ACanvas, const TRect& D) {
 }
 
 // ---- One day cell ------------------------------------------------------------------------------
+
+// The cell's fill and texts lie inside its edge; the edge itself has the grid lines and the
+// control's colour, which the paint draws around the cells.
+TRect TCustomMonthweave::CellPaintArea(PDayCell Cell) const {
+  TRect R = Cell->CellRect;
+  InflateRect(R, -1, -1);
+  return R;
+}
 
 // After each event the cell may be gone (another month was built, or the control freed): the
 // cell's paint then stops, and no later event of it receives the cell.

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 #include <monthweave/qt/RasterCanvas.h>
@@ -148,7 +149,7 @@ void MonthweaveWidget::TEmbeddedMonthweave::DoGetHeaderText(TWeek Day, String& T
   TObjectGuard<TEmbeddedMonthweave> Guard(this);
   TMonthweave::DoGetHeaderText(Day, Text);
   if (!Guard || !Text.empty()) return;
-  Text = FWidget.headerName(Day).toStdString();
+  Text = FWidget.headerNames().Text(Day);
 }
 
 void MonthweaveWidget::TEmbeddedMonthweave::DoGetText(PDayCell Cell, TMWTextType TextType,
@@ -239,7 +240,24 @@ bool MonthweaveWidget::TEmbeddedMonthweave::DoPaintText(TCanvas* TargetCanvas, T
 
 // ---- paintCell ---------------------------------------------------------------------------------
 
+bool MonthweaveWidget::TEmbeddedMonthweave::OwnPaintCell() const {
+  return typeid(FWidget) == typeid(MonthweaveWidget);
+}
+
+TRect MonthweaveWidget::TEmbeddedMonthweave::CellPaintArea(PDayCell Cell) const {
+  return OwnPaintCell() ? TMonthweave::CellPaintArea(Cell) : Cell->CellRect;
+}
+
 void MonthweaveWidget::TEmbeddedMonthweave::DoPaintCell(TCanvas* ACanvas, PDayCell Cell) {
+  if (OwnPaintCell()) {
+    // The widget's own paintCell draws the control's cell and nothing else: the painter is
+    // neither lent nor saved.
+    const TCellInPaint Before = std::exchange(FCellInPaint, {ACanvas, Cell});
+    const TObjectGuard<TEmbeddedMonthweave> Guard(this);
+    PaintCurrentCell();
+    if (Guard) FCellInPaint = Before;
+    return;
+  }
   // The window's canvas forwards to its device, the raster canvas of the window.
   TCanvas* Device = ACanvas;
   if (auto* Window = dynamic_cast<TControlCanvas*>(ACanvas)) Device = Window->Device();

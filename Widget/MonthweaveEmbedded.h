@@ -6,6 +6,8 @@
 #include <monthweave/MonthweaveWidget.h>
 #include <monthweave/qt/QtWindowHost.h>
 
+#include "MonthweaveHeaderNames.h"
+
 // The library's own: not part of the API a shared library exports.
 #pragma GCC visibility push(hidden)
 
@@ -20,6 +22,8 @@ class MonthweaveWidget::TEmbeddedMonthweave final : public TMonthweave, public T
   // The control's own drawing of the cell being painted, with its markers: what the widget's
   // default paintCell draws.
   void PaintCurrentCell();
+  // The header's names in the widget's locale and format, kept between paints.
+  TWidgetHeaderNames HeaderNames;
 
  protected:
   void CreateWnd() override;
@@ -38,6 +42,8 @@ class MonthweaveWidget::TEmbeddedMonthweave final : public TMonthweave, public T
   void DoGetHeaderColor(TWeek Day, TMWColorType ColorType, TColor& Color) override;
   bool DoPaintText(TCanvas* TargetCanvas, TMWTextType TextType, PDayCell Cell) override;
   void DoPaintCell(TCanvas* ACanvas, PDayCell Cell) override;
+  // The whole cell when an application's paintCell may draw on its edge.
+  TRect CellPaintArea(PDayCell Cell) const override;
 
  private:
   // Whether a key is one the widget answers itself; it has then acted.
@@ -45,6 +51,8 @@ class MonthweaveWidget::TEmbeddedMonthweave final : public TMonthweave, public T
   // The day's format: the weekday's merged with the date's, and the provider's colours and font.
   QTextCharFormat DayFormat(PDayCell Cell) const;
   void PaintMarkers(TCanvas* ACanvas, PDayCell Cell);
+  // Whether paintCell is the widget's own (the widget is no descendant that may override it).
+  bool OwnPaintCell() const;
   // After a call out: the accessible table hears of what changed.
   void TellAccessibility();
 

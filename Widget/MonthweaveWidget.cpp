@@ -265,24 +265,19 @@ QSize MonthweaveWidget::gridSizeForCells(int cellWidth, int cellHeight) const {
   return QSize(W + Frame, H + Frame);
 }
 
-QString MonthweaveWidget::headerName(int day) const {
-  const QLocale L = locale();
-  switch (m_horizontalHeaderFormat) {
-    case SingleLetterDayNames: return L.dayName(day, QLocale::NarrowFormat);
-    case LongDayNames: return L.dayName(day, QLocale::LongFormat);
-    default: return L.dayName(day, QLocale::ShortFormat);
-  }
+QString MonthweaveWidget::headerName(int day) const { return headerNames().Name(day); }
+
+const TWidgetHeaderNames& MonthweaveWidget::headerNames() const {
+  QLocale::FormatType Type = QLocale::ShortFormat;
+  if (m_horizontalHeaderFormat == SingleLetterDayNames) Type = QLocale::NarrowFormat;
+  if (m_horizontalHeaderFormat == LongDayNames) Type = QLocale::LongFormat;
+  m_control->HeaderNames.Follow(locale(), Type, font(), m_control->Header()->Bold());
+  return m_control->HeaderNames;
 }
 
 int MonthweaveWidget::headerNameWidth() const {
   if (m_horizontalHeaderFormat == NoHorizontalHeader) return 0;
-  QFont Bold = font();
-  Bold.setBold(m_control->Header()->Bold());
-  const QFontMetrics Metrics(Bold);
-  int Widest = 0;
-  for (int Day = 1; Day <= 7; ++Day)
-    Widest = std::max(Widest, Metrics.horizontalAdvance(headerName(Day)));
-  return Widest;
+  return headerNames().Widest();
 }
 
 // A cell keeps 2 pixels on each side. At the minimum it has room for the day number and the

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -285,9 +286,12 @@ void TQtWindow::Invalidate() {
 
 void TQtWindow::InvalidateRect(const TRect& R) {
   if (!FWidget) return;
-  // A pixel more each way: the paint may sit up to half a device pixel off the logical grid.
   const QRect Client(ClientOrigin(), QSize(RectWidth(R), RectHeight(R)));
-  FWidget->update(Client.translated(R.Left, R.Top).adjusted(-1, -1, 1, 1));
+  // At a fractional scale a pixel more each way: the paint may sit up to half a device pixel
+  // off the logical grid. At a whole scale it sits on it, and the rectangle is exact.
+  const qreal Scale = FWidget->devicePixelRatio();
+  const int Margin = Scale == std::floor(Scale) ? 0 : 1;
+  FWidget->update(Client.translated(R.Left, R.Top).adjusted(-Margin, -Margin, Margin, Margin));
 }
 
 void TQtWindow::Repaint() {

@@ -1175,6 +1175,15 @@ void TRasterCanvas::DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& 
   FImpl->Done();
 }
 
+TRect TRasterCanvas::DoClipRect() {
+  QPainter* P = FImpl->Begin();
+  if (!P) return EmptyRect;
+  const QRect A = FImpl->Area;
+  FImpl->Done();
+  if (A.isEmpty()) return EmptyRect;
+  return Rect(A.left(), A.top(), A.left() + A.width(), A.top() + A.height());
+}
+
 // ---- The consistency check -----------------------------------------------------------------
 
 namespace {

@@ -672,6 +672,7 @@ class TControlCanvas : public TCanvas {
   void DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) override;
   void DoStretchDraw(const TRect& R, const TGraphic& Graphic) override;
   void DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override;
+  TRect DoClipRect() override;
 
  private:
   TWinControl& FControl;

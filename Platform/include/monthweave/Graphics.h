@@ -308,6 +308,12 @@ class TCanvas : public TPersistent {
   // Copies SourceRect of Source into Dest of this canvas.
   void CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect);
 
+  // Where drawing can land now, in this canvas's coordinates: the bounds of the device's clip
+  // (in a window's paint, of the region being repainted). Nothing drawn wholly outside it shows,
+  // so a paint may leave such parts out. A canvas that knows no bounds answers a rectangle
+  // spanning every coordinate; one with nothing to draw on, an empty rectangle.
+  TRect ClipRect() { return DoClipRect(); }
+
   // Ends drawing that a backend may still hold pending (for example before the pixels beneath
   // are read directly). Drawing may continue afterwards.
   virtual void Flush() {}
@@ -329,6 +335,8 @@ class TCanvas : public TPersistent {
   virtual void DoStretchDraw(const TRect& R, const TGraphic& Graphic) = 0;
   virtual void DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) = 0;
   // @}
+  // ClipRect's answer; every coordinate by default.
+  virtual TRect DoClipRect() { return Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX); }
 
  private:
   TFont FFont;

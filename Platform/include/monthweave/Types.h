@@ -95,4 +95,10 @@ constexpr bool PtInRect(const TRect& R, const TPoint& P) {
 // True when the rectangle has no pixels: zero or negative width or height.
 constexpr bool IsRectEmpty(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
 
+// True when the two rectangles have a pixel in common.
+constexpr bool RectsIntersect(const TRect& A, const TRect& B) {
+  return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom &&
+         !IsRectEmpty(A) && !IsRectEmpty(B);
+}
+
 }  // namespace mw

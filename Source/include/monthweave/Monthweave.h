@@ -588,9 +588,10 @@ class TCustomMonthweave : public TCustomControl {
   // asked again for every day. On, a click, a key, a focus change or a selection change repaints
   // the days whose selection or focus changed, a header or week bar setting its bar, and any
   // other change (month, layout, font, colours, options, size) everything; a paint on another
-  // day than the last one repaints everything once more. The hooks are still asked for every
-  // day at every paint, but only what was repainted shows their answers: an application whose
-  // answers change for a day nothing touched calls InvalidateDate (or Invalidate).
+  // day than the last one repaints everything once more. A paint then asks the hooks only for
+  // what it repaints (the cells whose CellPaintArea and the bars its canvas's ClipRect
+  // reaches), as QCalendarWidget asks paintCell: an application whose answers change for a day
+  // nothing touched calls InvalidateDate (or Invalidate).
   bool PartialRepaint() const;
   void SetPartialRepaint(bool Value);
   // Repaints the day of Date soon (the whole control without PartialRepaint); nothing when no
@@ -820,6 +821,10 @@ class TCustomMonthweave : public TCustomControl {
   // Paints one cell in use; PaintCell by default. A descendant paints around it or instead of
   // it (the Qt widget's paintCell); the cell may be gone after a call out, as in PaintCell.
   virtual void DoPaintCell(TCanvas* ACanvas, PDayCell Cell) { PaintCell(ACanvas, Cell); }
+  // Where DoPaintCell draws: inside the cell's edge (CellRect less a pixel each way) by
+  // default. With PartialRepaint a paint asks DoPaintCell only for the cells whose area it
+  // repaints; a descendant that draws on the edge too answers the whole CellRect.
+  virtual TRect CellPaintArea(PDayCell Cell) const;
   // After the set of selected cells changed, also in the middle of an operation; it fires no
   // event. Subclasses observe the selection here.
   virtual void SelectionChanged() {}

@@ -30,6 +30,8 @@ namespace mw {
 // The widget library's own parts, hidden from a shared library's exports.
 class __attribute__((visibility("hidden"))) MonthweaveNavigationBar;
 class __attribute__((visibility("hidden"))) MonthweaveDateEditor;
+// The header's names kept between paints (Widget/MonthweaveHeaderNames.h).
+class TWidgetHeaderNames;
 
 // The calendar as a Qt widget. No call of its own throws: a date it cannot take is ignored or
 // clamped with a qWarning naming the date, as QCalendarWidget does.
@@ -317,6 +319,8 @@ class MonthweaveWidget : public QWidget {
   // The header's name of a day (1 Monday .. 7 Sunday) in the header format, and the widest.
   QString headerName(int day) const;
   int headerNameWidth() const;
+  // All of them, kept until the locale, the format or the font changes.
+  const TWidgetHeaderNames& headerNames() const;
   QSize withBarAndMargins(QSize grid) const;
   // Runs a call into the control; what it raises goes to the application's handler.
   template <typename F>

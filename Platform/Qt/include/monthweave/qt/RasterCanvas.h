@@ -86,6 +86,8 @@ class TRasterCanvas : public TCanvas {
   void DoDraw(int32_t X, int32_t Y, const TGraphic& Graphic) override;
   void DoStretchDraw(const TRect& R, const TGraphic& Graphic) override;
   void DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override;
+  // The device within the painter's clip (its bounding rectangle); empty without a target.
+  TRect DoClipRect() override;
 
  private:
   friend std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap);
