@@ -51,12 +51,17 @@ class MonthweaveWidget::TEmbeddedMonthweave final : public TMonthweave, public T
   // The day's format: the weekday's merged with the date's, and the provider's colours and font.
   QTextCharFormat DayFormat(PDayCell Cell) const;
   void PaintMarkers(TCanvas* ACanvas, PDayCell Cell);
-  // Whether paintCell is the widget's own (the widget is no descendant that may override it).
+  // Whether a call of the widget's paintCell reaches MonthweaveWidget's own.
   bool OwnPaintCell() const;
+  // The function a virtual call of paintCell on the widget reaches now; nil where it cannot be
+  // told.
+  const void* PaintCellFunction() const;
   // After a call out: the accessible table hears of what changed.
   void TellAccessibility();
 
   MonthweaveWidget& FWidget;
+  // What paintCell reached while the widget was being constructed: the widget's own.
+  const void* FOwnPaintCell = nullptr;
   // The cell paintCell is asked for, and its canvas: the default paintCell draws it.
   struct TCellInPaint {
     TCanvas* Canvas = nullptr;

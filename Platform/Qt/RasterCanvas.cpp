@@ -385,7 +385,6 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   std::vector<std::unique_ptr<TFontEntry>> Fonts;  // most recently used last
   TFontEntry* Current = nullptr;
   uint32_t CurrentGeneration = 0;
-  const TFontEntry* PainterFont = nullptr;
   bool Caching = true;
   TCacheReport Counts;
 
@@ -426,7 +425,6 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     QImage* T = Target();
     if (!T || T->isNull() || !Painter.begin(T)) return nullptr;
     Painter.setRenderHint(QPainter::Antialiasing, false);
-    PainterFont = nullptr;
     Area = QRect(0, 0, Painter.device()->width(), Painter.device()->height());
     return &Painter;
   }
@@ -437,7 +435,6 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     Handed->save();
     Handed->setRenderHint(QPainter::Antialiasing, false);
     HandedSaved = true;
-    PainterFont = nullptr;
     // The device in the painter's coordinates (a superset at a fractional scale), within its
     // clip.
     Area = Handed->transform()
@@ -492,7 +489,6 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
         auto Victim =
             std::find_if(Fonts.begin(), Fonts.end(), [](const auto& E) { return !E->Drawn; });
         Fonts.erase(Victim != Fonts.end() ? Victim : Fonts.begin());
-        PainterFont = nullptr;  // its entry may be the one just freed
       }
       Fonts.push_back(MakeFont(F));
     }
@@ -610,15 +606,9 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
         return;
       }
     }
-    ApplyFont(P, F);
+    // A glyph run carries its font: the painter's plays no part (and setting it allocates).
     P.setPen(TextPenOf(QColor::fromRgb(Fore)));
     for (const QGlyphRun& Run : Shaped.Runs) P.drawGlyphRun(Baseline, Run);
-  }
-
-  void ApplyFont(QPainter& P, const TFontEntry& E) {
-    if (PainterFont == &E) return;
-    P.setFont(E.Font);
-    PainterFont = &E;
   }
 
   std::string CheckCaches();
@@ -859,11 +849,7 @@ QImage* TRasterCanvas::Image() { return FImpl->Target(); }
 
 void TRasterCanvas::Flush() { FImpl->End(); }
 
-QPainter* TRasterCanvas::LendPainter() {
-  QPainter* P = FImpl->Begin();
-  FImpl->PainterFont = nullptr;
-  return P;
-}
+QPainter* TRasterCanvas::LendPainter() { return FImpl->Begin(); }
 
 TRasterCanvas::TCacheReport TRasterCanvas::Caches() const {
   TCacheReport R = FImpl->Counts;
@@ -1066,8 +1052,6 @@ int32_t TRasterCanvas::DoDrawText(const String& Text, const TRect& R, uint32_t F
   }
   const QRect Clip = ClipTo(R, FImpl->Area);
   if (!Clip.isEmpty()) {
-    // Before any clip is saved: a restored painter keeps the font it had.
-    FImpl->ApplyFont(*P, F);
     const bool Solid = Brush()->Style() == bsSolid;
     auto LineX = [&](const TTextLine& L) -> double {
       if (Format & DT_CENTER) return R.Left + (RectWidth(R) - L.Width) / 2;

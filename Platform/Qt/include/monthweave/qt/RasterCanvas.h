@@ -52,9 +52,9 @@ class TRasterCanvas : public TCanvas {
   QImage* Image();
   void Flush() override;
   // The painter the canvas draws with, for drawing of the caller's between canvas calls (a
-  // widget's paintCell); nil without a target. The canvas trusts nothing it knew of the
-  // painter's font from now on; the caller leaves the painter's state as it found it, and calls
-  // LendPainter once more after drawing.
+  // widget's paintCell); nil without a target. The canvas never relies on the painter's font
+  // (its glyph runs carry theirs); the caller leaves the rest of the painter's state as it
+  // found it, and calls LendPainter once more after drawing.
   QPainter* LendPainter();
 
   // How often a cache had what was asked for, and how often it had to make it.
