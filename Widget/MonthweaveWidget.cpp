@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 #include <monthweave/Backend.h>
 #include <monthweave/qt/QtBackend.h>
@@ -727,9 +728,17 @@ void MonthweaveWidget::reportChanges() {
   const std::pair<int, int> Page{yearShown(), monthShown()};
   const bool PageChanged = Page != m_page;
   m_page = Page;
-  QList<QDate> Days = selectedDates();
-  const bool SelectionChanged = Days != m_selection;
-  m_selection = std::move(Days);
+  // Compared in place: most calls find the selection as it was, and build no list.
+  bool SelectionChanged;
+  if (!m_control->MultiSelect()) {
+    SelectionChanged = m_selection.size() != 1 || m_selection.front() != selectedDate();
+  } else {
+    const std::vector<TDate> Dates = m_control->SelectedDates();
+    SelectionChanged = qsizetype(Dates.size()) != m_selection.size() ||
+                       !std::equal(Dates.begin(), Dates.end(), m_selection.begin(),
+                                   [](TDate D, QDate Q) { return ToQDate(D) == Q; });
+  }
+  if (SelectionChanged) m_selection = selectedDates();
   const QPointer<MonthweaveWidget> Self(this);
   if (PageChanged) {
     updateNavigationBar();

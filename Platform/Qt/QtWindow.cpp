@@ -66,10 +66,10 @@ TDispatchScope::TDispatchScope() { ++GDispatchDepth; }
 TDispatchScope::~TDispatchScope() { --GDispatchDepth; }
 bool Dispatching() { return GDispatchDepth > 0; }
 
-bool Guarded(const std::function<void()>& Action) {
+bool GuardedCall(void (*Call)(void* Context), void* Context) {
   TDispatchScope Scope;
   try {
-    Action();
+    Call(Context);
     return true;
   } catch (const std::exception& E) {
     Report(E);

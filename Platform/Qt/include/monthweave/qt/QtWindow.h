@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include <monthweave/Controls.h>
@@ -45,9 +46,16 @@ class TDispatchScope {
 // Whether Qt is delivering an event to one of the host's widgets (a TDispatchScope is open).
 bool Dispatching();
 
-// Runs Action in a dispatch scope; what it raises is handed to Application->HandleException.
-// True when it returned normally.
-bool Guarded(const std::function<void()>& Action);
+// Runs Call(Context) in a dispatch scope; what it raises is handed to
+// Application->HandleException. True when it returned normally.
+bool GuardedCall(void (*Call)(void* Context), void* Context);
+// Runs Action (any callable) as GuardedCall does, without copying it: a call allocates nothing.
+template <typename TAction>
+bool Guarded(TAction&& Action) {
+  using TPointer = std::remove_reference_t<TAction>*;
+  return GuardedCall([](void* A) { (*static_cast<TPointer>(A))(); },
+                     const_cast<void*>(static_cast<const volatile void*>(std::addressof(Action))));
+}
 // Hands a caught exception to HandleException once control is back in the event loop (for
 // failures inside a paint, where no dialog may open); repeats while one waits are dropped.
 void ReportLater(std::exception_ptr E);
