@@ -195,11 +195,20 @@ struct TLayoutKeyEqual {
 struct TGlyphMask {
   QImage Coverage;  // null: the ink reached the mask's edge, so the text is filled every time
   QPoint At;        // the mask's top-left corner on the device
-  // The coverage in the colour it was last drawn in, premultiplied.
-  QRgb ColouredIn = 0;
-  QImage Coloured;
+  // The coverage in the colours it was last drawn in, premultiplied, the latest first: a day
+  // number takes turns in a few (plain, selected, today), and colouring costs more than blending.
+  struct TColoured {
+    QRgb Colour = 0;
+    QImage Pixels;
+  };
+  static constexpr size_t MaxColours = 4;
+  std::vector<TColoured> Coloured;
+  // The coverage in Fore, coloured when it is not kept yet; the bytes that added.
+  const QImage& In(QRgb Fore, size_t& Added);
   size_t Bytes() const {
-    return sizeof(TGlyphMask) + size_t(Coverage.sizeInBytes()) + size_t(Coloured.sizeInBytes());
+    size_t B = sizeof(TGlyphMask) + size_t(Coverage.sizeInBytes());
+    for (const TColoured& C : Coloured) B += sizeof(TColoured) + size_t(C.Pixels.sizeInBytes());
+    return B;
   }
 };
 
@@ -238,6 +247,26 @@ void Colour(const QImage& Coverage, QRgb Colour, QImage& Out) {
       Row[X] = qRgba(int(ByteMul(R, A[X])), int(ByteMul(G, A[X])), int(ByteMul(B, A[X])),
                      int(ByteMul(255, A[X])));
   }
+}
+
+const QImage& TGlyphMask::In(QRgb Fore, size_t& Added) {
+  auto It = std::find_if(Coloured.begin(), Coloured.end(),
+                         [Fore](const TColoured& C) { return C.Colour == Fore; });
+  const size_t Before = Bytes();
+  if (It == Coloured.end()) {
+    TColoured C{Fore, QImage()};
+    if (Coloured.size() == MaxColours) {
+      C.Pixels = std::move(Coloured.back().Pixels);  // its buffer is reused
+      Coloured.pop_back();
+    }
+    Colour(Coverage, Fore, C.Pixels);
+    Coloured.insert(Coloured.begin(), std::move(C));
+  } else if (It != Coloured.begin()) {
+    std::rotate(Coloured.begin(), It, It + 1);
+  }
+  const size_t After = Bytes();
+  Added = After - Before;
+  return Coloured.front().Pixels;
 }
 
 // A font with what has been measured and laid out in it. A calendar paints the same few dozen
@@ -595,14 +624,11 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
       const TMaskKey Key{Text, Baseline, QPoint(int(T.dx()), int(T.dy()))};
       TGlyphMask& M = Mask(F, Key, Shaped);
       if (!M.Coverage.isNull()) {
-        if (M.Coloured.isNull() || M.ColouredIn != Fore) {
-          const size_t Before = M.Bytes();
-          Colour(M.Coverage, Fore, M.Coloured);
-          M.ColouredIn = Fore;
-          F.Masks.AddWeight(Key, M.Bytes() - Before);
-        }
+        size_t Added = 0;
+        const QImage& Coloured = M.In(Fore, Added);
+        if (Added > 0) F.Masks.AddWeight(Key, Added);
         // Through the painter, so that its clip holds; at the mask's place on the device.
-        P.drawImage(M.At - Key.Offset, M.Coloured);
+        P.drawImage(M.At - Key.Offset, Coloured);
         return;
       }
     }
@@ -1244,10 +1270,10 @@ std::string TRasterCanvas::Impl::CheckCaches() {
           TFontEntry::ShapeText(Key.Text, F.Font, F.Metrics), Key.Baseline, Key.Offset);
       if (Value.At != Fresh.At || !SameCoverage(Value.Coverage, Fresh.Coverage))
         Fail("stale glyph mask", Key.Text.toStdString());
-      if (!Value.Coloured.isNull()) {
+      for (const TGlyphMask::TColoured& C : Value.Coloured) {
         QImage Coloured;
-        if (!Value.Coverage.isNull()) Colour(Value.Coverage, Value.ColouredIn, Coloured);
-        if (Coloured != Value.Coloured) Fail("stale coloured glyph mask", Key.Text.toStdString());
+        if (!Value.Coverage.isNull()) Colour(Value.Coverage, C.Colour, Coloured);
+        if (Coloured != C.Pixels) Fail("stale coloured glyph mask", Key.Text.toStdString());
       }
       if (Bytes != EntryBytes + BytesOf(Key.Text) + Value.Bytes())
         Fail("miscounted glyph mask", Key.Text.toStdString());
