@@ -85,9 +85,11 @@ class TCustomWindow : public TQtWindow {
     const int B = Border();
     const QRect Client(B, B, std::max(0, W->width() - 2 * B), std::max(0, W->height() - 2 * B));
     if (Client.isEmpty()) return;
-    // The region Qt repaints as the painter's own clip too, where the canvas sees it and leaves
-    // out what falls outside before any work.
-    P.setClipRegion(E->region());
+    // The bounds of the region Qt repaints (which stays the device's own clip) as the painter's
+    // clip too, where the canvas sees it and leaves out what falls outside before any work. A
+    // rectangle, not the region: Qt fills inside a clip region row by row, inside a rectangle
+    // at once.
+    P.setClipRect(E->region().boundingRect());
     P.translate(B, B);
     const QRectF Area = AlignToDevicePixels(P, Client.size());
     if (B > 0) P.setClipRect(Area, Qt::IntersectClip);
