@@ -1,5 +1,6 @@
 // Painting: the fixed paint pipeline (background, week bar, header, background image, cells,
 // grid lines) and the painting of one day cell (fill, blend, focus frame and its three texts).
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -102,7 +103,10 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
       const TRect Clip = Partial ? C->ClipRect() : EmptyRect;
       const auto Reaches = [&](const TRect& R) { return !Partial || RectsIntersect(R, Clip); };
       C->Brush()->SetColor(Color());
-      C->FillRect(ClientRect());
+      if (Partial)
+        FillClient(C, Clip);
+      else
+        C->FillRect(ClientRect());
       if (WeekBarVisible() && Reaches(FWeekBarRect)) PaintWeekBar(C);
       if (Watch.Interrupted()) return;
       if (HeaderVisible() && Reaches(FHeaderRect)) PaintHeader(C);
@@ -210,6 +214,61 @@ void TCustomMonthweave::PaintHeader(TCanvas* C) {
   }
 }
 
+namespace {
+
+// Below this many pixels a cell's area is filled twice (the client's colour, then the cell's):
+// cutting around small cells costs more fills than it saves pixels.
+constexpr int64_t MinFillHolePixels = 8192;
+
+// Area less the Holes (disjoint, each inside Area), filled band by band: every band lies
+// between two consecutive top or bottom edges, so a hole covers a band wholly or not at all.
+void FillAround(TCanvas* C, const TRect& Area, TRect* Holes, size_t N) {
+  std::array<int32_t, 2 * TCustomMonthweave::MaxCells + 2> Edges;
+  size_t E = 0;
+  Edges[E++] = Area.Top;
+  Edges[E++] = Area.Bottom;
+  for (size_t I = 0; I < N; ++I) {
+    Edges[E++] = Holes[I].Top;
+    Edges[E++] = Holes[I].Bottom;
+  }
+  std::sort(Edges.begin(), Edges.begin() + E);
+  E = size_t(std::unique(Edges.begin(), Edges.begin() + E) - Edges.begin());
+  std::sort(Holes, Holes + N, [](const TRect& A, const TRect& B) { return A.Left < B.Left; });
+  for (size_t B = 0; B + 1 < E; ++B) {
+    const int32_t Y0 = Edges[B], Y1 = Edges[B + 1];
+    int32_t X = Area.Left;
+    for (size_t I = 0; I < N; ++I) {
+      const TRect& H = Holes[I];
+      if (H.Top > Y0 || H.Bottom < Y1) continue;
+      if (H.Left > X) C->FillRect(Rect(X, Y0, H.Left, Y1));
+      X = Max(X, H.Right);
+    }
+    if (X < Area.Right) C->FillRect(Rect(X, Y0, Area.Right, Y1));
+  }
+}
+
+}  // namespace
+
+void TCustomMonthweave::FillClient(TCanvas* C, const TRect& Clip) {
+  const TRect Client = ClientRect();
+  const TRect Area = Rect(Max(Client.Left, Clip.Left), Max(Client.Top, Clip.Top),
+                          Min(Client.Right, Clip.Right), Min(Client.Bottom, Clip.Bottom));
+  if (IsRectEmpty(Area)) return;
+  std::array<TRect, MaxCells> Holes;
+  size_t N = 0;
+  for (int32_t I = 0; I < FGrid.CellCount; ++I) {
+    const PDayCell Cell = &FCells[static_cast<size_t>(I)];
+    if (!Cell->States.Contains(dcRectsValid)) CalcCellRects(Cell, false);
+    const TRect R = CellPaintArea(Cell);
+    if (int64_t{RectWidth(R)} * RectHeight(R) < MinFillHolePixels || !RectsIntersect(R, Area) ||
+        !CellPaintFills(Cell))
+      continue;
+    Holes[N++] = Rect(Max(R.Left, Area.Left), Max(R.Top, Area.Top), Min(R.Right, Area.Right),
+                      Min(R.Bottom, Area.Bottom));
+  }
+  FillAround(C, Area, Holes.data(), N);
+}
+
 // The background is composed once and kept until the picture, its placement, its colour, the
 // control's colour or a size changes; every paint then only draws it.
 void TCustomMonthweave::ComposeBackground(const TRect& D) {
@@ -314,6 +373,11 @@ TRect TCustomMonthweave::CellPaintArea(PDayCell Cell) const {
   TRect R = Cell->CellRect;
   InflateRect(R, -1, -1);
   return R;
+}
+
+// FillCell's part of PaintCell, which comes before any text.
+bool TCustomMonthweave::CellPaintFills(PDayCell Cell) const {
+  return !BackgroundVisible() && !(Cell == FFocusedCell && FSelectionEllipse > 0);
 }
 
 // After each event the cell may be gone (another month was built, or the control freed): the

@@ -284,6 +284,10 @@ TRect MonthweaveWidget::TEmbeddedMonthweave::CellPaintArea(PDayCell Cell) const 
   return OwnPaintCell() ? TMonthweave::CellPaintArea(Cell) : Cell->CellRect;
 }
 
+bool MonthweaveWidget::TEmbeddedMonthweave::CellPaintFills(PDayCell Cell) const {
+  return OwnPaintCell() && TMonthweave::CellPaintFills(Cell);
+}
+
 void MonthweaveWidget::TEmbeddedMonthweave::DoPaintCell(TCanvas* ACanvas, PDayCell Cell) {
   if (OwnPaintCell()) {
     // The widget's own paintCell draws the control's cell and nothing else: the painter is

@@ -45,6 +45,8 @@ class MonthweaveWidget::TEmbeddedMonthweave final : public TMonthweave, public T
   void DoPaintCell(TCanvas* ACanvas, PDayCell Cell) override;
   // The whole cell when an application's paintCell may draw on its edge.
   TRect CellPaintArea(PDayCell Cell) const override;
+  // Only the widget's own paintCell is known to fill the cell.
+  bool CellPaintFills(PDayCell Cell) const override;
 
  private:
   // Whether a key is one the widget answers itself; it has then acted.

@@ -1,5 +1,6 @@
 // The calendar on the Qt host, painting straight into the window: a partial repaint leaves the
-// window as a whole repaint would, touching nothing else; and a calendar freed by a handler of
+// window as a whole repaint would, touching nothing else (also with cells large enough to be
+// filled around); and a calendar freed by a handler of
 // its own paint ends the paint without reaching the freed control (its frame and the area
 // around its drawing included) while the form goes on painting.
 #include <gtest/gtest.h>
@@ -80,6 +81,69 @@ TEST(QtPaint, APartialRepaintLeavesTheWindowAsAWholeOneAndTouchesNothingElse) {
   EXPECT_NE(Whole.pixel(Far), qRgb(1, 2, 3));
   Partial.setPixel(Far, Whole.pixel(Far));
   EXPECT_EQ(Partial, Whole);
+}
+
+struct TLargeCase {
+  const char* Name;
+  TMonthweaveOptions Options;
+  int32_t SelectionEllipse;
+};
+
+// Large cells: the partial repaint leaves the cells it does not reach out, and fills the
+// client's colour around the cells it paints rather than under them.
+TEST(QtPaint, APartialRepaintOfLargeCellsLeavesTheWindowAsAWholeRepaintWithoutIt) {
+  EnsureGuiApp();
+  const TLargeCase Cases[] = {
+      {"the usual options", TMonthweave(nullptr).Options(), 0},
+      {"grid lines on every edge", TMonthweave(nullptr).Options() + TMonthweaveOptions{moGridLines},
+       0},
+      {"no lines, a rounded focus frame",
+       TMonthweave(nullptr).Options() - TMonthweaveOptions{moLines}, 24},
+  };
+  for (const TLargeCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TQtWindowHost Host;
+    TForm Form(nullptr);
+    Form.SetClientSize(1220, 820);
+    TMonthweave MW(nullptr);
+    MW.SetParent(&Form);
+    MW.SetBounds(4, 4, 1200, 800);
+    MW.SetOptions(Case.Options);
+    MW.SetSelectionEllipse(Case.SelectionEllipse);
+    MW.SetTabStop(true);
+    MW.SetDate(EncodeDate(2003, 8, 6));
+    MW.SetPartialRepaint(true);
+    Form.Show();
+    QWidget* Widget = TQtWindowHost::WidgetOf(MW);
+    ASSERT_TRUE(WaitForPaint(MW));
+    QImage* Store = StoreOf(Widget);
+    if (!Store) GTEST_SKIP() << "the platform's backing store is no image";
+    Widget->setFocus();
+    // The 9th beside the 10th (a Sunday's colours): the click moves the selection and the focus
+    // from the 6th to the 9th, and everything around both must come out as a whole paint.
+    const TRect Cell = MW.FindCell(EncodeDate(2003, 8, 9))->CellRect;
+    const QPointF At((Cell.Left + Cell.Right) / 2 + MW.FrameWidth(),
+                     (Cell.Top + Cell.Bottom) / 2 + MW.FrameWidth());
+    QCoreApplication::processEvents();
+    const QPoint Far =
+        Widget->mapTo(Widget->window(), QPoint(1150, 760)) * Widget->devicePixelRatio();
+    Store->setPixel(Far, qRgb(1, 2, 3));
+    for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent E(Type, At, Widget->mapToGlobal(At), Qt::LeftButton,
+                    Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+      QCoreApplication::sendEvent(Widget, &E);
+    }
+    ASSERT_TRUE(WaitForPaint(MW));
+    ASSERT_EQ(MW.Date(), EncodeDate(2003, 8, 9));
+    QImage Partial = Store->copy();
+    EXPECT_EQ(Partial.pixel(Far), qRgb(1, 2, 3)) << "the repaint reached a day the click left";
+    MW.SetPartialRepaint(false);
+    Widget->update();
+    ASSERT_TRUE(WaitForPaint(MW));
+    const QImage& Whole = *Store;
+    Partial.setPixel(Far, Whole.pixel(Far));
+    EXPECT_EQ(Partial, Whole);
+  }
 }
 
 struct TFreedCase {

@@ -829,6 +829,11 @@ class TCustomMonthweave : public TCustomControl {
   // default. With PartialRepaint a paint asks DoPaintCell only for the cells whose area it
   // repaints; a descendant that draws on the edge too answers the whole CellRect.
   virtual TRect CellPaintArea(PDayCell Cell) const;
+  // Whether DoPaintCell covers all of CellPaintArea with opaque pixels: the control's own paint
+  // does, unless the background shows through or a rounded focus frame leaves the corners. A
+  // partial repaint then fills the client's colour around the area rather than under it; a
+  // descendant that leaves pixels of the area unpainted answers false.
+  virtual bool CellPaintFills(PDayCell Cell) const;
   // After the set of selected cells changed, also in the middle of an operation; it fires no
   // event. Subclasses observe the selection here.
   virtual void SelectionChanged() {}
@@ -976,6 +981,8 @@ class TCustomMonthweave : public TCustomControl {
   TColor EdgeColor(TColor Fixed, TColor System) const;
 
   void PaintWeekBar(TCanvas* ACanvas);
+  // The client's colour within Clip, around the areas of the cells that fill their own.
+  void FillClient(TCanvas* ACanvas, const TRect& Clip);
   void PaintHeader(TCanvas* ACanvas);
   void PaintBackground(TCanvas* ACanvas, const TRect& D);
   void PaintLines(TCanvas* ACanvas, const TRect& D);
