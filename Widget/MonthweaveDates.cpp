@@ -5,10 +5,11 @@
 
 namespace mw {
 
+// Day 0 is 30 December 1899, Julian day 2415019; both count in the proleptic Gregorian
+// calendar, so the day number is all a QDate needs (DateOf checks the range).
 QDate ToQDate(TDateTime D) {
-  int Year, Month, Day;
-  DecodeDate(D, Year, Month, Day);
-  return QDate(Year, Month, Day);
+  constexpr qint64 JulianDayOfDayZero = 2415019;
+  return QDate::fromJulianDay(JulianDayOfDayZero + static_cast<qint64>(DateOf(D)));
 }
 
 TDate FromQDate(QDate D) {
