@@ -184,6 +184,44 @@ struct TLayoutKeyEqual {
   }
 };
 
+// A text's extent in a font the canvas keeps no entry for, by the font's name, height and style.
+struct TMeasureKey {
+  String Name;
+  int Height;
+  uint8_t Style;
+  String Text;
+};
+
+// What a lookup compares: the caller's strings, copied only when a new extent is kept.
+struct TMeasureKeyView {
+  std::string_view Name;
+  int Height;
+  uint8_t Style;
+  std::string_view Text;
+  bool operator==(const TMeasureKeyView&) const = default;
+};
+
+TMeasureKeyView View(const TMeasureKeyView& K) { return K; }
+TMeasureKeyView View(const TMeasureKey& K) { return {K.Name, K.Height, K.Style, K.Text}; }
+
+struct TMeasureKeyHash {
+  using is_transparent = void;
+  template <typename K>
+  size_t operator()(const K& Key) const {
+    const TMeasureKeyView V = View(Key);
+    return std::hash<std::string_view>()(V.Text) * 31 + std::hash<std::string_view>()(V.Name) +
+           size_t(V.Height) * 131 + V.Style;
+  }
+};
+
+struct TMeasureKeyEqual {
+  using is_transparent = void;
+  template <typename A, typename B>
+  bool operator()(const A& L, const B& R) const {
+    return View(L) == View(R);
+  }
+};
+
 // A text's glyphs at one baseline, as coverage (Alpha8): what Qt's rasteriser leaves of their
 // outlines, taken from filling them once. Glyphs above the size of Qt's glyph cache are filled
 // as outlines at every drawing, which costs far more than blending their coverage; blending it
@@ -417,6 +455,11 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   bool Caching = true;
   TCacheReport Counts;
 
+  // Extents measured in fonts that have no entry: a search through sizes (the day font's) would
+  // otherwise make an entry, a QFont and its metrics, for every size it tries, at every search.
+  static constexpr size_t MaxMeasured = 1024;
+  std::unordered_map<TMeasureKey, TSize, TMeasureKeyHash, TMeasureKeyEqual> Measured;
+
   // Brushes and text pens by colour. Made from a colour, a QBrush or QPen allocates its shared
   // data, and a paint sets the same few colours hundreds of times.
   std::unordered_map<QRgb, QBrush> Brushes;
@@ -526,10 +569,45 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     return *Current;
   }
 
-  static std::unique_ptr<TFontEntry> MakeFont(const TFont& F) {
+  static void RequireApplication() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
       throw EInvalidOperation("Text cannot be measured or drawn before the application exists");
+  }
+
+  static std::unique_ptr<TFontEntry> MakeFont(const TFont& F) {
+    RequireApplication();
     return std::make_unique<TFontEntry>(F.Name(), F.Height(), F.Style().Bits(), ToQFont(F));
+  }
+
+  // Whether the canvas's font has an entry, without making one.
+  bool HasFont() {
+    const TFont& F = *Owner.Font();
+    if (Current && CurrentGeneration == F.Generation()) return true;
+    const uint8_t Style = F.Style().Bits();
+    return std::any_of(Fonts.begin(), Fonts.end(), [&](const auto& E) {
+      return E->Height == F.Height() && E->Style == Style && E->Name == F.Name();
+    });
+  }
+
+  // Text's extent in the canvas's font as a font entry only measured gives it.
+  static TSize MeasureAfresh(const TFont& F, const String& Text) {
+    RequireApplication();
+    const QFontMetrics Metrics(ToQFont(F));
+    return TSize{Metrics.horizontalAdvance(QString::fromStdString(Text)), Metrics.height()};
+  }
+
+  TSize Measure(const String& Text) {
+    const TFont& F = *Owner.Font();
+    const TMeasureKeyView Key{F.Name(), F.Height(), F.Style().Bits(), Text};
+    if (const auto It = Measured.find(Key); It != Measured.end()) {
+      ++Counts.Measures.Hits;
+      return It->second;
+    }
+    ++Counts.Measures.Misses;
+    const TSize Extent = MeasureAfresh(F, Text);
+    if (Measured.size() >= MaxMeasured) Measured.clear();
+    Measured.emplace(TMeasureKey{F.Name(), F.Height(), F.Style().Bits(), Text}, Extent);
+    return Extent;
   }
 
   // Before and after each text primitive, never inside one (its references stay valid): past
@@ -537,6 +615,7 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   void Trim() {
     if (!Caching) {
       for (auto& F : Fonts) F->Clear();
+      Measured.clear();
       return;
     }
     size_t Total = 0;
@@ -881,6 +960,8 @@ TRasterCanvas::TCacheReport TRasterCanvas::Caches() const {
   TCacheReport R = FImpl->Counts;
   R.Bytes = 0;
   for (const auto& F : FImpl->Fonts) R.Bytes += F->Weight();
+  for (const auto& [Key, Extent] : FImpl->Measured)
+    R.Bytes += EntryBytes + BytesOf(Key.Name) + BytesOf(Key.Text) + sizeof(Extent);
   return R;
 }
 
@@ -1051,6 +1132,7 @@ void TRasterCanvas::DoTextOut(int32_t X, int32_t Y, const String& Text) {
 }
 
 TSize TRasterCanvas::DoTextExtent(const String& Text) {
+  if (FImpl->Caching && !FImpl->HasFont()) return FImpl->Measure(Text);
   TFontEntry& F = FImpl->Font();
   FImpl->Trim();
   const QString& S = FImpl->Convert(F, Text);
@@ -1282,6 +1364,14 @@ std::string TRasterCanvas::Impl::CheckCaches() {
     if (Weight != F.Weight()) Fail("cache weights unlike their entries'", F.Name);
     Total += Weight;
     Newer += F.NewerWeight();
+  }
+  for (const auto& [Key, Extent] : Measured) {
+    TFont Font;
+    Font.SetName(Key.Name);
+    Font.SetHeight(Key.Height);
+    Font.SetStyle(TFontStyles::FromBits(Key.Style));
+    const TSize Fresh = MeasureAfresh(Font, Key.Text);
+    if (Fresh.cx != Extent.cx || Fresh.cy != Extent.cy) Fail("stale measure", Key.Text);
   }
   // Past the budget only while the newest entries, made since the last turnover, alone are.
   if (Total > CacheBudget && Newer > 0) Fail("past the byte budget", std::to_string(Total));

@@ -1354,9 +1354,11 @@ using TCounts = TRasterCanvas::TCacheCounts;
 using TPick = TCounts TRasterCanvas::TCacheReport::*;
 
 // A text of each kind the caches keep: measured and drawn with TextOut (a converted string and
-// a shape), laid out by DrawText, and large enough for Qt to fill as outlines.
+// a shape), laid out by DrawText, large enough for Qt to fill as outlines, and measured only.
 void DrawTexts(TCanvas& C, int Height, TColor Fore, int Shift = 0) {
   C.Brush()->SetStyle(bsClear);
+  C.Font()->SetHeight(Height - 7);
+  C.TextExtent("31");
   C.Font()->SetColor(Fore);
   C.Font()->SetHeight(-12);
   C.TextOut(4 + Shift, 4, "InfoText 7");
@@ -1381,7 +1383,8 @@ TEST(RasterCanvasCaches, EachCacheServesWhatItMadeBefore) {
       {"strings", &TRasterCanvas::TCacheReport::Strings},
       {"shapes", &TRasterCanvas::TCacheReport::Shapes},
       {"layouts", &TRasterCanvas::TCacheReport::Layouts},
-      {"glyph masks", &TRasterCanvas::TCacheReport::GlyphMasks}};
+      {"glyph masks", &TRasterCanvas::TCacheReport::GlyphMasks},
+      {"measures", &TRasterCanvas::TCacheReport::Measures}};
   for (const auto& [Name, Pick] : Caches) {
     SCOPED_TRACE(Name);
     EXPECT_GT((First.*Pick).Misses, 0u);
@@ -1390,6 +1393,42 @@ TEST(RasterCanvasCaches, EachCacheServesWhatItMadeBefore) {
   }
   EXPECT_GT(Second.Bytes, 0u);
   EXPECT_EQ(Canvas.CheckCaches(), "");
+}
+
+// A font only measured (a search through sizes) is measured from the kept extents, which give
+// what a canvas without caches measures, and what the font gives once it is drawn with.
+TEST(RasterCanvasCaches, AFontOnlyMeasuredGivesTheExtentsOfOneDrawn) {
+  EnsureGuiApp();
+  QImage Image(200, 100, QImage::Format_RGB32);
+  TRasterCanvas Kept(&Image), Plain(&Image);
+  Plain.SetCaching(false);
+  struct TFontCase {
+    const char* Name;
+    int Height;
+    TFontStyles Style;
+    const char* Face;
+  };
+  const TFontCase Fonts[] = {{"small", -9, {}, "DejaVu Sans"},
+                             {"large", -70, {}, "DejaVu Sans"},
+                             {"bold", -70, TFontStyles{fsBold}, "DejaVu Sans"},
+                             {"another face", -70, {}, "DejaVu Serif"}};
+  for (int Round = 0; Round < 2; ++Round)
+    for (const TFontCase& F : Fonts) {
+      SCOPED_TRACE(F.Name);
+      for (TCanvas* C : {static_cast<TCanvas*>(&Kept), static_cast<TCanvas*>(&Plain)}) {
+        C->Font()->SetName(F.Face);
+        C->Font()->SetHeight(F.Height);
+        C->Font()->SetStyle(F.Style);
+      }
+      for (const char* Text : {"31", "Mi 17"}) {
+        const TSize A = Kept.TextExtent(Text), B = Plain.TextExtent(Text);
+        EXPECT_EQ(A.cx, B.cx) << Text;
+        EXPECT_EQ(A.cy, B.cy) << Text;
+      }
+      if (Round == 1) Kept.TextOut(0, 0, "31");  // a drawn font measures from its entry
+    }
+  EXPECT_GT(Kept.Caches().Measures.Hits, 0u);
+  EXPECT_EQ(Kept.CheckCaches(), "");
 }
 
 // Whatever changes between two drawings of the same texts (the font, the colour, the place, the

@@ -63,7 +63,8 @@ class TRasterCanvas : public TCanvas {
   };
   // What the caches have done and hold, for tests and benchmarks.
   struct TCacheReport {
-    TCacheCounts Strings, Shapes, Layouts, GlyphMasks;
+    // Measures: extents in fonts only measured (a search through sizes), kept by font and text.
+    TCacheCounts Strings, Shapes, Layouts, GlyphMasks, Measures;
     size_t Bytes = 0;  // held by all caches together, by their own count
   };
   TCacheReport Caches() const;
