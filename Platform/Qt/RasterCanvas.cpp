@@ -446,8 +446,10 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   // saved at the first drawing and restored when drawing ends.
   QPainter* Handed = nullptr;
   bool HandedSaved = false;
-  // Where drawing can land while a painter is open: the device, within the painter's clip.
+  // Where drawing can land while a painter is open: the device, within the painter's clip; and
+  // the device's pixel ratio (a widget looks it up through its screen at every question).
   QRect Area;
+  qreal Scale = 1;
 
   std::vector<std::unique_ptr<TFontEntry>> Fonts;  // most recently used last
   TFontEntry* Current = nullptr;
@@ -498,6 +500,7 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
     if (!T || T->isNull() || !Painter.begin(T)) return nullptr;
     Painter.setRenderHint(QPainter::Antialiasing, false);
     Area = QRect(0, 0, Painter.device()->width(), Painter.device()->height());
+    Scale = Painter.device()->devicePixelRatio();
     return &Painter;
   }
 
@@ -514,6 +517,7 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
                .mapRect(QRectF(0, 0, Handed->device()->width(), Handed->device()->height()))
                .toAlignedRect();
     if (Handed->hasClipping()) Area &= Handed->clipBoundingRect().toAlignedRect();
+    Scale = Handed->device()->devicePixelRatio();
     return Handed;
   }
 
@@ -795,7 +799,7 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   // the span is given the thinnest a logical pixel maps to (which never reaches into its
   // neighbours), and its length ends where Qt ends the fills beside it.
   void FillSpan(QPainter& P, const QRect& Q, bool Vertical, const QColor& Color) {
-    const qreal S = P.device() ? P.device()->devicePixelRatio() : 1.0;
+    const qreal S = Scale;
     if (S == std::floor(S)) {
       if (!FillPixels(P, Q, Color)) P.fillRect(Q, BrushOf(Color));
       return;
