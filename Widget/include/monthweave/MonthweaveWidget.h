@@ -45,10 +45,10 @@ class TWidgetHeaderNames;
 // docs/EVENTS.md.
 //
 // Like QCalendarWidget, it repaints only what changed (the control's PartialRepaint): a click
-// or a key repaints the days whose selection or focus moved. The control's hooks are asked at
-// every paint, but an application whose answers change for a day nothing touched (its text,
-// colour or data came from elsewhere) says so: updateCell(date) for one day, updateCells() for
-// all.
+// or a key repaints the days whose selection or focus moved, and the control's hooks, the
+// day-data provider and paintCell are asked only for the days repainted. An application whose
+// answers change for a day nothing touched (its text, colour or data came from elsewhere) says
+// so: updateCell(date) for one day, updateCells() for all.
 class MonthweaveWidget : public QWidget {
   Q_OBJECT
   // The selected day (the control's Date); its month is shown when it is set.
