@@ -16,6 +16,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
@@ -277,13 +278,17 @@ constexpr uint ByteMul(uint X, uint A) {
 void Colour(const QImage& Coverage, QRgb Colour, QImage& Out) {
   if (Out.size() != Coverage.size())
     Out = QImage(Coverage.size(), QImage::Format_ARGB32_Premultiplied);
+  // The pixel for each coverage, worked out once: a large glyph has tens of thousands.
   const uint R = qRed(Colour), G = qGreen(Colour), B = qBlue(Colour);
+  std::array<QRgb, 256> Pixel;
+  for (uint A = 0; A < 256; ++A)
+    Pixel[A] =
+        qRgba(int(ByteMul(R, A)), int(ByteMul(G, A)), int(ByteMul(B, A)), int(ByteMul(255, A)));
+  const int W = Coverage.width();
   for (int Y = 0; Y < Coverage.height(); ++Y) {
     const uchar* A = Coverage.constScanLine(Y);
     auto* Row = reinterpret_cast<QRgb*>(Out.scanLine(Y));
-    for (int X = 0; X < Coverage.width(); ++X)
-      Row[X] = qRgba(int(ByteMul(R, A[X])), int(ByteMul(G, A[X])), int(ByteMul(B, A[X])),
-                     int(ByteMul(255, A[X])));
+    for (int X = 0; X < W; ++X) Row[X] = Pixel[A[X]];
   }
 }
 
