@@ -63,8 +63,9 @@ class TRasterCanvas : public TCanvas {
   };
   // What the caches have done and hold, for tests and benchmarks.
   struct TCacheReport {
-    // Measures: extents in fonts only measured (a search through sizes), kept by font and text.
-    TCacheCounts Strings, Shapes, Layouts, GlyphMasks, Measures;
+    TCacheCounts Strings, Shapes, Layouts, GlyphMasks;
+    // Extents of texts in fonts only measured (a search through sizes), by font and text.
+    TCacheCounts Measures;
     size_t Bytes = 0;  // held by all caches together, by their own count
   };
   TCacheReport Caches() const;
