@@ -649,6 +649,11 @@ TRect TControlCanvas::DoClipRect() {
   return W ? W->DeviceCanvas().ClipRect() : EmptyRect;
 }
 
+bool TControlCanvas::DoRectVisible(const TRect& R) {
+  TWindow* W = FControl.Window();
+  return W && W->DeviceCanvas().RectVisible(R);
+}
+
 // ---- TCustomControl ----------------------------------------------------------------------------
 
 TCustomControl::TCustomControl(TComponent* AOwner)

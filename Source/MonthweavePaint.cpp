@@ -101,7 +101,7 @@ void TCustomMonthweave::PaintTo(TCanvas* C) {
       // its hooks are not asked; without, every part is painted whatever the clip.
       const bool Partial = PartialRepaint();
       const TRect Clip = Partial ? C->ClipRect() : EmptyRect;
-      const auto Reaches = [&](const TRect& R) { return !Partial || RectsIntersect(R, Clip); };
+      const auto Reaches = [&](const TRect& R) { return !Partial || C->RectVisible(R); };
       C->Brush()->SetColor(Color());
       if (Partial)
         FillClient(C, Clip);

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
 #include <QRawFont>
@@ -1283,6 +1284,20 @@ TRect TRasterCanvas::DoClipRect() {
   FImpl->Done();
   if (A.isEmpty()) return EmptyRect;
   return Rect(A.left(), A.top(), A.left() + A.width(), A.top() + A.height());
+}
+
+bool TRasterCanvas::DoRectVisible(const TRect& R) {
+  QPainter* P = FImpl->Begin();
+  if (!P) return false;
+  bool Visible = !ClipTo(R, FImpl->Area).isEmpty();
+  if (Visible && FImpl->Handed) {
+    // The region a widget's paint event repaints is the engine's system clip, in device pixels.
+    const QRegion Region = P->paintEngine() ? P->paintEngine()->systemClip() : QRegion();
+    if (Region.rectCount() > 1)
+      Visible = Region.intersects(P->deviceTransform().mapRect(ToQRectF(R)).toAlignedRect());
+  }
+  FImpl->Done();
+  return Visible;
 }
 
 // ---- The consistency check -----------------------------------------------------------------

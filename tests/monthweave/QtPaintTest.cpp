@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <set>
 
 #include <monthweave/DateUtils.h>
 #include <monthweave/Forms.h>
@@ -81,6 +82,38 @@ TEST(QtPaint, APartialRepaintLeavesTheWindowAsAWholeOneAndTouchesNothingElse) {
   EXPECT_NE(Whole.pixel(Far), qRgb(1, 2, 3));
   Partial.setPixel(Far, Whole.pixel(Far));
   EXPECT_EQ(Partial, Whole);
+}
+
+// As QCalendarWidget asks paintCell, a partial repaint asks the hooks only for the days it
+// repaints: after a click, the day left and the day clicked.
+TEST(QtPaint, APartialRepaintAsksTheHooksOnlyForTheDaysItRepaints) {
+  EnsureGuiApp();
+  TQtWindowHost Host;
+  TForm Form(nullptr);
+  Form.SetClientSize(520, 340);
+  TMonthweave MW(nullptr);
+  MW.SetParent(&Form);
+  MW.SetBounds(4, 4, 507, 321);
+  MW.SetDate(EncodeDate(2003, 8, 6));
+  MW.SetPartialRepaint(true);
+  std::set<TDateTime> Asked;
+  MW.SetOnGetText(
+      [&](TCustomMonthweave*, PDayCell Cell, TMWTextType, String&) { Asked.insert(Cell->Date); });
+  Form.Show();
+  QWidget* Widget = TQtWindowHost::WidgetOf(MW);
+  ASSERT_TRUE(WaitForPaint(MW));
+  EXPECT_EQ(Asked.size(), size_t(MW.CellCount())) << "a whole paint asks for every day";
+  Asked.clear();
+  const TRect Cell = MW.FindCell(EncodeDate(2003, 8, 20))->CellRect;
+  const QPointF At((Cell.Left + Cell.Right) / 2 + MW.FrameWidth(),
+                   (Cell.Top + Cell.Bottom) / 2 + MW.FrameWidth());
+  for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent E(Type, At, Widget->mapToGlobal(At), Qt::LeftButton,
+                  Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+    QCoreApplication::sendEvent(Widget, &E);
+  }
+  ASSERT_TRUE(WaitForPaint(MW));
+  EXPECT_EQ(Asked, (std::set<TDateTime>{EncodeDate(2003, 8, 6), EncodeDate(2003, 8, 20)}));
 }
 
 struct TLargeCase {

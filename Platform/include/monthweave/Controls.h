@@ -673,6 +673,7 @@ class TControlCanvas : public TCanvas {
   void DoStretchDraw(const TRect& R, const TGraphic& Graphic) override;
   void DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override;
   TRect DoClipRect() override;
+  bool DoRectVisible(const TRect& R) override;
 
  private:
   TWinControl& FControl;

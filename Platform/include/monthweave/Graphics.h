@@ -313,6 +313,9 @@ class TCanvas : public TPersistent {
   // so a paint may leave such parts out. A canvas that knows no bounds answers a rectangle
   // spanning every coordinate; one with nothing to draw on, an empty rectangle.
   TRect ClipRect() { return DoClipRect(); }
+  // Whether drawing inside R can show: R meets the clip itself, not only its bounds (a paint of
+  // two days far apart repaints those two). Empty rectangles never show.
+  bool RectVisible(const TRect& R) { return !IsRectEmpty(R) && DoRectVisible(R); }
 
   // Ends drawing that a backend may still hold pending (for example before the pixels beneath
   // are read directly). Drawing may continue afterwards.
@@ -337,6 +340,8 @@ class TCanvas : public TPersistent {
   // @}
   // ClipRect's answer; every coordinate by default.
   virtual TRect DoClipRect() { return Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX); }
+  // RectVisible's answer for a rectangle with pixels; whether it meets ClipRect by default.
+  virtual bool DoRectVisible(const TRect& R) { return RectsIntersect(R, DoClipRect()); }
 
  private:
   TFont FFont;

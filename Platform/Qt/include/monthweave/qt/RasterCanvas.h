@@ -90,6 +90,8 @@ class TRasterCanvas : public TCanvas {
   void DoCopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) override;
   // The device within the painter's clip (its bounding rectangle); empty without a target.
   TRect DoClipRect() override;
+  // Within those bounds, whether R meets the region Qt repaints (a handed painter's system clip).
+  bool DoRectVisible(const TRect& R) override;
 
  private:
   friend std::unique_ptr<TCanvas> CreateBitmapCanvas(TBitmap& Bitmap);
