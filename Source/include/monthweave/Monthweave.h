@@ -589,9 +589,9 @@ class TCustomMonthweave : public TCustomControl {
   // the days whose selection or focus changed, a header or week bar setting its bar, and any
   // other change (month, layout, font, colours, options, size) everything; a paint on another
   // day than the last one repaints everything once more. A paint then asks the hooks only for
-  // what it repaints (the cells whose CellPaintArea and the bars its canvas's ClipRect
-  // reaches), as QCalendarWidget asks paintCell: an application whose answers change for a day
-  // nothing touched calls InvalidateDate (or Invalidate).
+  // what it repaints (the cells whose CellPaintArea and the bars the canvas's RectVisible finds
+  // in its clip), as QCalendarWidget asks paintCell: an application whose answers change for a
+  // day nothing touched calls InvalidateDate (or Invalidate).
   bool PartialRepaint() const;
   void SetPartialRepaint(bool Value);
   // Repaints the day of Date soon (the whole control without PartialRepaint); nothing when no
