@@ -693,6 +693,53 @@ TEST(RasterCanvasBackBufferTest, LargeTextsPaintWhatFillingTheirOutlinesPaints) 
   EXPECT_EQ(Canvas.CheckCaches(), "");
 }
 
+// Qt does not fill an outline alike at every whole-pixel offset: where its points are off the
+// rasteriser's 1/64 grid, the same glyph moved by whole pixels can come out a shade apart. Which
+// outlines are off the grid follows the hinting the face ran last: after a small italic
+// "31 Wednesday" in DejaVu Serif, the italic "6" at 80 pixels is. Its coverage must then still be
+// what filling it at its place on the device stores, through a painter at an offset and cut by
+// DrawText's rectangle or not.
+TEST(RasterCanvasBackBufferTest, ALargeGlyphIsBlendedAsFilledAtItsPlaceOnTheDevice) {
+  EnsureGuiApp();
+  struct TPlace {
+    QPoint Offset;
+    TRect R;
+  };
+  const TPlace Places[] = {{{9, 2}, Rect(27, 13, 31, 73)},
+                           {{9, 2}, Rect(0, 0, 80, 100)},
+                           {{0, 0}, Rect(20, 10, 100, 110)},
+                           {{5, 11}, Rect(7, 3, 90, 96)}};
+  for (const TPlace& Place : Places) {
+    SCOPED_TRACE(std::to_string(Place.Offset.x()) + ", " + std::to_string(Place.Offset.y()) +
+                 ": " + std::to_string(Place.R.Left) + ", " + std::to_string(Place.R.Top));
+    QImage Image(118, 110, QImage::Format_RGB32), Reference(118, 110, QImage::Format_RGB32);
+    TRasterCanvas Canvas, Fresh;
+    Fresh.SetCaching(false);
+    for (TRasterCanvas* C : {&Canvas, &Fresh}) {
+      QImage& Target = C == &Canvas ? Image : Reference;
+      Target.fill(Qt::white);
+      QPainter P(&Target);
+      P.translate(Place.Offset);
+      C->SetPainter(&P);
+      C->Brush()->SetStyle(bsClear);
+      C->Font()->SetName("DejaVu Serif");
+      C->Font()->SetHeight(-80);
+      C->Font()->SetStyle(TFontStyles{fsItalic});
+      C->TextWidth("6");  // Qt's font engine knows the glyph: drawing it loads nothing else
+      C->Font()->SetHeight(-11);
+      C->Font()->SetStyle(TFontStyles{fsItalic});
+      C->TextOut(0, 100, "Wednesday");
+      C->Font()->SetHeight(-80);
+      C->Font()->SetStyle(TFontStyles{fsItalic});
+      C->Font()->SetColor(TColor(0xF0CAA6));
+      C->DrawText("6", Place.R, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+      C->SetPainter(nullptr);
+    }
+    EXPECT_EQ(Canvas.Caches().GlyphMasks.Misses, 1u);
+    EXPECT_EQ(PixelsDiffering(Image, Reference), 0);
+  }
+}
+
 // Narrow fills and upright lines on an image of the canvas's own are written into its rows; they
 // must paint what the painter paints (a bitmap's canvas), cut at the image's edges.
 TEST(RasterCanvasBackBufferTest, NarrowFillsAndLinesPaintWhatThePainterPaints) {
