@@ -710,8 +710,8 @@ TEST(RasterCanvasBackBufferTest, ALargeGlyphIsBlendedAsFilledAtItsPlaceOnTheDevi
                            {{0, 0}, Rect(20, 10, 100, 110)},
                            {{5, 11}, Rect(7, 3, 90, 96)}};
   for (const TPlace& Place : Places) {
-    SCOPED_TRACE(std::to_string(Place.Offset.x()) + ", " + std::to_string(Place.Offset.y()) +
-                 ": " + std::to_string(Place.R.Left) + ", " + std::to_string(Place.R.Top));
+    SCOPED_TRACE(std::to_string(Place.Offset.x()) + ", " + std::to_string(Place.Offset.y()) + ": " +
+                 std::to_string(Place.R.Left) + ", " + std::to_string(Place.R.Top));
     QImage Image(118, 110, QImage::Format_RGB32), Reference(118, 110, QImage::Format_RGB32);
     TRasterCanvas Canvas, Fresh;
     Fresh.SetCaching(false);
