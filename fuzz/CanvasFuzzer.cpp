@@ -5,11 +5,13 @@
 // painted, a pixel or a row changed, reallocated at another size), and a paint may draw through
 // a painter handed to the canvas, translated and clipped. After every paint the two images must
 // hold the same pixels and the caches must pass their own consistency check; anything else is a
-// finding. Qt rasterises glyphs from a FreeType face whose hinting state follows what it
-// rasterised last, and font engines come and go in Qt's font cache over a long run, so the same
-// text drawn by the two canvases may differ by a shade at an edge (see
-// TRasterCanvas::CheckCaches): in a paint that drew text, pixels may differ by that much; in
-// any other paint they must be equal.
+// finding. One thing may differ, by a shade: a text above Qt's glyph-cache size that the canvas
+// blended from coverage it kept from an earlier drawing. Qt fills such a glyph from the outline
+// FreeType gives it, and the outline moves a little with the hinting the face ran last (another
+// size or text of the face in between), so coverage kept from before and the outline filled now
+// can be a shade apart at an edge. Pixels inside such a text's reach may then differ by at most
+// KeptGlyphShade; every other pixel must be equal. After the comparison the reference takes the
+// canvas's pixels, so what one paint was allowed is not carried into the next.
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -87,11 +89,26 @@ struct TPictures {
   }
 };
 
-// One call, read from the input and made alike on both canvases. True when it drew a text.
-bool Call(TReader& In, TCanvas& A, TCanvas& B, TPictures& Pictures, int W, int H) {
+// A point of an outline moves with the face's hinting by about one of its units at most
+// (1/2048 of the em for these faces, a twentieth of a pixel at 110 pixels): under a tenth of an
+// edge pixel's coverage.
+constexpr int KeptGlyphShade = 24;
+
+// One call, read from the input and made alike on the canvas under test (A) and the reference
+// (B). Where A blended a text from kept glyph coverage, the text's reach on the device (the
+// painter's translation Shift) is added to Kept.
+void Call(TReader& In, TRasterCanvas& A, TCanvas& B, TPictures& Pictures, int W, int H,
+          QPoint Shift, QRegion& Kept) {
   auto Both = [&](auto&& Do) {
     Do(A);
     Do(B);
+  };
+  // A text whose drawing on A blended kept coverage: its reach is allowed a shade.
+  auto Text = [&](auto&& Do, const TRect& Reach) {
+    const uint64_t Blended = A.Caches().GlyphMasks.Hits;
+    Both(Do);
+    if (A.Caches().GlyphMasks.Hits != Blended)
+      Kept += QRect(Reach.Left, Reach.Top, RectWidth(Reach), RectHeight(Reach)).translated(Shift);
   };
   auto Coord = [&](int Size) { return In.In(-Size / 4, Size + Size / 4); };
   auto ReadRect = [&] {
@@ -102,12 +119,12 @@ bool Call(TReader& In, TCanvas& A, TCanvas& B, TPictures& Pictures, int W, int H
     case 0: {
       const TColor C = In.Pick(Colours);
       Both([&](TCanvas& X) { X.Brush()->SetColor(C); });
-      return false;
+      return;
     }
     case 1: {
       const TBrushStyle S = In.Byte() % 3 == 0 ? bsClear : bsSolid;
       Both([&](TCanvas& X) { X.Brush()->SetStyle(S); });
-      return false;
+      return;
     }
     case 2: {
       const TColor C = In.Pick(Colours);
@@ -118,7 +135,7 @@ bool Call(TReader& In, TCanvas& A, TCanvas& B, TPictures& Pictures, int W, int H
         X.Pen()->SetWidth(Width);
         X.Pen()->SetStyle(S);
       });
-      return false;
+      return;
     }
     case 3: {
       const char* Face = In.Pick(Faces);
@@ -131,24 +148,24 @@ bool Call(TReader& In, TCanvas& A, TCanvas& B, TPictures& Pictures, int W, int H
         X.Font()->SetStyle(TFontStyles::FromBits(Style));
         X.Font()->SetColor(C);
       });
-      return false;
+      return;
     }
     case 4:
     case 5: {
       const TRect R = ReadRect();
       Both([&](TCanvas& X) { X.FillRect(R); });
-      return false;
+      return;
     }
     case 6: {
       const TRect R = ReadRect();
       Both([&](TCanvas& X) { X.Rectangle(R.Left, R.Top, R.Right, R.Bottom); });
-      return false;
+      return;
     }
     case 7: {
       const TRect R = ReadRect();
       const int EW = In.In(0, 30), EH = In.In(0, 30);
       Both([&](TCanvas& X) { X.RoundRect(R.Left, R.Top, R.Right, R.Bottom, EW, EH); });
-      return false;
+      return;
     }
     case 8: {
       const int X0 = Coord(W), Y0 = Coord(H), X1 = Coord(W);
@@ -157,41 +174,45 @@ bool Call(TReader& In, TCanvas& A, TCanvas& B, TPictures& Pictures, int W, int H
         X.MoveTo(X0, Y0);
         X.LineTo(X1, Y1);
       });
-      return false;
+      return;
     }
     case 9:
     case 10: {
       const int X0 = Coord(W), Y0 = Coord(H);
-      const std::string Text = In.Pick(Texts);
-      Both([&](TCanvas& X) { X.TextOut(X0, Y0, Text); });
-      return true;
+      const std::string S = In.Pick(Texts);
+      // The line's box, and as far again as its height on every side (an italic's overhang,
+      // ink above and below the line).
+      const TSize E = B.TextExtent(S);
+      Text([&](TCanvas& X) { X.TextOut(X0, Y0, S); },
+           Rect(X0 - E.cy, Y0 - E.cy, X0 + E.cx + E.cy, Y0 + 2 * E.cy));
+      return;
     }
     case 11:
     case 12: {
       const TRect R = ReadRect();
-      const std::string Text = In.Pick(Texts);
+      const std::string S = In.Pick(Texts);
       const uint32_t Format = In.Pick(Formats);
-      Both([&](TCanvas& X) { X.DrawText(Text, R, Format); });
-      return true;
+      Text([&](TCanvas& X) { X.DrawText(S, R, Format); }, R);  // cut at its rectangle
+      return;
     }
     case 13: {
       TBitmap& P = Pictures.Bitmaps[size_t(In.In(0, 2))];
       const int X0 = Coord(W), Y0 = Coord(H);
       Both([&](TCanvas& X) { X.Draw(X0, Y0, &P); });
-      return false;
+      return;
     }
     case 14: {
       TBitmap& P = Pictures.Bitmaps[size_t(In.In(0, 2))];
       const TRect R = ReadRect();
       Both([&](TCanvas& X) { X.StretchDraw(R, &P); });
-      return false;
+      return;
     }
     default: {
       TBitmap& P = Pictures.Bitmaps[size_t(In.In(0, 1))];
       const TRect D = ReadRect();
       const TRect S = Rect(In.In(-3, 8), In.In(-3, 8), In.In(1, 20), In.In(1, 20));
       Both([&](TCanvas& X) { X.CopyRect(D, P.Canvas(), S); });
-      return false;
+      return;
     }
   }
 }
@@ -266,9 +287,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     SameTools(Canvas);
     SameTools(Fresh);
-    bool Texts = false;
+    QRegion Kept;
+    const QPoint Shift = (Mode & 1) ? Offset : QPoint();
     for (int I = In.In(1, 40); I > 0 && !In.AtEnd(); --I)
-      Texts = Call(In, Canvas, Fresh, Pictures, W, H) || Texts;
+      Call(In, Canvas, Fresh, Pictures, W, H, Shift, Kept);
     Canvas.SetTarget(nullptr);
     Fresh.SetTarget(nullptr);
     SubjectPainter.reset();
@@ -276,13 +298,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
     for (int Y = 0; Y < H; ++Y)
       for (int X = 0; X < W; ++X)
-        if (Apart(Subject.pixel(X, Y), Reference.pixel(X, Y), Texts ? 96 : 0)) {
+        if (Apart(Subject.pixel(X, Y), Reference.pixel(X, Y),
+                  Kept.contains(QPoint(X, Y)) ? KeptGlyphShade : 0)) {
           const std::string Detail = "paint " + std::to_string(Paint) + " at (" +
                                      std::to_string(X) + ", " + std::to_string(Y) + ")";
           Finding("the canvas's pixels differ from a fresh canvas's", Detail.c_str());
         }
     if (const std::string Wrong = Canvas.CheckCaches(); !Wrong.empty())
       Finding("the caches are inconsistent", Wrong.c_str());
+    if (!Kept.isEmpty()) Reference = Subject.copy();
 
     // Between paints: writes from outside, or new images of another size.
     if (In.Byte() % 5 == 0) {
