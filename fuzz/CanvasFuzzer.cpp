@@ -89,9 +89,10 @@ struct TPictures {
   }
 };
 
-// A point of an outline moves with the face's hinting by about one of its units at most
-// (1/2048 of the em for these faces, a twentieth of a pixel at 110 pixels): under a tenth of an
-// edge pixel's coverage.
+// How far an edge pixel's coverage moves with the face's hinting: the outline's points move by
+// about one of the face's units (1/2048 of the em for these faces), so DejaVu Serif's italic "6"
+// at 80 pixels moves by up to 0.047 pixels and 12 levels (fuzz/GlyphFillProbe.cpp); at 110
+// pixels that is 16. Twice the first.
 constexpr int KeptGlyphShade = 24;
 
 // One call, read from the input and made alike on the canvas under test (A) and the reference
