@@ -19,8 +19,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include <monthweave/Graphics.h>
@@ -95,21 +97,64 @@ struct TPictures {
 // pixels that is 16. Twice the first.
 constexpr int KeptGlyphShade = 24;
 
-// One call, read from the input and made alike on the canvas under test (A) and the reference
-// (B). Where A blended a text from kept glyph coverage, the text's reach on the device (the
-// painter's translation Shift) is added to Kept.
+// A text call with the font and brush it was made in, so that a later paint can make it again
+// at the same place, as a calendar draws its day numbers paint after paint.
+struct TTextCall {
+  String Face;
+  int32_t Height;
+  TFontStyles Style;
+  TColor Fore, Back;
+  TBrushStyle Backing;
+  std::function<void(TCanvas&)> Draw;
+  TRect Reach;  // where its ink can be, in the canvas's coordinates
+
+  TTextCall(TCanvas& C, std::function<void(TCanvas&)> ADraw, const TRect& AReach)
+      : Face(C.Font()->Name()),
+        Height(C.Font()->Height()),
+        Style(C.Font()->Style()),
+        Fore(C.Font()->Color()),
+        Back(C.Brush()->Color()),
+        Backing(C.Brush()->Style()),
+        Draw(std::move(ADraw)),
+        Reach(AReach) {}
+  void Make(TCanvas& C) const {
+    C.Font()->SetName(Face);
+    C.Font()->SetHeight(Height);
+    C.Font()->SetStyle(Style);
+    C.Font()->SetColor(Fore);
+    C.Brush()->SetColor(Back);
+    C.Brush()->SetStyle(Backing);
+    Draw(C);
+  }
+};
+
+// Makes text calls alike on the canvas under test (A) and the reference (B) in one paint, and
+// keeps them for the next. Where A blended a text from kept glyph coverage, the text's reach on
+// the device (the painter's translation Shift) joins Kept.
+struct TTexts {
+  TRasterCanvas& A;
+  TCanvas& B;
+  QPoint Shift;
+  QRegion Kept;
+  std::vector<TTextCall> Made;
+
+  void operator()(TTextCall Call) {
+    const uint64_t Blended = A.Caches().GlyphMasks.Hits;
+    Call.Make(A);
+    Call.Make(B);
+    const TRect& R = Call.Reach;
+    if (A.Caches().GlyphMasks.Hits != Blended)
+      Kept += QRect(R.Left, R.Top, RectWidth(R), RectHeight(R)).translated(Shift);
+    if (Made.size() < 64) Made.push_back(std::move(Call));
+  }
+};
+
+// One call, read from the input and made alike on A and B, texts through Texts.
 void Call(TReader& In, TRasterCanvas& A, TCanvas& B, TPictures& Pictures, int W, int H,
-          QPoint Shift, QRegion& Kept) {
+          TTexts& Text) {
   auto Both = [&](auto&& Do) {
     Do(A);
     Do(B);
-  };
-  // A text whose drawing on A blended kept coverage: its reach is allowed a shade.
-  auto Text = [&](auto&& Do, const TRect& Reach) {
-    const uint64_t Blended = A.Caches().GlyphMasks.Hits;
-    Both(Do);
-    if (A.Caches().GlyphMasks.Hits != Blended)
-      Kept += QRect(Reach.Left, Reach.Top, RectWidth(Reach), RectHeight(Reach)).translated(Shift);
   };
   auto Coord = [&](int Size) { return In.In(-Size / 4, Size + Size / 4); };
   auto ReadRect = [&] {
@@ -184,8 +229,9 @@ void Call(TReader& In, TRasterCanvas& A, TCanvas& B, TPictures& Pictures, int W,
       // The line's box, and as far again as its height on every side (an italic's overhang,
       // ink above and below the line).
       const TSize E = B.TextExtent(S);
-      Text([&](TCanvas& X) { X.TextOut(X0, Y0, S); },
-           Rect(X0 - E.cy, Y0 - E.cy, X0 + E.cx + E.cy, Y0 + 2 * E.cy));
+      Text(TTextCall(
+          A, [=](TCanvas& X) { X.TextOut(X0, Y0, S); },
+          Rect(X0 - E.cy, Y0 - E.cy, X0 + E.cx + E.cy, Y0 + 2 * E.cy)));
       return;
     }
     case 11:
@@ -193,7 +239,9 @@ void Call(TReader& In, TRasterCanvas& A, TCanvas& B, TPictures& Pictures, int W,
       const TRect R = ReadRect();
       const std::string S = In.Pick(Texts);
       const uint32_t Format = In.Pick(Formats);
-      Text([&](TCanvas& X) { X.DrawText(S, R, Format); }, R);  // cut at its rectangle
+      // Cut at its rectangle.
+      Text(TTextCall(
+          A, [=](TCanvas& X) { X.DrawText(S, R, Format); }, R));
       return;
     }
     case 13: {
@@ -266,6 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Reference.fill(Qt::black);
   TPictures Pictures;
   TRasterCanvas Canvas(&Subject);
+  std::vector<TTextCall> Earlier;  // the last paint's texts
   for (int Paint = 0; Paint < 12 && !In.AtEnd(); ++Paint) {
     const uint8_t Mode = In.Byte();
     const QPoint Offset(In.In(-4, 12), In.In(-4, 12));
@@ -286,12 +335,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       Canvas.SetTarget(&Subject);
       Fresh.SetTarget(&Reference);
     }
+    TTexts Texts{Canvas, Fresh, (Mode & 1) ? Offset : QPoint(), {}, {}};
+    // With bit 2 of the mode the paint begins with the last paint's texts, each in its font and
+    // at its place.
+    if (Mode & 4)
+      for (TTextCall& T : Earlier) Texts(std::move(T));
     SameTools(Canvas);
     SameTools(Fresh);
-    QRegion Kept;
-    const QPoint Shift = (Mode & 1) ? Offset : QPoint();
     for (int I = In.In(1, 40); I > 0 && !In.AtEnd(); --I)
-      Call(In, Canvas, Fresh, Pictures, W, H, Shift, Kept);
+      Call(In, Canvas, Fresh, Pictures, W, H, Texts);
+    Earlier = std::move(Texts.Made);
+    const QRegion& Kept = Texts.Kept;
     Canvas.SetTarget(nullptr);
     Fresh.SetTarget(nullptr);
     SubjectPainter.reset();
