@@ -51,9 +51,13 @@ String TCustomMonthweave::CellDescription(PDayCell Cell) {
   DoGetText(Cell, ttStaticText, Static);
   if (!Self) return Static;  // freed by the handler: its cell went with it
   DoGetText(Cell, ttInfoText, Info);
-  if (Static.empty() || Info.empty()) return Static + Info;
-  return Static + "\n" + Info;
+  if (!Self) return Static + Info;
+  String Text = Static.empty() || Info.empty() ? Static + Info : Static + "\n" + Info;
+  DoGetDescription(Cell, Text);
+  return Text;
 }
+
+void TCustomMonthweave::DoGetDescription(PDayCell, String&) {}
 
 void TCustomMonthweave::SetLocaleDayNames(bool Value) {
   if (FLocaleDayNames == Value) return;

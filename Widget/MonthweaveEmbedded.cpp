@@ -171,6 +171,13 @@ void MonthweaveWidget::TEmbeddedMonthweave::DoGetHintText(PDayCell Cell, String&
   if (Guard) Text = V.toString().toStdString();
 }
 
+// The provider's description, where it gives one, is what is read out instead of the texts.
+// Text is the caller's: it may take the answer even when the provider deleted the widget.
+void MonthweaveWidget::TEmbeddedMonthweave::DoGetDescription(PDayCell Cell, String& Text) {
+  const QVariant V = FWidget.dayData(dateOf(Cell), Qt::AccessibleDescriptionRole);
+  if (V.isValid()) Text = V.toString().toStdString();
+}
+
 QTextCharFormat MonthweaveWidget::TEmbeddedMonthweave::DayFormat(PDayCell Cell) const {
   const QDate Date = dateOf(Cell);
   return mergedFormat(FWidget.weekdayTextFormat(Qt::DayOfWeek(Date.dayOfWeek())),

@@ -34,6 +34,7 @@ class MonthweaveWidget::TEmbeddedMonthweave final : public TMonthweave, public T
   void DoGetHeaderText(TWeek Day, String& Text) override;
   void DoGetText(PDayCell Cell, TMWTextType TextType, String& Text) override;
   void DoGetHintText(PDayCell Cell, String& Text) override;
+  void DoGetDescription(PDayCell Cell, String& Text) override;
   void DoGetColor(PDayCell Cell, TMWColorType ColorType, TColor& Color) override;
   void DoGetHeaderColor(TWeek Day, TMWColorType ColorType, TColor& Color) override;
   bool DoPaintText(TCanvas* TargetCanvas, TMWTextType TextType, PDayCell Cell) override;

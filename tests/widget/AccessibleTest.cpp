@@ -211,6 +211,28 @@ TEST_F(AccessibleTest, TheProvidersTextsAreInTheDescription) {
       << "the control's handler comes first";
 }
 
+// A description the provider gives is read out in place of the day's texts.
+TEST_F(AccessibleTest, TheProvidersDescriptionReplacesTheTexts) {
+  W->setDayDataProvider([](QDate D, int Role) -> QVariant {
+    if (Role == Qt::DisplayRole && D == QDate(2003, 8, 7)) return QStringLiteral("Train");
+    if (Role == Qt::AccessibleDescriptionRole && D.day() == 6) return QStringLiteral("Busy day");
+    return {};
+  });
+  EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Description), "Busy day")
+      << "the control's handler's texts are replaced too";
+  EXPECT_EQ(CellAt(1, 4)->text(QAccessible::Description), "Train") << "no description given";
+}
+
+TEST_F(AccessibleTest, ADescriptionWhoseProviderDeletesTheWidgetEndsCleanly) {
+  W->setDayDataProvider([this](QDate, int Role) -> QVariant {
+    if (Role != Qt::AccessibleDescriptionRole) return {};
+    delete W.release();
+    return QStringLiteral("Gone");
+  });
+  EXPECT_EQ(CellAt(1, 3)->text(QAccessible::Description), "Gone");
+  EXPECT_EQ(W, nullptr);
+}
+
 TEST_F(AccessibleTest, PressingACellClicksIt) {
   QAccessibleInterface* Thu7 = CellAt(1, 4);
   QAccessibleActionInterface* Action = Thu7->actionInterface();

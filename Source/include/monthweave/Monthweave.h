@@ -817,6 +817,10 @@ class TCustomMonthweave : public TCustomControl {
   virtual bool DoActivateDay(PDayCell Cell);
   virtual void DoTodayChange();
   // @}
+  // What assistive technology reads of a day beyond its name: Text holds the cell's static and
+  // info texts, one a line (CellDescription), and a descendant may replace it. No event is
+  // behind it; by default it leaves Text as it is.
+  virtual void DoGetDescription(PDayCell Cell, String& Text);
   // Paints one cell in use; PaintCell by default. A descendant paints around it or instead of
   // it (the Qt widget's paintCell); the cell may be gone after a call out, as in PaintCell.
   virtual void DoPaintCell(TCanvas* ACanvas, PDayCell Cell) { PaintCell(ACanvas, Cell); }

@@ -284,7 +284,8 @@ class MonthweaveWidget : public QWidget {
   // StaticTextRole the static text, Qt::ToolTipRole the hint, Qt::ForegroundRole and
   // Qt::BackgroundRole colours (QColor or QBrush), Qt::FontRole a QFont, Qt::DecorationRole a
   // QColor or a QList<QColor> drawn as marker dots ("+n" past what fits). The texts are also
-  // the day's accessible description. By default the provider's answer.
+  // the day's accessible description, unless Qt::AccessibleDescriptionRole gives one (a text
+  // that replaces them; "Today" is still said first). By default the provider's answer.
   virtual QVariant dayData(QDate date, int role) const;
   // Paints one day in rect (the cell, in the painter's coordinates). The default draws the
   // control's cell with its texts and markers; an override may draw over it or instead of it,
