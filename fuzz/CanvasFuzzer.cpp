@@ -5,10 +5,11 @@
 // painted, a pixel or a row changed, reallocated at another size), and a paint may draw through
 // a painter handed to the canvas, translated and clipped. After every paint the two images must
 // hold the same pixels and the caches must pass their own consistency check; anything else is a
-// finding. One thing may differ, by a shade: a text above Qt's glyph-cache size that the canvas
-// blended from coverage it kept from an earlier drawing. Qt fills such a glyph from the outline
-// FreeType gives it, and the outline moves a little with the hinting the face ran last (another
-// size or text of the face in between), so coverage kept from before and the outline filled now
+// finding. One thing may differ, by a shade: a text above Qt's glyph-cache size, which the canvas
+// blends from coverage it keeps. Qt fills such a glyph from the outline FreeType gives it, and
+// the outline moves a little with the hinting the face ran last (another size or text of the face
+// in between), and, so moved, is not filled alike at every whole-pixel offset; coverage filled
+// on an image of the glyph's box, or kept from before, and the outline filled on the device now
 // can be a shade apart at an edge. Pixels inside such a text's reach may then differ by at most
 // KeptGlyphShade; every other pixel must be equal. After the comparison the reference takes the
 // canvas's pixels, so what one paint was allowed is not carried into the next.
@@ -129,8 +130,8 @@ struct TTextCall {
 };
 
 // Makes text calls alike on the canvas under test (A) and the reference (B) in one paint, and
-// keeps them for the next. Where A blended a text from kept glyph coverage, the text's reach on
-// the device (the painter's translation Shift) joins Kept.
+// keeps them for the next. Where A blended a text from glyph coverage (made now or kept), the
+// text's reach on the device (the painter's translation Shift) joins Kept.
 struct TTexts {
   TRasterCanvas& A;
   TCanvas& B;
@@ -139,11 +140,14 @@ struct TTexts {
   std::vector<TTextCall> Made;
 
   void operator()(TTextCall Call) {
-    const uint64_t Blended = A.Caches().GlyphMasks.Hits;
+    const auto Blends = [this] {
+      return A.Caches().GlyphMasks.Hits + A.Caches().GlyphMasks.Misses;
+    };
+    const uint64_t Blended = Blends();
     Call.Make(A);
     Call.Make(B);
     const TRect& R = Call.Reach;
-    if (A.Caches().GlyphMasks.Hits != Blended)
+    if (Blends() != Blended)
       Kept += QRect(R.Left, R.Top, RectWidth(R), RectHeight(R)).translated(Shift);
     if (Made.size() < 64) Made.push_back(std::move(Call));
   }

@@ -191,13 +191,10 @@ struct TLayoutKeyEqual {
 // exact baseline and device offset it was filled at: an outline's points are the glyph's
 // positions plus the baseline in floating point, and where the sum rounds moves a shade of
 // antialiasing here and there, so coverage filled at a sub-pixel phase alone would not be the
-// same pixels; and it is filled at the device's own coordinates (see MakeMask). A calendar
-// draws its day numbers at the same places paint after paint.
+// same pixels. A calendar draws its day numbers at the same places paint after paint.
 struct TGlyphMask {
-  // Null: the ink reached the mask's edge, or lies too far into the device to be filled there
-  // (MakeMask), so the text is filled every time.
-  QImage Coverage;
-  QPoint At;  // the mask's top-left corner on the device
+  QImage Coverage;  // null: the ink reached the mask's edge, so the text is filled every time
+  QPoint At;        // the mask's top-left corner on the device
   // The coverage in the colour it was last drawn in, premultiplied.
   QRgb ColouredIn = 0;
   QImage Coloured;
@@ -333,31 +330,21 @@ struct TFontEntry {
   }
 
   // The coverage of Shaped's glyphs drawn at Baseline by a painter translated by Offset onto
-  // its device, filled by Qt as it fills them there, with a pixel of room on every side: ink on
-  // that border could have gone beyond, so such a mask is refused. Qt's rasteriser does not fill
-  // an outline alike at every whole-pixel offset (an outline whose points are off its 1/64 grid,
-  // as hinting leaves some, comes out a shade apart when moved), so the glyphs are filled at the
-  // device's own coordinates, on an image from the device's origin to the far corner of their
-  // box, and the box is cut out of it. Beyond MaxFillPixels that image is not made: no mask.
-  static constexpr qint64 MaxFillPixels = 1 << 22;
+  // its device, filled by Qt as it fills them there (the same points, the same rounding), with
+  // a pixel of room on every side: ink on that border could have gone beyond, so such a mask is
+  // refused.
   static TGlyphMask MakeMask(const TShapedText& Shaped, QPointF Baseline, QPoint Offset) {
     TGlyphMask M;
     const QRect Box =
         Shaped.Ink.translated(Baseline + QPointF(Offset)).toAlignedRect().adjusted(-1, -1, 1, 1);
     M.At = Box.topLeft();
-    const QSize Reach(Box.right() + 1, Box.bottom() + 1);
-    if (Reach.isEmpty() || qint64(Reach.width()) * Reach.height() > MaxFillPixels) return M;
+    M.Coverage = QImage(Box.size(), QImage::Format_Alpha8);
+    M.Coverage.fill(0);
     {
-      QImage Filled(Reach, QImage::Format_Alpha8);
-      Filled.fill(0);
-      {
-        QPainter P(&Filled);
-        P.translate(Offset);
-        P.setPen(Qt::white);
-        for (const QGlyphRun& Run : Shaped.Runs) P.drawGlyphRun(Baseline, Run);
-      }
-      // Where the box passes the device's origin (ink at its edge) the device holds nothing.
-      M.Coverage = Filled.copy(Box);
+      QPainter P(&M.Coverage);
+      P.translate(Offset - Box.topLeft());
+      P.setPen(Qt::white);
+      for (const QGlyphRun& Run : Shaped.Runs) P.drawGlyphRun(Baseline, Run);
     }
     const int W = Box.width(), H = Box.height();
     bool Edge = false;
