@@ -5,11 +5,14 @@
 // painted, a pixel or a row changed, reallocated at another size), and a paint may draw through
 // a painter handed to the canvas, translated and clipped. After every paint the two images must
 // hold the same pixels and the caches must pass their own consistency check; anything else is a
-// finding. Qt rasterises glyphs from a FreeType face whose hinting state follows what it
-// rasterised last, and font engines come and go in Qt's font cache over a long run, so the same
-// text drawn by the two canvases may differ by a shade at an edge (see
-// TRasterCanvas::CheckCaches): in a paint that drew text, pixels may differ by that much; in
-// any other paint they must be equal.
+// finding. One thing may differ, by a shade: a text above Qt's glyph-cache size, which the canvas
+// blends from coverage it keeps. Qt fills such a glyph from the outline FreeType gives it, and
+// the outline moves a little with the hinting the face ran last (another size or text of the face
+// in between), and, so moved, is not filled alike at every whole-pixel offset; coverage filled
+// on an image of the glyph's box, or kept from before, and the outline filled on the device now
+// can be a shade apart at an edge. Pixels inside such a text's reach may then differ by at most
+// KeptGlyphShade; every other pixel must be equal. After the comparison the reference takes the
+// canvas's pixels, so what one paint was allowed is not carried into the next.
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -17,8 +20,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include <monthweave/Graphics.h>
@@ -87,8 +92,70 @@ struct TPictures {
   }
 };
 
-// One call, read from the input and made alike on both canvases. True when it drew a text.
-bool Call(TReader& In, TCanvas& A, TCanvas& B, TPictures& Pictures, int W, int H) {
+// How far an edge pixel's coverage moves with the face's hinting: the outline's points move by
+// about one of the face's units (1/2048 of the em for these faces), so DejaVu Serif's italic "6"
+// at 80 pixels moves by up to 0.047 pixels and 12 levels (fuzz/GlyphFillProbe.cpp); at 110
+// pixels that is 16. Twice the first.
+constexpr int KeptGlyphShade = 24;
+
+// A text call with the font and brush it was made in, so that a later paint can make it again
+// at the same place, as a calendar draws its day numbers paint after paint.
+struct TTextCall {
+  String Face;
+  int32_t Height;
+  TFontStyles Style;
+  TColor Fore, Back;
+  TBrushStyle Backing;
+  std::function<void(TCanvas&)> Draw;
+  TRect Reach;  // where its ink can be, in the canvas's coordinates
+
+  TTextCall(TCanvas& C, std::function<void(TCanvas&)> ADraw, const TRect& AReach)
+      : Face(C.Font()->Name()),
+        Height(C.Font()->Height()),
+        Style(C.Font()->Style()),
+        Fore(C.Font()->Color()),
+        Back(C.Brush()->Color()),
+        Backing(C.Brush()->Style()),
+        Draw(std::move(ADraw)),
+        Reach(AReach) {}
+  void Make(TCanvas& C) const {
+    C.Font()->SetName(Face);
+    C.Font()->SetHeight(Height);
+    C.Font()->SetStyle(Style);
+    C.Font()->SetColor(Fore);
+    C.Brush()->SetColor(Back);
+    C.Brush()->SetStyle(Backing);
+    Draw(C);
+  }
+};
+
+// Makes text calls alike on the canvas under test (A) and the reference (B) in one paint, and
+// keeps them for the next. Where A blended a text from glyph coverage (made now or kept), the
+// text's reach on the device (the painter's translation Shift) joins Kept.
+struct TTexts {
+  TRasterCanvas& A;
+  TCanvas& B;
+  QPoint Shift;
+  QRegion Kept;
+  std::vector<TTextCall> Made;
+
+  void operator()(TTextCall Call) {
+    const auto Blends = [this] {
+      return A.Caches().GlyphMasks.Hits + A.Caches().GlyphMasks.Misses;
+    };
+    const uint64_t Blended = Blends();
+    Call.Make(A);
+    Call.Make(B);
+    const TRect& R = Call.Reach;
+    if (Blends() != Blended)
+      Kept += QRect(R.Left, R.Top, RectWidth(R), RectHeight(R)).translated(Shift);
+    if (Made.size() < 64) Made.push_back(std::move(Call));
+  }
+};
+
+// One call, read from the input and made alike on A and B, texts through Texts.
+void Call(TReader& In, TRasterCanvas& A, TCanvas& B, TPictures& Pictures, int W, int H,
+          TTexts& Text) {
   auto Both = [&](auto&& Do) {
     Do(A);
     Do(B);
@@ -102,12 +169,12 @@ bool Call(TReader& In, TCanvas& A, TCanvas& B, TPictures& Pictures, int W, int H
     case 0: {
       const TColor C = In.Pick(Colours);
       Both([&](TCanvas& X) { X.Brush()->SetColor(C); });
-      return false;
+      return;
     }
     case 1: {
       const TBrushStyle S = In.Byte() % 3 == 0 ? bsClear : bsSolid;
       Both([&](TCanvas& X) { X.Brush()->SetStyle(S); });
-      return false;
+      return;
     }
     case 2: {
       const TColor C = In.Pick(Colours);
@@ -118,7 +185,7 @@ bool Call(TReader& In, TCanvas& A, TCanvas& B, TPictures& Pictures, int W, int H
         X.Pen()->SetWidth(Width);
         X.Pen()->SetStyle(S);
       });
-      return false;
+      return;
     }
     case 3: {
       const char* Face = In.Pick(Faces);
@@ -131,24 +198,24 @@ bool Call(TReader& In, TCanvas& A, TCanvas& B, TPictures& Pictures, int W, int H
         X.Font()->SetStyle(TFontStyles::FromBits(Style));
         X.Font()->SetColor(C);
       });
-      return false;
+      return;
     }
     case 4:
     case 5: {
       const TRect R = ReadRect();
       Both([&](TCanvas& X) { X.FillRect(R); });
-      return false;
+      return;
     }
     case 6: {
       const TRect R = ReadRect();
       Both([&](TCanvas& X) { X.Rectangle(R.Left, R.Top, R.Right, R.Bottom); });
-      return false;
+      return;
     }
     case 7: {
       const TRect R = ReadRect();
       const int EW = In.In(0, 30), EH = In.In(0, 30);
       Both([&](TCanvas& X) { X.RoundRect(R.Left, R.Top, R.Right, R.Bottom, EW, EH); });
-      return false;
+      return;
     }
     case 8: {
       const int X0 = Coord(W), Y0 = Coord(H), X1 = Coord(W);
@@ -157,41 +224,48 @@ bool Call(TReader& In, TCanvas& A, TCanvas& B, TPictures& Pictures, int W, int H
         X.MoveTo(X0, Y0);
         X.LineTo(X1, Y1);
       });
-      return false;
+      return;
     }
     case 9:
     case 10: {
       const int X0 = Coord(W), Y0 = Coord(H);
-      const std::string Text = In.Pick(Texts);
-      Both([&](TCanvas& X) { X.TextOut(X0, Y0, Text); });
-      return true;
+      const std::string S = In.Pick(Texts);
+      // The line's box, and as far again as its height on every side (an italic's overhang,
+      // ink above and below the line).
+      const TSize E = B.TextExtent(S);
+      Text(TTextCall(
+          A, [=](TCanvas& X) { X.TextOut(X0, Y0, S); },
+          Rect(X0 - E.cy, Y0 - E.cy, X0 + E.cx + E.cy, Y0 + 2 * E.cy)));
+      return;
     }
     case 11:
     case 12: {
       const TRect R = ReadRect();
-      const std::string Text = In.Pick(Texts);
+      const std::string S = In.Pick(Texts);
       const uint32_t Format = In.Pick(Formats);
-      Both([&](TCanvas& X) { X.DrawText(Text, R, Format); });
-      return true;
+      // Cut at its rectangle.
+      Text(TTextCall(
+          A, [=](TCanvas& X) { X.DrawText(S, R, Format); }, R));
+      return;
     }
     case 13: {
       TBitmap& P = Pictures.Bitmaps[size_t(In.In(0, 2))];
       const int X0 = Coord(W), Y0 = Coord(H);
       Both([&](TCanvas& X) { X.Draw(X0, Y0, &P); });
-      return false;
+      return;
     }
     case 14: {
       TBitmap& P = Pictures.Bitmaps[size_t(In.In(0, 2))];
       const TRect R = ReadRect();
       Both([&](TCanvas& X) { X.StretchDraw(R, &P); });
-      return false;
+      return;
     }
     default: {
       TBitmap& P = Pictures.Bitmaps[size_t(In.In(0, 1))];
       const TRect D = ReadRect();
       const TRect S = Rect(In.In(-3, 8), In.In(-3, 8), In.In(1, 20), In.In(1, 20));
       Both([&](TCanvas& X) { X.CopyRect(D, P.Canvas(), S); });
-      return false;
+      return;
     }
   }
 }
@@ -244,6 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Reference.fill(Qt::black);
   TPictures Pictures;
   TRasterCanvas Canvas(&Subject);
+  std::vector<TTextCall> Earlier;  // the last paint's texts
   for (int Paint = 0; Paint < 12 && !In.AtEnd(); ++Paint) {
     const uint8_t Mode = In.Byte();
     const QPoint Offset(In.In(-4, 12), In.In(-4, 12));
@@ -264,11 +339,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       Canvas.SetTarget(&Subject);
       Fresh.SetTarget(&Reference);
     }
+    TTexts Texts{Canvas, Fresh, (Mode & 1) ? Offset : QPoint(), {}, {}};
+    // With bit 2 of the mode the paint begins with the last paint's texts, each in its font and
+    // at its place.
+    if (Mode & 4)
+      for (TTextCall& T : Earlier) Texts(std::move(T));
     SameTools(Canvas);
     SameTools(Fresh);
-    bool Texts = false;
     for (int I = In.In(1, 40); I > 0 && !In.AtEnd(); --I)
-      Texts = Call(In, Canvas, Fresh, Pictures, W, H) || Texts;
+      Call(In, Canvas, Fresh, Pictures, W, H, Texts);
+    Earlier = std::move(Texts.Made);
+    const QRegion& Kept = Texts.Kept;
     Canvas.SetTarget(nullptr);
     Fresh.SetTarget(nullptr);
     SubjectPainter.reset();
@@ -276,13 +357,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
     for (int Y = 0; Y < H; ++Y)
       for (int X = 0; X < W; ++X)
-        if (Apart(Subject.pixel(X, Y), Reference.pixel(X, Y), Texts ? 96 : 0)) {
+        if (Apart(Subject.pixel(X, Y), Reference.pixel(X, Y),
+                  Kept.contains(QPoint(X, Y)) ? KeptGlyphShade : 0)) {
           const std::string Detail = "paint " + std::to_string(Paint) + " at (" +
                                      std::to_string(X) + ", " + std::to_string(Y) + ")";
           Finding("the canvas's pixels differ from a fresh canvas's", Detail.c_str());
         }
     if (const std::string Wrong = Canvas.CheckCaches(); !Wrong.empty())
       Finding("the caches are inconsistent", Wrong.c_str());
+    if (!Kept.isEmpty()) Reference = Subject.copy();
 
     // Between paints: writes from outside, or new images of another size.
     if (In.Byte() % 5 == 0) {

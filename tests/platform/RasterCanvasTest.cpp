@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -691,6 +692,61 @@ TEST(RasterCanvasBackBufferTest, LargeTextsPaintWhatFillingTheirOutlinesPaints) 
   }
   EXPECT_GT(Canvas.Caches().GlyphMasks.Hits, 0u);
   EXPECT_EQ(Canvas.CheckCaches(), "");
+}
+
+// Qt does not fill an outline alike at every whole-pixel offset: where its points are off the
+// rasteriser's 1/64 grid, the same glyph moved by whole pixels can come out a shade apart, as it
+// does when the face hinted another size in between (fuzz/GlyphFillProbe.cpp: up to 12 levels).
+// Which outlines are off the grid follows the hinting the face ran last: after a small italic
+// "Wednesday" in DejaVu Serif, the italic "6" at 80 pixels is. Its coverage, filled on an image
+// of its box, must then still be within that shade of filling it at its place on the device,
+// through a painter at an offset and cut by DrawText's rectangle or not.
+TEST(RasterCanvasBackBufferTest, ALargeGlyphIsBlendedWithinAShadeOfFillingItOnTheDevice) {
+  EnsureGuiApp();
+  struct TPlace {
+    QPoint Offset;
+    TRect R;
+  };
+  const TPlace Places[] = {{{9, 2}, Rect(27, 13, 31, 73)},
+                           {{9, 2}, Rect(0, 0, 80, 100)},
+                           {{0, 0}, Rect(20, 10, 100, 110)},
+                           {{5, 11}, Rect(7, 3, 90, 96)}};
+  for (const TPlace& Place : Places) {
+    SCOPED_TRACE(std::to_string(Place.Offset.x()) + ", " + std::to_string(Place.Offset.y()) + ": " +
+                 std::to_string(Place.R.Left) + ", " + std::to_string(Place.R.Top));
+    QImage Image(118, 110, QImage::Format_RGB32), Reference(118, 110, QImage::Format_RGB32);
+    TRasterCanvas Canvas, Fresh;
+    Fresh.SetCaching(false);
+    for (TRasterCanvas* C : {&Canvas, &Fresh}) {
+      QImage& Target = C == &Canvas ? Image : Reference;
+      Target.fill(Qt::white);
+      QPainter P(&Target);
+      P.translate(Place.Offset);
+      C->SetPainter(&P);
+      C->Brush()->SetStyle(bsClear);
+      C->Font()->SetName("DejaVu Serif");
+      C->Font()->SetHeight(-80);
+      C->Font()->SetStyle(TFontStyles{fsItalic});
+      C->TextWidth("6");  // Qt's font engine knows the glyph: drawing it loads nothing else
+      C->Font()->SetHeight(-11);
+      C->Font()->SetStyle(TFontStyles{fsItalic});
+      C->TextOut(0, 100, "Wednesday");
+      C->Font()->SetHeight(-80);
+      C->Font()->SetStyle(TFontStyles{fsItalic});
+      C->Font()->SetColor(TColor(0xF0CAA6));
+      C->DrawText("6", Place.R, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+      C->SetPainter(nullptr);
+    }
+    EXPECT_EQ(Canvas.Caches().GlyphMasks.Misses, 1u);
+    int Largest = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+      for (int X = 0; X < Image.width(); ++X) {
+        const QRgb A = Image.pixel(X, Y), B = Reference.pixel(X, Y);
+        Largest = std::max({Largest, std::abs(qRed(A) - qRed(B)), std::abs(qGreen(A) - qGreen(B)),
+                            std::abs(qBlue(A) - qBlue(B))});
+      }
+    EXPECT_LE(Largest, 12);
+  }
 }
 
 // Narrow fills and upright lines on an image of the canvas's own are written into its rows; they
