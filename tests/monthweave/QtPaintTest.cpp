@@ -44,17 +44,39 @@ QImage* StoreOf(QWidget* Widget) {
   return Device && Device->devType() == QInternal::Image ? static_cast<QImage*>(Device) : nullptr;
 }
 
+// A form holding a calendar of Width x Height on 6 August 2003 that repaints only what changed,
+// not shown yet.
+struct TPartialForm {
+  TQtWindowHost Host;
+  TForm Form{nullptr};
+  TMonthweave MW{nullptr};
+  TPartialForm(int32_t Width, int32_t Height) {
+    Form.SetClientSize(Width + 13, Height + 19);
+    MW.SetParent(&Form);
+    MW.SetBounds(4, 4, Width, Height);
+    MW.SetDate(EncodeDate(2003, 8, 6));
+    MW.SetPartialRepaint(true);
+  }
+};
+
+// A press and a release of the left button on the centre of Day's cell.
+void ClickDay(TMonthweave& MW, TDateTime Day) {
+  QWidget* Widget = TQtWindowHost::WidgetOf(MW);
+  const TRect Cell = MW.FindCell(Day)->CellRect;
+  const QPointF At((Cell.Left + Cell.Right) / 2 + MW.FrameWidth(),
+                   (Cell.Top + Cell.Bottom) / 2 + MW.FrameWidth());
+  for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent E(Type, At, Widget->mapToGlobal(At), Qt::LeftButton,
+                  Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+    QCoreApplication::sendEvent(Widget, &E);
+  }
+}
+
 TEST(QtPaint, APartialRepaintLeavesTheWindowAsAWholeOneAndTouchesNothingElse) {
   EnsureGuiApp();
-  TQtWindowHost Host;
-  TForm Form(nullptr);
-  Form.SetClientSize(520, 340);
-  TMonthweave MW(nullptr);
-  MW.SetParent(&Form);
-  MW.SetBounds(4, 4, 507, 321);
-  MW.SetDate(EncodeDate(2003, 8, 6));
-  MW.SetPartialRepaint(true);
-  Form.Show();
+  TPartialForm F(507, 321);
+  TMonthweave& MW = F.MW;
+  F.Form.Show();
   QWidget* Widget = TQtWindowHost::WidgetOf(MW);
   ASSERT_TRUE(WaitForPaint(MW));
   QImage* Store = StoreOf(Widget);
@@ -63,14 +85,7 @@ TEST(QtPaint, APartialRepaintLeavesTheWindowAsAWholeOneAndTouchesNothingElse) {
   // A mark far from the days the click changes: only a whole repaint paints it over.
   const QPoint Far = Widget->mapTo(Widget->window(), QPoint(480, 300)) * Widget->devicePixelRatio();
   Store->setPixel(Far, qRgb(1, 2, 3));
-  const TRect Cell = MW.FindCell(EncodeDate(2003, 8, 20))->CellRect;
-  const QPointF At((Cell.Left + Cell.Right) / 2 + MW.FrameWidth(),
-                   (Cell.Top + Cell.Bottom) / 2 + MW.FrameWidth());
-  for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent E(Type, At, Widget->mapToGlobal(At), Qt::LeftButton,
-                  Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-    QCoreApplication::sendEvent(Widget, &E);
-  }
+  ClickDay(MW, EncodeDate(2003, 8, 20));
   ASSERT_TRUE(WaitForPaint(MW));
   ASSERT_EQ(MW.Date(), EncodeDate(2003, 8, 20));
   QImage Partial = Store->copy();
@@ -88,30 +103,16 @@ TEST(QtPaint, APartialRepaintLeavesTheWindowAsAWholeOneAndTouchesNothingElse) {
 // repaints: after a click, the day left and the day clicked.
 TEST(QtPaint, APartialRepaintAsksTheHooksOnlyForTheDaysItRepaints) {
   EnsureGuiApp();
-  TQtWindowHost Host;
-  TForm Form(nullptr);
-  Form.SetClientSize(520, 340);
-  TMonthweave MW(nullptr);
-  MW.SetParent(&Form);
-  MW.SetBounds(4, 4, 507, 321);
-  MW.SetDate(EncodeDate(2003, 8, 6));
-  MW.SetPartialRepaint(true);
+  TPartialForm F(507, 321);
+  TMonthweave& MW = F.MW;
   std::set<TDateTime> Asked;
   MW.SetOnGetText(
       [&](TCustomMonthweave*, PDayCell Cell, TMWTextType, String&) { Asked.insert(Cell->Date); });
-  Form.Show();
-  QWidget* Widget = TQtWindowHost::WidgetOf(MW);
+  F.Form.Show();
   ASSERT_TRUE(WaitForPaint(MW));
   EXPECT_EQ(Asked.size(), size_t(MW.CellCount())) << "a whole paint asks for every day";
   Asked.clear();
-  const TRect Cell = MW.FindCell(EncodeDate(2003, 8, 20))->CellRect;
-  const QPointF At((Cell.Left + Cell.Right) / 2 + MW.FrameWidth(),
-                   (Cell.Top + Cell.Bottom) / 2 + MW.FrameWidth());
-  for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent E(Type, At, Widget->mapToGlobal(At), Qt::LeftButton,
-                  Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-    QCoreApplication::sendEvent(Widget, &E);
-  }
+  ClickDay(MW, EncodeDate(2003, 8, 20));
   ASSERT_TRUE(WaitForPaint(MW));
   EXPECT_EQ(Asked, (std::set<TDateTime>{EncodeDate(2003, 8, 6), EncodeDate(2003, 8, 20)}));
 }
@@ -135,18 +136,12 @@ TEST(QtPaint, APartialRepaintOfLargeCellsLeavesTheWindowAsAWholeRepaintWithoutIt
   };
   for (const TLargeCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    TQtWindowHost Host;
-    TForm Form(nullptr);
-    Form.SetClientSize(1220, 820);
-    TMonthweave MW(nullptr);
-    MW.SetParent(&Form);
-    MW.SetBounds(4, 4, 1200, 800);
+    TPartialForm F(1200, 800);
+    TMonthweave& MW = F.MW;
     MW.SetOptions(Case.Options);
     MW.SetSelectionEllipse(Case.SelectionEllipse);
     MW.SetTabStop(true);
-    MW.SetDate(EncodeDate(2003, 8, 6));
-    MW.SetPartialRepaint(true);
-    Form.Show();
+    F.Form.Show();
     QWidget* Widget = TQtWindowHost::WidgetOf(MW);
     ASSERT_TRUE(WaitForPaint(MW));
     QImage* Store = StoreOf(Widget);
@@ -154,18 +149,11 @@ TEST(QtPaint, APartialRepaintOfLargeCellsLeavesTheWindowAsAWholeRepaintWithoutIt
     Widget->setFocus();
     // The 9th beside the 10th (a Sunday's colours): the click moves the selection and the focus
     // from the 6th to the 9th, and everything around both must come out as a whole paint.
-    const TRect Cell = MW.FindCell(EncodeDate(2003, 8, 9))->CellRect;
-    const QPointF At((Cell.Left + Cell.Right) / 2 + MW.FrameWidth(),
-                     (Cell.Top + Cell.Bottom) / 2 + MW.FrameWidth());
     QCoreApplication::processEvents();
     const QPoint Far =
         Widget->mapTo(Widget->window(), QPoint(1150, 760)) * Widget->devicePixelRatio();
     Store->setPixel(Far, qRgb(1, 2, 3));
-    for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent E(Type, At, Widget->mapToGlobal(At), Qt::LeftButton,
-                    Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-      QCoreApplication::sendEvent(Widget, &E);
-    }
+    ClickDay(MW, EncodeDate(2003, 8, 9));
     ASSERT_TRUE(WaitForPaint(MW));
     ASSERT_EQ(MW.Date(), EncodeDate(2003, 8, 9));
     QImage Partial = Store->copy();
