@@ -4,11 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include <monthweave/Monthweave.h>
+#include <monthweave/Overrides.h>
 
 #include "MonthweavePrivate.h"
 #include "MonthweaveWatch.h"
@@ -435,28 +435,10 @@ bool TCustomMonthweave::OwnAlphaBlend() const {
   return Now != nullptr && Now == FPrivate->OwnAlphaBlend;
 }
 
-// The function a virtual call of AlphaBlend on this object reaches, read from the virtual table
-// as the Itanium C++ ABI lays it out (GCC and clang on x86); nil elsewhere, where every cell is
-// then blended afresh.
+// The function a virtual call of AlphaBlend on this object reaches; nil where the platform
+// cannot tell, and every cell is then blended afresh.
 const void* TCustomMonthweave::AlphaBlendFunction() const {
-#if defined(__GXX_ABI_VERSION) && (defined(__x86_64__) || defined(__i386__))
-  // A pointer to a virtual member function holds 1 + the slot's offset in the table, and the
-  // adjustment of this to the class that declares it.
-  struct TMemberPointer {
-    uintptr_t Pointer;
-    ptrdiff_t Adjustment;
-  };
-  const auto Member = &TCustomMonthweave::AlphaBlend;
-  static_assert(sizeof(Member) == sizeof(TMemberPointer));
-  TMemberPointer Raw;
-  std::memcpy(&Raw, &Member, sizeof Raw);
-  if ((Raw.Pointer & 1) == 0) return nullptr;
-  const void* const* Table;
-  std::memcpy(&Table, reinterpret_cast<const char*>(this) + Raw.Adjustment, sizeof Table);
-  return Table[(Raw.Pointer - 1) / sizeof(void*)];
-#else
-  return nullptr;
-#endif
+  return ReachedFunction(*this, &TCustomMonthweave::AlphaBlend);
 }
 
 // A cell blended by this class's AlphaBlend is kept, converted to the device format, and drawn

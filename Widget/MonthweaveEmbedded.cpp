@@ -7,12 +7,10 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <typeinfo>
 #include <utility>
 
+#include <monthweave/Overrides.h>
 #include <monthweave/qt/RasterCanvas.h>
 
 #include "MonthweaveAccessible.h"
@@ -257,27 +255,8 @@ bool MonthweaveWidget::TEmbeddedMonthweave::OwnPaintCell() const {
   return Now == FOwnPaintCell;
 }
 
-// Read from the virtual table as the Itanium C++ ABI lays it out (GCC and clang on x86), as the
-// control tells its own AlphaBlend.
 const void* MonthweaveWidget::TEmbeddedMonthweave::PaintCellFunction() const {
-#if defined(__GXX_ABI_VERSION) && (defined(__x86_64__) || defined(__i386__))
-  // A pointer to a virtual member function holds 1 + the slot's offset in the table, and the
-  // adjustment of this to the class that declares it.
-  struct TMemberPointer {
-    uintptr_t Pointer;
-    ptrdiff_t Adjustment;
-  };
-  const auto Member = &MonthweaveWidget::paintCell;
-  static_assert(sizeof(Member) == sizeof(TMemberPointer));
-  TMemberPointer Raw;
-  std::memcpy(&Raw, &Member, sizeof Raw);
-  if ((Raw.Pointer & 1) == 0) return nullptr;
-  const void* const* Table;
-  std::memcpy(&Table, reinterpret_cast<const char*>(&FWidget) + Raw.Adjustment, sizeof Table);
-  return Table[(Raw.Pointer - 1) / sizeof(void*)];
-#else
-  return nullptr;
-#endif
+  return ReachedFunction(FWidget, &MonthweaveWidget::paintCell);
 }
 
 TRect MonthweaveWidget::TEmbeddedMonthweave::CellPaintArea(PDayCell Cell) const {
