@@ -11,6 +11,9 @@
 
 #include <monthweave/Types.h>
 
+// The library's own: not part of the API a shared library exports.
+#pragma GCC visibility push(hidden)
+
 namespace mw {
 
 class TWidgetHeaderNames {
@@ -36,3 +39,5 @@ class TWidgetHeaderNames {
 };
 
 }  // namespace mw
+
+#pragma GCC visibility pop
