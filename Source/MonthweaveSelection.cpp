@@ -117,7 +117,9 @@ void TCustomMonthweave::ClickCell(PDayCell Cell, bool Ctrl) {
   if (Watch.Interrupted() || !Enabled) return;  // a disabled day is never picked
   TSelectionAction Action(this);
   const TDateTime Day = Cell->Date;
-  if (IsSelected(Cell)) {
+  // A selected day is taken as it is, unless Date is off the grid (ShowMonth showed another
+  // month and a kept selection is on it): the press then makes the day Date, as for any day.
+  if (IsSelected(Cell) && (Ctrl || FindCell(Date()) != nullptr)) {
     if (Ctrl) {
       UnselectCell(Cell);
       FFocusedCell = nullptr;
@@ -134,6 +136,7 @@ void TCustomMonthweave::ClickCell(PDayCell Cell, bool Ctrl) {
 
   {
     // Without Ctrl a press replaces the whole selection, also in multi-select mode.
+    if (IsSelected(Cell)) UnselectAll();  // the kept day above: selected again alone
     TScopedValue<bool> SingleSelect(FMultiSelect, Ctrl && FMultiSelect);
     SelectCell(Cell);
   }

@@ -74,6 +74,23 @@ TEST_F(ShowMonthTest, FocusesAndSelectsDateWhenTheNewGridHoldsIt) {
   EXPECT_FALSE(MW->IsTrailingDay(MW->FindCell(Day(2003, 9, 30))));
 }
 
+// A day of a kept selection on a month ShowMonth showed is pressed as any day is: it becomes
+// Date and takes the focus, so the focus never rests on a day that is not Date.
+TEST_F(ShowMonthTest, PressingAKeptSelectedDayOfTheShownMonthMakesItDate) {
+  MW->SetMultiSelect(true);
+  MW->SetOptions(MW->Options() + TMonthweaveOptions{moSelectionKeepsDates});
+  MW->SelectDates(Day(2004, 2, 9), Day(2004, 2, 11));
+  MW->ShowMonth(2004, 2);
+  Window().PaintNow();  // the new month's cells are placed by a paint
+  SelectDays = 0;
+  const TRect R = MW->FindCell(Day(2004, 2, 10))->CellRect;
+  Window().Press(mbLeft, {}, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  EXPECT_EQ(MW->Date(), Day(2004, 2, 10));
+  EXPECT_EQ(MW->FocusedCell(), MW->FindCell(Day(2004, 2, 10)));
+  EXPECT_EQ(MW->SelectedDates(), std::vector<TDate>{Day(2004, 2, 10)});
+  EXPECT_EQ(SelectDays, 1);
+}
+
 TEST_F(ShowMonthTest, AMonthOutsideTheLimitsGivesWayToTheNearerLimitsMonth) {
   MW->SetDateRange(Day(2003, 7, 20), Day(2003, 10, 5));
   const struct {
