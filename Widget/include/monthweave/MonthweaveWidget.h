@@ -31,7 +31,7 @@ namespace mw {
 class __attribute__((visibility("hidden"))) MonthweaveNavigationBar;
 class __attribute__((visibility("hidden"))) MonthweaveDateEditor;
 // The header's names kept between paints (Widget/MonthweaveHeaderNames.h).
-class __attribute__((visibility("hidden"))) TWidgetHeaderNames;
+class TWidgetHeaderNames;
 
 // The calendar as a Qt widget. No call of its own throws: a date it cannot take is ignored or
 // clamped with a qWarning naming the date, as QCalendarWidget does.
