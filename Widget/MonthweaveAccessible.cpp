@@ -479,9 +479,11 @@ void UpdateMonthweaveAccessibility(QWidget* Window) {
     Table->Update();
 }
 
-void EnableMonthweaveAccessibility() {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-    throw EInvalidOperation("EnableMonthweaveAccessibility needs a QApplication");
+bool EnableMonthweaveAccessibility() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    qWarning("EnableMonthweaveAccessibility: no QApplication exists yet; nothing is switched on");
+    return false;
+  }
   InstallMonthweaveAccessibility();
   GEveryCalendar = true;
   WatchCalendars();
@@ -492,6 +494,7 @@ void EnableMonthweaveAccessibility() {
       if (QAccessibleInterface* Plain = QAccessible::queryAccessibleInterface(Widget);
           Plain && !dynamic_cast<TCalendarTable*>(Plain))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Plain));
+  return true;
 }
 
 }  // namespace mw

@@ -51,6 +51,8 @@ void MonthweaveWidget::TEmbeddedMonthweave::DoSelectDay(PDayCell Cell) {
     TMonthweave::DoSelectDay(Cell);
   } catch (...) {
     if (Guard) FWidget.daySelectedOn(Date);  // the day was selected all the same
+    // The handler's error goes on through the control, as any handler's does, and stops where
+    // the widget meets Qt: the application's exception handler, else a qWarning.
     throw;
   }
   if (Guard) FWidget.daySelectedOn(Date);

@@ -1,10 +1,12 @@
-// The widget's conversions between Qt's values and the control's: colours, fonts and the
-// colours an item role may hold.
+// The widget's conversions between Qt's values and the control's: colours, fonts, the colours an
+// item role may hold, and dates as messages name them.
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QFont>
 #include <QList>
+#include <QString>
 #include <QTextCharFormat>
 #include <QVariant>
 
@@ -26,6 +28,9 @@ std::optional<QColor> colorOf(const QVariant& value);
 QList<QColor> markerColors(const QVariant& value);
 // base with every property of over that over sets.
 QTextCharFormat mergedFormat(QTextCharFormat base, const QTextCharFormat& over);
+// The date in ISO form (years below 1000 and past 9999 too, which Qt's ISO form leaves empty);
+// "(invalid)" for an invalid date.
+QString iso(QDate date);
 
 }  // namespace mw
 

@@ -71,14 +71,6 @@ void warnWithoutHandler() {
   (void)Installed;
 }
 
-QString iso(QDate date) {
-  if (!date.isValid()) return QStringLiteral("(invalid)");
-  return QStringLiteral("%1-%2-%3")
-      .arg(date.year(), 4, 10, QLatin1Char('0'))
-      .arg(date.month(), 2, 10, QLatin1Char('0'))
-      .arg(date.day(), 2, 10, QLatin1Char('0'));
-}
-
 // The first or last day of the months whose whole grid the control can show, with weeks from
 // FirstDay.
 QDate firstShowableDay(TWeek FirstDay) {

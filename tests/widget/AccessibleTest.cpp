@@ -402,8 +402,8 @@ TEST_F(FormAccessibleTest, IsATableOnlyOnceTheApplicationSwitchesItOn) {
     EXPECT_EQ(I->tableInterface(), nullptr);
   }
 
-  EnableMonthweaveAccessibility();
-  EnableMonthweaveAccessibility();  // again: nothing more
+  EXPECT_TRUE(EnableMonthweaveAccessibility());
+  EXPECT_TRUE(EnableMonthweaveAccessibility());  // again: nothing more
   // The calendar Qt was already asked about is a table from now on, as is one made later.
   QAccessibleInterface* Table = QAccessible::queryAccessibleInterface(Window);
   ASSERT_NE(Table, nullptr);

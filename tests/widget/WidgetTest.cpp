@@ -424,12 +424,17 @@ TEST(WidgetDates, ConvertBothWaysAndRefuseWhatIsNoDate) {
   EXPECT_EQ(ToQDate(EncodeDate(2003, 8, 6) + 0.75), QDate(2003, 8, 6));
   EXPECT_EQ(ToQDate(-1.25), QDate(1899, 12, 29));
 
-  EXPECT_THROW(FromQDate(QDate()), EConvertError);
-  EXPECT_THROW(FromQDate(QDate(10000, 1, 1)), EConvertError);
-  EXPECT_THROW(FromQDate(QDate(-1, 12, 31)), EConvertError);
-  EXPECT_THROW(FromYearMonthDay(std::chrono::year{2023} / 2 / 29), EConvertError);
-  EXPECT_THROW(ToQDate(std::numeric_limits<double>::quiet_NaN()), EConvertError);
-  EXPECT_THROW(ToYearMonthDay(MaxDateTime + 1), EConvertError);
+  // What is no date gives the other side's "no date", with a warning, and raises nothing.
+  for (const QDate Q : {QDate(), QDate(10000, 1, 1), QDate(-1, 12, 31)})
+    EXPECT_TRUE(std::isnan(FromQDate(Q))) << qPrintable(Q.toString());
+  EXPECT_TRUE(std::isnan(FromYearMonthDay(std::chrono::year{2023} / 2 / 29)));
+  EXPECT_TRUE(std::isnan(FromYearMonthDay(std::chrono::year{10000} / 1 / 1)));
+  EXPECT_FALSE(ToQDate(std::numeric_limits<double>::quiet_NaN()).isValid());
+  EXPECT_FALSE(ToQDate(MinDateTime - 1).isValid());
+  EXPECT_FALSE(ToYearMonthDay(MaxDateTime + 1).ok());
+  // The control refuses the "no date" as it refuses any date it cannot hold.
+  TMonthweave Control(nullptr);
+  EXPECT_THROW(Control.SetDate(FromQDate(QDate())), EConvertError);
 }
 
 TEST_F(WidgetTest, AHandlerMayDeleteTheWidgetAndNothingIsReportedAfterwards) {

@@ -12,8 +12,8 @@ namespace mw {
 // From then on the focused day, the selection and the month shown reach assistive technology
 // as events whenever the calendar shows a change. Call it once the application object exists:
 // after TApplication::Initialize, or after creating the QApplication of a Qt program. Calling
-// it again does nothing more; the switch lasts as long as the process. EInvalidOperation when
-// no QApplication exists yet.
-void EnableMonthweaveAccessibility();
+// it again does nothing more; the switch lasts as long as the process. True once it is on;
+// without a QApplication it does nothing, says so with a qWarning and gives false.
+bool EnableMonthweaveAccessibility();
 
 }  // namespace mw
