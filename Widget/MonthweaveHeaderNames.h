@@ -17,7 +17,9 @@ class TWidgetHeaderNames {
  public:
   // The names of the days in Locale's Format, measured in Font (bold when Bold); made again
   // only when one of these differs from the last call's. The library's own: not exported.
-  __attribute__((visibility("hidden"))) void Follow(const QLocale& Locale, QLocale::FormatType Format, const QFont& Font, bool Bold);
+  __attribute__((visibility("hidden"))) void Follow(const QLocale& Locale,
+                                                    QLocale::FormatType Format, const QFont& Font,
+                                                    bool Bold);
   // Day 1 (Monday) .. 7 (Sunday), as Qt's and as the control's strings.
   const QString& Name(int Day) const { return FNames[size_t(Day)]; }
   const String& Text(int Day) const { return FTexts[size_t(Day)]; }
