@@ -178,7 +178,8 @@ struct TLayoutKeyHash {
   }
 };
 
-struct TLayoutKeyEqual {
+// Two keys, kept or looked up, compared through their views.
+struct TViewEqual {
   using is_transparent = void;
   template <typename A, typename B>
   bool operator()(const A& L, const B& R) const {
@@ -213,14 +214,6 @@ struct TMeasureKeyHash {
     const TMeasureKeyView V = View(Key);
     return std::hash<std::string_view>()(V.Text) * 31 + std::hash<std::string_view>()(V.Name) +
            size_t(V.Height) * 131 + V.Style;
-  }
-};
-
-struct TMeasureKeyEqual {
-  using is_transparent = void;
-  template <typename A, typename B>
-  bool operator()(const A& L, const B& R) const {
-    return View(L) == View(R);
   }
 };
 
@@ -339,8 +332,7 @@ struct TFontEntry {
   static constexpr size_t CacheHalf = 1024;
   TRecentCache<String, QString> Converted{CacheHalf};
   TRecentCache<QString, TShapedText> Shaped{CacheHalf};
-  TRecentCache<TLayoutKey, std::vector<TTextLine>, TLayoutKeyHash, TLayoutKeyEqual> Layouts{
-      CacheHalf};
+  TRecentCache<TLayoutKey, std::vector<TTextLine>, TLayoutKeyHash, TViewEqual> Layouts{CacheHalf};
   TRecentCache<TMaskKey, TGlyphMask, TMaskKeyHash> Masks{CacheHalf};
 
   size_t Weight() const {
@@ -466,7 +458,7 @@ struct __attribute__((visibility("hidden"))) TRasterCanvas::Impl {
   // Extents measured in fonts that have no entry: a search through sizes (the day font's) would
   // otherwise make an entry, a QFont and its metrics, for every size it tries, at every search.
   static constexpr size_t MaxMeasured = 1024;
-  std::unordered_map<TMeasureKey, TSize, TMeasureKeyHash, TMeasureKeyEqual> Measured;
+  std::unordered_map<TMeasureKey, TSize, TMeasureKeyHash, TViewEqual> Measured;
 
   // Brushes and text pens by colour. Made from a colour, a QBrush or QPen allocates its shared
   // data, and a paint sets the same few colours hundreds of times.

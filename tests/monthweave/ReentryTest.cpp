@@ -219,6 +219,19 @@ FreedByEventCase OnSelectDay(const char* Name, std::function<void(TTestMonthweav
           std::move(Fire)};
 }
 
+// OnFreeDay frees the control after handing the record back to the ledger, each record once.
+FreedByEventCase OnFreeDay(const char* Name, std::function<void(TTestMonthweave&)> Fire) {
+  return {Name,
+          [](TTestMonthweave& M, TFree F) {
+            TMWFreeDayEvent Release = M.OnFreeDay();
+            M.SetOnFreeDay([F, Release](TCustomMonthweave* S, PDayCell Cell) {
+              Release(S, Cell);
+              F(S);
+            });
+          },
+          std::move(Fire)};
+}
+
 // A paint hook that frees the control the first time it is called.
 template <typename TSetter>
 FreedByEventCase PaintHook(const char* Name, TSetter Set) {
@@ -261,25 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
                                });
                          },
                          Press12},
-        FreedByEventCase{"OnFreeDayInNavigation",
-                         [](TTestMonthweave& M, TFree F) {
-                           // The records still go back to the ledger, each once.
-                           TMWFreeDayEvent Release = M.OnFreeDay();
-                           M.SetOnFreeDay([F, Release](TCustomMonthweave* S, PDayCell Cell) {
-                             Release(S, Cell);
-                             F(S);
-                           });
-                         },
-                         NextMonth},
-        FreedByEventCase{"OnFreeDayInALocaleChange",
-                         [](TTestMonthweave& M, TFree F) {
-                           TMWFreeDayEvent Release = M.OnFreeDay();
-                           M.SetOnFreeDay([F, Release](TCustomMonthweave* S, PDayCell Cell) {
-                             Release(S, Cell);
-                             F(S);
-                           });
-                         },
-                         [](TTestMonthweave& M) { M.SetLocale("de_DE"); }},
+        OnFreeDay("OnFreeDayInNavigation", NextMonth),
+        OnFreeDay("OnFreeDayInALocaleChange", [](TTestMonthweave& M) { M.SetLocale("de_DE"); }),
         PaintHook("OnGetWeekNumber",
                   [](TTestMonthweave& M, TFree F) {
                     M.SetOnGetWeekNumber(
